@@ -1,0 +1,15 @@
+// What the platform layer holds live, for tests that check that nothing leaks.
+#pragma once
+
+#include "kelwin/export.h"
+
+struct KelLiveCounts {
+    int gdiplusStarts; // GdiplusStartup calls not yet matched by GdiplusShutdown
+    int windows;
+    int deviceContexts;
+    int gdiObjects; // bitmaps, brushes, fonts, regions
+    int glContexts;
+    int drawables; // EGL surfaces behind windows, bitmaps, pbuffers and buffer regions
+};
+
+extern "C" KELWIN_API KelLiveCounts KelGetLiveCounts();

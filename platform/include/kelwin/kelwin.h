@@ -1,0 +1,10 @@
+// The whole platform layer, for code that uses several of its parts.
+#pragma once
+
+#include "kelwin/diag.h"
+#include "kelwin/gdi.h"
+#include "kelwin/gdiplus.h"
+#include "kelwin/kernel.h"
+#include "kelwin/types.h"
+#include "kelwin/user.h"
+#include "kelwin/wgl.h"

@@ -1,0 +1,59 @@
+// Kernel calls: paths, clocks, debugger output, module file names and version information.
+#pragma once
+
+#include "kelwin/export.h"
+#include "kelwin/types.h"
+
+extern "C" {
+
+// $TMPDIR (else /tmp) with a trailing '/'. Returns the length written, 0 on failure, or the
+// size needed (with the terminator) when the buffer is too small.
+KELWIN_API DWORD GetTempPathA(DWORD size, CHAR* buffer);
+// The directory that stands in for the Windows directory: /usr/share (its "fonts" folder holds
+// the system's font files). Same result convention as GetTempPathA, without a trailing '/'.
+KELWIN_API UINT GetWindowsDirectoryA(CHAR* buffer, UINT size);
+
+KELWIN_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+KELWIN_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+KELWIN_API void GetLocalTime(SYSTEMTIME* time);
+KELWIN_API DWORD GetTickCount();
+
+// "The debugger output of the process" is its standard error stream.
+KELWIN_API void OutputDebugStringA(const CHAR* text);
+
+// A module handle is the load address of a shared object; null names the executable.
+KELWIN_API HMODULE KelModuleHandleOf(const void* addressInModule);
+KELWIN_API DWORD GetModuleFileNameA(HMODULE module, CHAR* buffer, DWORD size);
+
+// Version information: a block that the build embeds in a file's ".kelversion" section.
+// Files without one have no version information, as Win32 files without a version resource.
+KELWIN_API DWORD GetFileVersionInfoSizeA(const CHAR* path, DWORD* handle);
+KELWIN_API BOOL GetFileVersionInfoA(const CHAR* path, DWORD handle, DWORD size, void* data);
+// Answers "\\" (VS_FIXEDFILEINFO), "\\VarFileInfo\\Translation" (language and code page, two
+// WORDs) and "\\StringFileInfo\\llllcccc\\Key" (a text) from a block read by GetFileVersionInfoA.
+KELWIN_API BOOL VerQueryValueA(const void* block, const CHAR* subBlock, void** value, UINT* length);
+
+KELWIN_API LONG InterlockedIncrement(volatile LONG* value);
+KELWIN_API LONG InterlockedDecrement(volatile LONG* value);
+
+} // extern "C"
+
+struct VS_FIXEDFILEINFO {
+    DWORD dwSignature; // 0xFEEF04BD
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "VS_FIXEDFILEINFO layout");
+
+#define HIWORD(l) ((WORD)((((DWORD)(l)) >> 16) & 0xFFFF))
+#define LOWORD(l) ((WORD)(((DWORD)(l)) & 0xFFFF))
