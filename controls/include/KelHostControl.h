@@ -2,7 +2,8 @@
 // where it has nothing to do for them.
 //
 // Only the slot order and the argument shapes are part of the contract; the host gives the
-// methods no names, so they are named after their slots. Plain values are 32-bit, "out"
+// methods no names, so they are named after their family and slot (events8 is slot 8 of
+// IKELTCEvents7). Distinct names keep one family's default from overriding another's. Plain values are 32-bit, "out"
 // arguments are pointers that receive a value when they are not null. The earlier generations
 // of each family (IKELTermControl ... IKELTermControl6 and so on) are prefixes of the newest
 // one, so a host holding an older generation calls the same slots.
@@ -17,117 +18,117 @@ KEL_DEFINE_IID(IID_IKELHostSiteA, 0x32955844, 0x8141, 0x11D1, 0xB3, 0x0B, 0x00, 
 KEL_DEFINE_IID(IID_IKELHostSiteB, 0x4A415E90, 0xC4B5, 0x11D2, 0xBB, 0x32, 0x00, 0x08, 0xC7, 0x3A, 0xDF, 0xDD);
 
 struct IKELTermControl7 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term3(LONG, LONG) = 0;
     virtual HRESULT STDMETHODCALLTYPE setSite(LONG value, IUnknown* site) = 0; // slot 4
-    virtual HRESULT STDMETHODCALLTYPE slot5(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6() = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot7(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot8(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot9(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot10(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot11(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot12() = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot13(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot14(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term5(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term6() = 0;
+    virtual HRESULT STDMETHODCALLTYPE term7(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term8(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term9(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term10(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term11(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term12() = 0;
+    virtual HRESULT STDMETHODCALLTYPE term13(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE term14(LONG) = 0;
 };
 
 struct IKELTCMfc : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mfc3(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mfc4(LONG) = 0;
 };
 
 struct IKELTCPrintW32 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE print3(LONG, LONG, LONG) = 0;
 };
 
 struct IKELTCWinManExtCtrl : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE extCtrl3(LONG, LONG) = 0;
     // Keeps the object; the reference comes with the call.
     virtual HRESULT STDMETHODCALLTYPE setHostObject(IUnknown* object) = 0; // slot 4
 };
 
 struct IKELTCInformSizing : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE sizing3(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE sizing4(LONG, LONG, LONG, LONG) = 0;
 };
 
 struct IKELTCEvents7 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot5(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6(LONG, LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot7(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot8(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot9(LONG, LONG, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot10(LONG, LONG, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot11(LONG, LONG, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot12(LONG, LONG, LONG, LONG* out4) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot13(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events3(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events4(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events5(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events6(LONG, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events7(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events8(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events9(LONG, LONG, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events10(LONG, LONG, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events11(LONG, LONG, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events12(LONG, LONG, LONG, LONG* out4) = 0;
+    virtual HRESULT STDMETHODCALLTYPE events13(LONG, LONG, LONG) = 0;
 };
 
 struct IKELTCWinMan2 : IUnknown {
     // Takes over one reference to the object and drops it.
-    virtual HRESULT STDMETHODCALLTYPE slot3(IUnknown* object) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE winMan3(IUnknown* object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE winMan4(LONG) = 0;
 };
 
 struct IKELTCAttribBlock2 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG* out1, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot5(LONG, LONG* out2, LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6(LONG, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE attrib3(LONG* out1, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE attrib4(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE attrib5(LONG, LONG* out2, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE attrib6(LONG, LONG, LONG, LONG) = 0;
 };
 
 struct IKELTCFrameMenu2 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG* out2, LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot5() = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot7(LONG* out1, LONG* out2, LONG* out3, LONG* out4, LONG* out5, LONG* out6,
+    virtual HRESULT STDMETHODCALLTYPE menu3(LONG, LONG* out2, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu4(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu5() = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu6(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu7(LONG* out1, LONG* out2, LONG* out3, LONG* out4, LONG* out5, LONG* out6,
                                             LONG* out7) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot8(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot9(LONG* out1) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot10(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu8(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu9(LONG* out1) = 0;
+    virtual HRESULT STDMETHODCALLTYPE menu10(LONG) = 0;
 };
 
 struct IKELPropertyAccess : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot5(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6(LONG, LONG, LONG, LONG* out4) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot7(LONG, LONG, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot8(LONG, LONG, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot9(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot10(LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot11(LONG, LONG, LONG, LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot12(LONG, LONG, LONG, LONG, LONG* out5) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot13(LONG, LONG, LONG, LONG* out4) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot14(LONG, LONG, LONG, LONG* out4) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop3(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop4(LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop5(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop6(LONG, LONG, LONG, LONG* out4) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop7(LONG, LONG, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop8(LONG, LONG, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop9(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop10(LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop11(LONG, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop12(LONG, LONG, LONG, LONG, LONG* out5) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop13(LONG, LONG, LONG, LONG* out4) = 0;
+    virtual HRESULT STDMETHODCALLTYPE prop14(LONG, LONG, LONG, LONG* out4) = 0;
 };
 
 struct IKELTCMask5 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG, LONG, LONG, LONG* out5) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot4(LONG* out1) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot5(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot6(LONG) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot7(LONG, LONG* out2, LONG* out3) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot8() = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot9(LONG* out1) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot10(LONG* out1) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot11(LONG, LONG* out2) = 0;
-    virtual HRESULT STDMETHODCALLTYPE slot12(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask3(LONG, LONG, LONG, LONG, LONG* out5) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask4(LONG* out1) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask5(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask6(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask7(LONG, LONG* out2, LONG* out3) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask8() = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask9(LONG* out1) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask10(LONG* out1) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask11(LONG, LONG* out2) = 0;
+    virtual HRESULT STDMETHODCALLTYPE mask12(LONG) = 0;
 };
 
 struct IKELCellPaintCallout : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE cellPaint3(LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG) = 0;
 };
 
 struct IKELMediaEvents : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE media3(LONG) = 0;
 };
 
 struct IKELParentForcingDraw : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE slot3(LONG) = 0;
+    virtual HRESULT STDMETHODCALLTYPE forcingDraw3(LONG) = 0;
 };
 
 // Offered by command-target objects (the graphics path) to an aggregating host object.

@@ -1,0 +1,26 @@
+# The two commands of the README: `make demo` and `make test`. Both install what is missing
+# and build first.
+JOBS ?= $(shell nproc)
+DEMO_OUT ?= demo.png
+
+.PHONY: setup build build-asan demo test bench
+setup:
+	./scripts/setup.sh
+
+build: setup
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+build-asan: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+
+demo: build
+	./build/bin/kelhost info
+
+test: build build-asan
+	cd build && ctest -j $(JOBS) --output-on-failure
+	cd build-asan && ctest -j $(JOBS) --output-on-failure
+
+bench: build
+	./build/bin/bench_drawing

@@ -1,0 +1,82 @@
+// The renderer's abstract base: the IRenderer3 slots that do not depend on the drawing API
+// (forwarding overloads, identifiers, font-cache queries, the property block, the embedded
+// graphics path) and the font-name table.
+#pragma once
+
+#include "IRenderer.h"
+#include "KelGraphicsPath.h"
+
+#include <map>
+#include <unordered_map>
+
+// One cached font description (the font objects themselves belong to the font kinds).
+struct KelFontEntry {
+    LOGFONTA desc;
+    bool isPointFont;
+};
+
+class CRenderer : public IRenderer3, public IRenderFontName {
+public:
+    CRenderer();
+    virtual ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    // Packed COLORREF (0x00BBGGRR) forms of the colour slots: the RGBA slot with alpha 255.
+    int STDMETHODCALLTYPE setColor(COLORREF color) override;
+    int STDMETHODCALLTYPE setPen(COLORREF color, BYTE width, int lineType) override;
+    int STDMETHODCALLTYPE setFillColor(COLORREF color) override;
+    int STDMETHODCALLTYPE setClearColor(COLORREF color) override;
+    int STDMETHODCALLTYPE setTextColor(COLORREF color) override;
+    int STDMETHODCALLTYPE setBackColor(COLORREF color) override;
+    using IRenderer3::setBackColor;
+    using IRenderer3::setClearColor;
+    using IRenderer3::setColor;
+    using IRenderer3::setFillColor;
+    using IRenderer3::setPen;
+    using IRenderer3::setTextColor;
+
+    int STDMETHODCALLTYPE moveTo(int x, int y, int mode) override;
+    int STDMETHODCALLTYPE lineTo(int x, int y, bool last) override;
+    using IRenderer3::lineTo;
+    using IRenderer3::moveTo;
+
+    bool STDMETHODCALLTYPE isRendering() override { return m_isRendering; }
+    bool STDMETHODCALLTYPE isFontCached(int id) override;
+    bool STDMETHODCALLTYPE getCachedFont(int id, LOGFONTA* out, bool* isPointFont) override;
+    bool STDMETHODCALLTYPE getCachedFont(int id, LOGFONTA* out) override;
+
+    void STDMETHODCALLTYPE setTargetMode(int mode) override { m_properties[1] = mode; }
+    int STDMETHODCALLTYPE getTargetMode() override { return m_properties[1]; }
+    void STDMETHODCALLTYPE setProperty(int key, int value) override;
+    void STDMETHODCALLTYPE setTargetRect(const RECT* rect) override;
+    void STDMETHODCALLTYPE getTargetRect(RECT* out) override;
+    int STDMETHODCALLTYPE getProperty(int index) override;
+
+    void STDMETHODCALLTYPE setRecordGraphicsPath(bool record) override { m_recordGraphicsPath = record; }
+    HRESULT STDMETHODCALLTYPE getGraphicsPath(IKelGraphicsPath2** out) override;
+    IUnknown* STDMETHODCALLTYPE getGraphicsPathObject() override;
+
+    int STDMETHODCALLTYPE cacheFontWithNewId(int* outId, const LOGFONTA* desc, bool isPointFont, int unused) override;
+    HRESULT STDMETHODCALLTYPE allocateId(int* outId) override;
+
+    HRESULT getFontName(unsigned index, char* out) override;
+    HRESULT setFontName(unsigned index, const char* name) override;
+
+    // The class's own table entries after the interface's 111 slots.
+    virtual void onPropertyChanged(int key, int value);
+    virtual void onFontNameChanged(unsigned index);
+
+protected:
+    enum { kFontNameCount = 5, kFontNameLength = 32 };
+
+    bool m_recordGraphicsPath = false;
+    KelGraphicsPathDefault m_graphicsPath;
+    std::unordered_map<int, KelFontEntry*> m_fontCache;
+    bool m_isRendering = false;
+    bool m_sysInfoCheck = false;
+    // 0 smoothing, 1 target mode, 2..5 target rectangle left, top, right, bottom.
+    int m_properties[6] = {1, 0, 0, 0, 0, 0};
+    std::map<int, LOGFONTA> m_legacyFontDescs;
+    char m_fontNames[kFontNameCount][kFontNameLength] = {};
+};

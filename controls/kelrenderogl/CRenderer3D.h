@@ -1,0 +1,77 @@
+// The renderer's 3D face. It lives inside CRendererOgl and works on the renderer's context.
+#pragma once
+
+#include "IRenderer3D.h"
+
+class CRenderer3D : public IRenderer3D2 {
+public:
+    int STDMETHODCALLTYPE end3D() override;
+    int STDMETHODCALLTYPE begin3D() override;
+    int STDMETHODCALLTYPE popMatrix() override;
+    int STDMETHODCALLTYPE pushTransform(const Transform3D* t) override;
+    int STDMETHODCALLTYPE getModelViewMatrix(double out[16]) override;
+    int STDMETHODCALLTYPE computeTransform(Transform3D* t) override;
+    int STDMETHODCALLTYPE lookAt(float, float, float, float, float, float, float, float, float) override;
+    int STDMETHODCALLTYPE setColor(UINT r, UINT g, UINT b, UINT a) override;
+    int STDMETHODCALLTYPE setFillColor(UINT r, UINT g, UINT b, UINT a) override;
+    int STDMETHODCALLTYPE setPen(UINT r, UINT g, UINT b, UINT a, UINT width, int lineType) override;
+    int STDMETHODCALLTYPE createColoredSurfaceObject(int* outId, float, float, float columns, float rows,
+                                                     const Point3F* points, const GridCell* markers, int markerCount,
+                                                     const DWORD* colors, int mode, bool flat) override;
+    int STDMETHODCALLTYPE createSurfaceObject(int* outId, float halfWidthX, float halfWidthY, float columns,
+                                              float rows, const Point3F* points, const GridCell* markers,
+                                              int markerCount, ISurfaceColorMap* colorMap, int mode,
+                                              bool flat) override;
+    int STDMETHODCALLTYPE drawSurfaceObject(int id) override;
+    int STDMETHODCALLTYPE deleteSurfaceObject(int id) override;
+    int STDMETHODCALLTYPE createPolylineObject(int* outId, int lineCount, int lineMode, const int* pointCounts,
+                                               const Point3F* const* pointLists, const DWORD* const* colorLists,
+                                               DWORD pen, int width, int lineType) override;
+    int STDMETHODCALLTYPE drawPolylineObject(int id) override;
+    int STDMETHODCALLTYPE deletePolylineObject(int id) override;
+    int STDMETHODCALLTYPE drawLines3D(const Point3F* points, const DWORD* colors, int count, int lineMode) override;
+    int STDMETHODCALLTYPE drawLines3D(const Point3F* points, int count, int lineMode) override;
+    int STDMETHODCALLTYPE createQuadObject(int* outId, const Point3F* points, const DWORD* fillColors,
+                                           const DWORD* edgeColors, int count, bool filled) override;
+    int STDMETHODCALLTYPE drawQuadObject(int id) override;
+    int STDMETHODCALLTYPE deleteQuadObject(int id) override;
+    int STDMETHODCALLTYPE reserved1(int, int, int, int) override;
+    int STDMETHODCALLTYPE reserved2(int, int, int) override;
+    int STDMETHODCALLTYPE createTextObject(int* outId, int labelCount, const Point3F* anchors, const DWORD* colors,
+                                           const WCHAR* const* texts, const Point3F* offsets,
+                                           const Rotation3D* const* rotationLists, const int* rotationCounts, int,
+                                           int) override;
+    int STDMETHODCALLTYPE drawTextObject(int id) override;
+    int STDMETHODCALLTYPE deleteTextObject(int id) override;
+    int STDMETHODCALLTYPE drawText3D(Point3F anchor, Point3F offset, const Rotation3D* rotations, int rotationCount,
+                                     DWORD color, const WCHAR* text, int, int) override;
+    int STDMETHODCALLTYPE objectExists(int id, bool* out) override;
+    int STDMETHODCALLTYPE pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* depthPoint) override;
+    int STDMETHODCALLTYPE measureText3D(const WCHAR* text, int length, int* width, int* height, int* offset) override;
+    int STDMETHODCALLTYPE faceEye(float x, float y, float z) override;
+    double STDMETHODCALLTYPE getTextScale() override;
+    void STDMETHODCALLTYPE setTextScale(double scale) override;
+    int STDMETHODCALLTYPE createSnapshot(int* outId) override;
+    int STDMETHODCALLTYPE deleteSnapshot(int id) override;
+    int STDMETHODCALLTYPE setSnapshotRect(int id, float left, float top, float right, float bottom) override;
+    int STDMETHODCALLTYPE captureSnapshot(int id) override;
+    int STDMETHODCALLTYPE drawSnapshot(int id, int, int, int, int) override;
+    bool STDMETHODCALLTYPE snapshotExists(int id) override;
+    int STDMETHODCALLTYPE projectPoints(float x1, float y1, float z1, float x2, float y2, float z2, int out1[2],
+                                        int out2[2]) override;
+    int STDMETHODCALLTYPE deleteAllObjects() override;
+    int STDMETHODCALLTYPE createBoxGridObject(int* outId, const Point3F* positions, Point3F anchor,
+                                              const Point3F* sizes, const DWORD* firstColors,
+                                              const DWORD* secondColors, const DWORD* edgeColors, const bool* enabled,
+                                              int rows, int columns, bool drawEdges, bool drawFaces,
+                                              bool useSecondColors, Point3F edgeMargin, int lineWidth,
+                                              int lineType) override;
+    int STDMETHODCALLTYPE drawBoxGridObject(int id) override;
+    int STDMETHODCALLTYPE deleteBoxGridObject(int id) override;
+    int STDMETHODCALLTYPE setLight(const Point3F* position, const Point3F* ambient, const Point3F* diffuse,
+                                   const Point3F* specular, int) override;
+    int STDMETHODCALLTYPE enableLight(unsigned light) override;
+    int STDMETHODCALLTYPE disableLight(unsigned light) override;
+    int STDMETHODCALLTYPE enableLighting(bool enable) override;
+    int STDMETHODCALLTYPE reserved3(int) override;
+};

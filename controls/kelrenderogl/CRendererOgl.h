@@ -1,0 +1,193 @@
+// The OpenGL renderer: the one object the module creates for a host.
+//
+// Its faces, in the order they lie in the object: the renderer (IRenderer3 and the font-name
+// table, from CRenderer), the host-control face (CUserCtrlObject, the object's identity), the
+// 3D face (CRenderer3D), the error-code face and the feature face. All faces share one
+// identity and one reference count. The class is one by contract; its operations live in one
+// source file per concern (kelrenderogl_<concern>.cpp).
+#pragma once
+
+#include "CRenderer.h"
+#include "CRenderer3D.h"
+#include "CUserCtrlObject.h"
+#include "kelwin/kelwin.h"
+
+class CRendererOgl : public CRenderer,
+                     public CUserCtrlObject,
+                     public CRenderer3D,
+                     public IHardwareRendererErrorCodes,
+                     public IRenderFeatures {
+public:
+    CRendererOgl();
+    ~CRendererOgl() override;
+
+    // Identity and lifetime (kelrenderogl_object.cpp)
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    void STDMETHODCALLTYPE destroy() override;
+    int getErrorCode() override;
+    bool isFeatureEnabled(int feature) override;
+    void setFeatureEnabled(int feature, int enable) override;
+
+    // Fixed answers and stored values (kelrenderogl_object.cpp)
+    int STDMETHODCALLTYPE getRendererType() override { return 1; }
+    const char* STDMETHODCALLTYPE getRendererName() override { return "OpenGL"; }
+    HWND STDMETHODCALLTYPE getWindow() override { return m_window; }
+    int STDMETHODCALLTYPE clear() override;
+    int STDMETHODCALLTYPE reserved16(int, int) override { return 2; }
+    int STDMETHODCALLTYPE reserved17(int, int) override { return 2; }
+    int STDMETHODCALLTYPE reserved48(int, int, int, int, int) override { return 0; }
+    void STDMETHODCALLTYPE reserved66(int) override {}
+    HRESULT STDMETHODCALLTYPE reserved107(int, bool* out) override;
+    int STDMETHODCALLTYPE getDeviceCaps(int index) override;
+    void STDMETHODCALLTYPE getViewport(int* x, int* y, int* width, int* height) override;
+    void STDMETHODCALLTYPE setRendererId(int id) override { m_rendererId = id; }
+    int STDMETHODCALLTYPE getRendererId() override { return m_rendererId; }
+    void STDMETHODCALLTYPE setReservedPair(float a, float b) override;
+    void STDMETHODCALLTYPE setPrintScale(float x, float y) override;
+    void STDMETHODCALLTYPE setReservedValueA(int value) override { m_reservedA = value; }
+    int STDMETHODCALLTYPE getReservedValueA() override { return m_reservedA; }
+    void STDMETHODCALLTYPE setReservedValueB(int value) override { m_reservedB = value; }
+    int STDMETHODCALLTYPE getReservedValueB() override { return m_reservedB; }
+    void STDMETHODCALLTYPE setReservedValueC(int value) override { m_reservedC = value; }
+    int STDMETHODCALLTYPE getReservedValueC() override { return m_reservedC; }
+    void STDMETHODCALLTYPE setReservedFlag(bool value) override { m_reservedFlag = value; }
+    bool STDMETHODCALLTYPE getReservedFlag() override { return m_reservedFlag; }
+    HRESULT STDMETHODCALLTYPE supportsOffscreenSurfaces(bool* out) override;
+    void onPropertyChanged(int key, int value) override;
+    int STDMETHODCALLTYPE setLogMask(int mask) override;
+
+    // Rendering context (kelrenderogl_context.cpp)
+    const char* STDMETHODCALLTYPE getVersion() override;
+    int STDMETHODCALLTYPE initializeContext() override;
+    int STDMETHODCALLTYPE initialize(HWND window) override;
+
+    // Frame cycle, viewport and clipping (kelrenderogl_frame.cpp)
+    int STDMETHODCALLTYPE resize(int width, int height) override;
+    int STDMETHODCALLTYPE beginRendering(int unused) override;
+    int STDMETHODCALLTYPE endRendering(bool showStatistics) override;
+    int STDMETHODCALLTYPE setViewport(int x, int y, int width, int height, int clipX, int clipY, int clipWidth,
+                                      int clipHeight) override;
+    void STDMETHODCALLTYPE resetClipRect() override;
+    void STDMETHODCALLTYPE setClipRect(const RECT* rect) override;
+    bool STDMETHODCALLTYPE hasWindowMoved() override;
+
+    // Background save and restore (kelrenderogl_background.cpp)
+    int STDMETHODCALLTYPE saveBackground() override;
+    int STDMETHODCALLTYPE restoreSavedBackground() override;
+
+    // Printing (kelrenderogl_printing.cpp)
+    int STDMETHODCALLTYPE beginPrinting(HDC printerDC, const RECT* rect, int unused) override;
+    int STDMETHODCALLTYPE endPrinting() override;
+    int STDMETHODCALLTYPE _initializePrinterDC(const HDC* dc) override;
+
+    // Colours and pens (kelrenderogl_colors.cpp)
+    using CRenderer::setBackColor;
+    using CRenderer::setClearColor;
+    using CRenderer::setColor;
+    using CRenderer::setFillColor;
+    using CRenderer::setPen;
+    using CRenderer::setTextColor;
+    int STDMETHODCALLTYPE setColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int STDMETHODCALLTYPE getColor(BYTE* r, BYTE* g, BYTE* b, BYTE* a, int which) override;
+    int STDMETHODCALLTYPE setPen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType) override;
+    int STDMETHODCALLTYPE setFillColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int STDMETHODCALLTYPE setClearColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int STDMETHODCALLTYPE setTextColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int STDMETHODCALLTYPE setBackColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+
+    // Lines and polylines (kelrenderogl_lines.cpp)
+    using CRenderer::lineTo;
+    using CRenderer::moveTo;
+    int STDMETHODCALLTYPE moveTo(float x, float y, int mode) override;
+    int STDMETHODCALLTYPE lineTo(float x, float y, bool last) override;
+    int STDMETHODCALLTYPE finalizeLineTos() override;
+    int STDMETHODCALLTYPE polyLine(const POINT* points, int count) override;
+    int STDMETHODCALLTYPE polyPolyLine(const POINT* points, const int* counts, int numValues) override;
+
+    // Gradient and filled polylines (kelrenderogl_gradients.cpp)
+    int STDMETHODCALLTYPE gradientPolyLine(const POINT* points, int numPoints, const int baseLine[4], int upper,
+                                           int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4]) override;
+    int STDMETHODCALLTYPE filledPolyLines(const POINT* lineA, int countA, const POINT* lineB, int countB,
+                                          int lowerLimit, int upper, const BYTE colors[16]) override;
+
+    // Rectangles (kelrenderogl_rectangles.cpp)
+    int STDMETHODCALLTYPE rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius) override;
+    int STDMETHODCALLTYPE filledRectangle(float x, float y, float x2, float y2) override;
+    int STDMETHODCALLTYPE gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16]) override;
+
+    // Polygons and tessellation (kelrenderogl_polygons.cpp)
+    int STDMETHODCALLTYPE polyPolygon(const POINT* points, const int* counts, int numValues) override;
+    int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool spec) override;
+    int STDMETHODCALLTYPE tessellatedPolygon(const POINT* points, int count, int* listId) override;
+
+    // Ellipses, arcs and curves (kelrenderogl_curves.cpp)
+    int STDMETHODCALLTYPE ellipse(float x1, float y1, float x2, float y2, bool filled) override;
+    int STDMETHODCALLTYPE arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd,
+                              float yEnd) override;
+    int STDMETHODCALLTYPE bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                                 float y3) override;
+    int STDMETHODCALLTYPE ringSegment(float innerX1, float innerY1, float innerX2, float innerY2, float outerX1,
+                                      float outerY1, float outerX2, float outerY2, float startAngle, float sweepAngle,
+                                      bool outline, bool fill) override;
+    int STDMETHODCALLTYPE pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
+                              bool fill) override;
+
+    // Fonts and text (not built yet: kelrenderogl_pending.cpp)
+    int STDMETHODCALLTYPE setFont(int id, const LOGFONTA* desc, int hint) override;
+    int STDMETHODCALLTYPE setFont(int height, int width, int hint, const char* face) override;
+    int STDMETHODCALLTYPE setPointFont(int id, const LOGFONTA* desc, int unused) override;
+    int STDMETHODCALLTYPE enableSysInfoCheck(bool enable) override;
+    int STDMETHODCALLTYPE cacheFont(int id, LOGFONTA* desc) override;
+    int STDMETHODCALLTYPE cachePointFont(int id, const LOGFONTA* desc) override;
+    int STDMETHODCALLTYPE activateFont(int id, int hint) override;
+    int STDMETHODCALLTYPE deleteFont(int id) override;
+    int STDMETHODCALLTYPE text(float x, float y, const WCHAR* s, int len, bool transparent, unsigned align) override;
+    int STDMETHODCALLTYPE text(float x, float y, const char* s, int len, bool transparent, unsigned align) override;
+    int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
+    int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
+
+    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+    int STDMETHODCALLTYPE createSurface(int* outId) override;
+    int STDMETHODCALLTYPE deleteSurface(int id) override;
+    int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
+    int STDMETHODCALLTYPE endSurface(int id) override;
+    int STDMETHODCALLTYPE drawSurface(int id, float left, float top, float right, float bottom) override;
+    bool STDMETHODCALLTYPE isSurfaceValid(int id) override;
+
+private:
+    // Context helpers (kelrenderogl_context.cpp)
+    void _cleanup();
+    // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
+    bool _probeOffscreenSupport();
+
+    // Identity and the small interfaces
+    int m_rendererId = -1;
+    bool m_lineSmoothing = false;
+    float m_printScaleX = 1.0f, m_printScaleY = 1.0f;
+    float m_reservedPair[2] = {0.0f, 0.0f};
+    int m_reservedA = 0, m_reservedB = 0, m_reservedC = -1;
+    bool m_reservedFlag = false;
+    bool m_vramBudgetCheck = false;   // feature 45
+    bool m_slowFrameCheck = false;    // feature 46
+    bool m_feature47 = false;         // feature 47, stored only
+    bool m_gdiFontRendering = false;  // feature 66
+    bool m_surfaceMarkersFirst = true; // feature 68
+    bool m_vramExceeded = false;
+    bool m_slowFrame = false;
+    bool m_offscreenSupportKnown = false;
+    bool m_offscreenSupported = false;
+
+    // Rendering context
+    HWND m_window = nullptr;
+    HDC m_hdc = nullptr;
+    HGLRC m_hglrc = nullptr;
+    char* m_vendor = nullptr;
+    LONGLONG m_counterFrequency = 0;
+    float m_viewScale = 1.0f;
+
+    // Viewport
+    int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
+};

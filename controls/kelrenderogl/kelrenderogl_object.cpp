@@ -1,0 +1,195 @@
+// The renderer object: faces and identity, reference counting with the process-wide GDI+
+// lifetime, the small interfaces and the slots that only store or answer values.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+namespace {
+// GDI+ runs from the first reference to any renderer of the process until the last goes.
+bool s_gdiplusStarted = false;
+ULONG_PTR s_gdiplusToken = 0;
+int s_rendererRefs = 0;
+
+void startGdiplus()
+{
+    if (s_gdiplusStarted)
+        return;
+    const GdiplusStartupInput input = {1, nullptr, FALSE, FALSE};
+    GdiplusStartup(&s_gdiplusToken, &input, nullptr);
+    s_gdiplusStarted = true;
+}
+
+void dropRendererRefs(int count)
+{
+    s_rendererRefs -= count;
+    if (s_rendererRefs <= 0 && s_gdiplusStarted) {
+        GdiplusShutdown(s_gdiplusToken);
+        s_gdiplusToken = 0;
+        s_gdiplusStarted = false;
+        s_rendererRefs = 0;
+    }
+}
+} // namespace
+
+CRendererOgl::CRendererOgl()
+{
+    setTargetMode(KEL_TARGET_NONE);
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+}
+
+CRendererOgl::~CRendererOgl()
+{
+    _cleanup();
+}
+
+HRESULT CRendererOgl::QueryInterface(REFIID iid, void** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    IUnknown* face = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IKELTermControl)
+        face = static_cast<IKELTermControl7*>(this);
+    else if (iid == IID_IRenderer || iid == IID_IRenderer2 || iid == IID_IRenderer3)
+        face = static_cast<IRenderer3*>(this);
+    else if (iid == IID_IRenderer3D || iid == IID_IRenderer3D2)
+        face = static_cast<IRenderer3D2*>(this);
+    else if (iid == IID_IHardwareRendererErrorCodes)
+        face = static_cast<IHardwareRendererErrorCodes*>(this);
+    else if (iid == IID_IRenderFeatures)
+        face = static_cast<IRenderFeatures*>(this);
+    if (face == nullptr)
+        return E_NOINTERFACE;
+    face->AddRef();
+    *out = face;
+    return S_OK;
+}
+
+ULONG CRendererOgl::AddRef()
+{
+    startGdiplus();
+    ++s_rendererRefs;
+    return CUserCtrlObject::AddRef();
+}
+
+ULONG CRendererOgl::Release()
+{
+    // The object goes before GDI+ does.
+    const ULONG count = CUserCtrlObject::Release();
+    dropRendererRefs(1);
+    return count;
+}
+
+void CRendererOgl::destroy()
+{
+    // The references still held on this object no longer count toward the process's renderer
+    // references, or GDI+ would never be shut down.
+    const int held = m_refCount;
+    delete this;
+    if (held > 0)
+        dropRendererRefs(held);
+}
+
+int CRendererOgl::getErrorCode()
+{
+    if (m_vramExceeded)
+        return 1;
+    if (m_slowFrame)
+        return 2;
+    return 0;
+}
+
+bool CRendererOgl::isFeatureEnabled(int feature)
+{
+    switch (feature) {
+    case KEL_FEATURE_VRAM_BUDGET: return m_vramBudgetCheck;
+    case KEL_FEATURE_SLOW_FRAME_CHECK: return m_slowFrameCheck;
+    case KEL_FEATURE_RESERVED: return m_feature47;
+    case KEL_FEATURE_GDI_FONT_RENDERING: return m_gdiFontRendering;
+    case KEL_FEATURE_SURFACE_MARKERS_FIRST: return m_surfaceMarkersFirst;
+    default: return false;
+    }
+}
+
+void CRendererOgl::setFeatureEnabled(int feature, int enable)
+{
+    const bool on = enable != 0;
+    switch (feature) {
+    case KEL_FEATURE_VRAM_BUDGET: m_vramBudgetCheck = on; break;
+    case KEL_FEATURE_SLOW_FRAME_CHECK: m_slowFrameCheck = on; break;
+    case KEL_FEATURE_RESERVED: m_feature47 = on; break;
+    case KEL_FEATURE_GDI_FONT_RENDERING: m_gdiFontRendering = on; break;
+    case KEL_FEATURE_SURFACE_MARKERS_FIRST: m_surfaceMarkersFirst = on; break;
+    case KEL_FEATURE_AVOID_RECT_SORTED: m_graphicsPath.setSortedAvoidRect(on); break;
+    default: break;
+    }
+}
+
+int CRendererOgl::clear()
+{
+    // Works on whatever context is current: the host calls it inside a frame.
+    glClear(GL_COLOR_BUFFER_BIT);
+    return 0;
+}
+
+HRESULT CRendererOgl::reserved107(int, bool* out)
+{
+    if (out != nullptr)
+        *out = true;
+    return S_OK;
+}
+
+int CRendererOgl::getDeviceCaps(int index)
+{
+    return GetDeviceCaps(m_hdc, index);
+}
+
+void CRendererOgl::getViewport(int* x, int* y, int* width, int* height)
+{
+    if (x != nullptr)
+        *x = m_viewportX;
+    if (y != nullptr)
+        *y = m_viewportY;
+    if (width != nullptr)
+        *width = m_viewportWidth;
+    if (height != nullptr)
+        *height = m_viewportHeight;
+}
+
+void CRendererOgl::setReservedPair(float a, float b)
+{
+    m_reservedPair[0] = a;
+    m_reservedPair[1] = b;
+}
+
+void CRendererOgl::setPrintScale(float x, float y)
+{
+    m_printScaleX = x;
+    m_printScaleY = y;
+}
+
+HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
+{
+    if (!m_offscreenSupportKnown) {
+        m_offscreenSupported = _probeOffscreenSupport();
+        m_offscreenSupportKnown = true;
+    }
+    if (out != nullptr)
+        *out = m_offscreenSupported;
+    return S_OK;
+}
+
+void CRendererOgl::onPropertyChanged(int key, int value)
+{
+    if (key == 0)
+        m_lineSmoothing = value != 0;
+}
+
+int CRendererOgl::setLogMask(int mask)
+{
+    kellog::setMask(mask);
+    return 0;
+}

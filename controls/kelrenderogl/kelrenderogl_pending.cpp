@@ -1,0 +1,65 @@
+// Operations that are not built yet. Each answers "not implemented" (status 2; false, an
+// empty text or nothing where the slot gives no status) and writes no record.
+#include "CRendererOgl.h"
+
+const char* CRendererOgl::getVersion() { return ""; }
+int CRendererOgl::initializeContext() { return 2; }
+int CRendererOgl::initialize(HWND) { return 2; }
+int CRendererOgl::resize(int, int) { return 2; }
+int CRendererOgl::beginRendering(int) { return 2; }
+int CRendererOgl::endRendering(bool) { return 2; }
+int CRendererOgl::setViewport(int, int, int, int, int, int, int, int) { return 2; }
+void CRendererOgl::resetClipRect() { }
+void CRendererOgl::setClipRect(const RECT*) { }
+bool CRendererOgl::hasWindowMoved() { return false; }
+int CRendererOgl::saveBackground() { return 2; }
+int CRendererOgl::restoreSavedBackground() { return 2; }
+int CRendererOgl::beginPrinting(HDC, const RECT*, int) { return 2; }
+int CRendererOgl::endPrinting() { return 2; }
+int CRendererOgl::_initializePrinterDC(const HDC*) { return 2; }
+int CRendererOgl::setColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
+int CRendererOgl::getColor(BYTE*, BYTE*, BYTE*, BYTE*, int) { return 2; }
+int CRendererOgl::setPen(BYTE, BYTE, BYTE, BYTE, BYTE, int) { return 2; }
+int CRendererOgl::setFillColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
+int CRendererOgl::setClearColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
+int CRendererOgl::setTextColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
+int CRendererOgl::setBackColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
+int CRendererOgl::moveTo(float, float, int) { return 2; }
+int CRendererOgl::lineTo(float, float, bool) { return 2; }
+int CRendererOgl::finalizeLineTos() { return 2; }
+int CRendererOgl::polyLine(const POINT*, int) { return 2; }
+int CRendererOgl::polyPolyLine(const POINT*, const int*, int) { return 2; }
+int CRendererOgl::gradientPolyLine(const POINT*, int, const int*, int, int, const BYTE*, const BYTE*) { return 2; }
+int CRendererOgl::filledPolyLines(const POINT*, int, const POINT*, int, int, int, const BYTE*) { return 2; }
+int CRendererOgl::rectangle(float, float, float, float, bool, float) { return 2; }
+int CRendererOgl::filledRectangle(float, float, float, float) { return 2; }
+int CRendererOgl::gradientRectangle(float, float, float, float, const BYTE*) { return 2; }
+int CRendererOgl::polyPolygon(const POINT*, const int*, int) { return 2; }
+int CRendererOgl::polygon(const POINT*, int, bool, bool) { return 2; }
+int CRendererOgl::tessellatedPolygon(const POINT*, int, int*) { return 2; }
+int CRendererOgl::ellipse(float, float, float, float, bool) { return 2; }
+int CRendererOgl::arc(float, float, float, float, float, float, float, float) { return 2; }
+int CRendererOgl::bezier(float, float, float, float, float, float, float, float) { return 2; }
+int CRendererOgl::ringSegment(float, float, float, float, float, float, float, float, float, float, bool, bool) { return 2; }
+int CRendererOgl::pie(float, float, float, float, float, float, bool, bool) { return 2; }
+int CRendererOgl::setFont(int, const LOGFONTA*, int) { return 2; }
+int CRendererOgl::setFont(int, int, int, const char*) { return 2; }
+int CRendererOgl::setPointFont(int, const LOGFONTA*, int) { return 2; }
+int CRendererOgl::enableSysInfoCheck(bool) { return 2; }
+int CRendererOgl::cacheFont(int, LOGFONTA*) { return 2; }
+int CRendererOgl::cachePointFont(int, const LOGFONTA*) { return 2; }
+int CRendererOgl::activateFont(int, int) { return 2; }
+int CRendererOgl::deleteFont(int) { return 2; }
+int CRendererOgl::text(float, float, const WCHAR*, int, bool, unsigned) { return 2; }
+int CRendererOgl::text(float, float, const char*, int, bool, unsigned) { return 2; }
+int CRendererOgl::getTextExtent(const WCHAR*, int, int*, int*, unsigned) { return 2; }
+int CRendererOgl::getTextExtent(const char*, int, int*, int*, unsigned) { return 2; }
+int CRendererOgl::drawImage(const char*, int, int) { return 2; }
+int CRendererOgl::createSurface(int*) { return 2; }
+int CRendererOgl::deleteSurface(int) { return 2; }
+int CRendererOgl::beginSurface(int, float, float, float, float) { return 2; }
+int CRendererOgl::endSurface(int) { return 2; }
+int CRendererOgl::drawSurface(int, float, float, float, float) { return 2; }
+bool CRendererOgl::isSurfaceValid(int) { return false; }
+void CRendererOgl::_cleanup() {}
+bool CRendererOgl::_probeOffscreenSupport() { return false; }

@@ -1,0 +1,2 @@
+#include "kelwin/gdi.h"
+int GetDeviceCaps(HDC, int) { return 0; }

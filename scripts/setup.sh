@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages that the build, the tests and the benchmarks need.
+set -e
+packages="cmake g++ make pkg-config git
+  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+  libfreetype-dev libfontconfig-dev libftgl-dev fonts-liberation2 fonts-dejavu-core
+  libpixman-1-dev libpng-dev libcairo2-dev
+  libgtest-dev libbenchmark-dev binutils"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
