@@ -1,0 +1,2 @@
+#include "kelhost.h"
+int runDemo(int, char**) { return 0; }

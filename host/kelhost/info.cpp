@@ -1,0 +1,2 @@
+#include "kelhost.h"
+int runInfo(int, char**) { return 0; }
