@@ -188,6 +188,22 @@ private:
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
 
-    // Viewport
+    // Frame cycle, viewport and clipping
     int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
+
+    // Background save and restore
+
+    // Printing
+
+    // Colours and pens
+
+    // Line batches and polylines
+
+    // Rectangles
+
+    // Gradient and filled polylines
+
+    // Polygons and tessellation
+
+    // Ellipses, arcs and curves
 };
