@@ -4,6 +4,7 @@
 
 #include "CRendererOgl.h"
 #include "KelLog.h"
+#include "KelSysInfo.h"
 
 #include <GL/gl.h>
 
@@ -191,5 +192,13 @@ void CRendererOgl::onPropertyChanged(int key, int value)
 int CRendererOgl::setLogMask(int mask)
 {
     kellog::setMask(mask);
+    return 0;
+}
+
+int CRendererOgl::enableSysInfoCheck(bool enable)
+{
+    // Only the first renderer of the process that asks gets the report.
+    if (kelsysinfo::claimReport(enable))
+        m_sysInfoCheck = true;
     return 0;
 }

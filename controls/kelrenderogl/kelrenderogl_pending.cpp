@@ -45,7 +45,6 @@ int CRendererOgl::pie(float, float, float, float, float, float, bool, bool) { re
 int CRendererOgl::setFont(int, const LOGFONTA*, int) { return 2; }
 int CRendererOgl::setFont(int, int, int, const char*) { return 2; }
 int CRendererOgl::setPointFont(int, const LOGFONTA*, int) { return 2; }
-int CRendererOgl::enableSysInfoCheck(bool) { return 2; }
 int CRendererOgl::cacheFont(int, LOGFONTA*) { return 2; }
 int CRendererOgl::cachePointFont(int, const LOGFONTA*) { return 2; }
 int CRendererOgl::activateFont(int, int) { return 2; }

@@ -47,6 +47,9 @@ std::vector<char> readVersionSection(const char* path)
                     if (!readAt(fd, static_cast<off_t>(s.sh_offset), section.data(), section.size()) ||
                         memcmp(section.data(), KELWIN_VERSION_MAGIC, sizeof(KELWIN_VERSION_MAGIC)) != 0)
                         section.clear();
+                    // A damaged string table must still end, or the queries would walk past it.
+                    else if (section.back() != '\0' || section[section.size() - 2] != '\0')
+                        section.insert(section.end(), 2, '\0');
                     break;
                 }
             }
