@@ -91,6 +91,11 @@ void syncCurrentBitmap()
 void detachDc(DeviceContext* dc)
 {
     forgetRegionsOf(dc);
+    unbindDc(dc);
+}
+
+void unbindDc(DeviceContext* dc)
+{
     if (dc != s_currentDc)
         return;
     syncCurrentBitmap();
