@@ -18,7 +18,6 @@ struct KelFontEntry {
 class CRenderer : public IRenderer3, public IRenderFontName {
 public:
     CRenderer();
-    virtual ~CRenderer();
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
@@ -63,9 +62,11 @@ public:
     HRESULT getFontName(unsigned index, char* out) override;
     HRESULT setFontName(unsigned index, const char* name) override;
 
-    // The class's own table entries after the interface's 111 slots.
+    // The class's own table entries after the interface's 111 slots, in this order: 111, 112,
+    // then the destructor (which the Itanium C++ ABI gives two entries, 113 and 114).
     virtual void onPropertyChanged(int key, int value);
     virtual void onFontNameChanged(unsigned index);
+    virtual ~CRenderer();
 
 protected:
     enum { kFontNameCount = 5, kFontNameLength = 32 };
