@@ -387,8 +387,9 @@ TEST(CmdTargetTest, DispatchImplementsNothingAndLeavesItsArgumentsAlone)
     EXPECT_EQ(info, reinterpret_cast<ITypeInfo*>(&count));
     DISPID id = 55;
     WCHAR* names[1] = {nullptr};
-    EXPECT_EQ((callSlot<HRESULT, const IID&, WCHAR**, UINT, LCID, DISPID*>(dispatch, 5, IID_IUnknown, names, 1, 0, &id)),
-              E_NOTIMPL);
+    EXPECT_EQ(
+        (callSlot<HRESULT, const IID&, WCHAR**, UINT, LCID, DISPID*>(dispatch, 5, IID_IUnknown, names, 1, 0, &id)),
+        E_NOTIMPL);
     EXPECT_EQ(id, 55);
     UINT argError = 66;
     EXPECT_EQ((callSlot<HRESULT, DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*>(

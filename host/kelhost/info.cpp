@@ -48,8 +48,10 @@ void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRen
     printf("reserved value B: %d\n", renderer->getReservedValueB());
     printf("reserved value C: %d\n", renderer->getReservedValueC());
     printf("reserved flag: %s\n", renderer->getReservedFlag() ? "true" : "false");
-    for (const Feature& feature : kFeatures)
-        printf("feature %d (%s): %s\n", feature.id, feature.name, features->isFeatureEnabled(feature.id) ? "on" : "off");
+    for (const Feature& feature : kFeatures) {
+        const bool on = features->isFeatureEnabled(feature.id);
+        printf("feature %d (%s): %s\n", feature.id, feature.name, on ? "on" : "off");
+    }
     printf("error code: %d\n", errors->getErrorCode());
 }
 
