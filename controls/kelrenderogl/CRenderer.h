@@ -18,7 +18,6 @@ struct KelFontEntry {
 class CRenderer : public IRenderer3, public IRenderFontName {
 public:
     CRenderer();
-    virtual ~CRenderer();
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
@@ -60,12 +59,15 @@ public:
     int STDMETHODCALLTYPE cacheFontWithNewId(int* outId, const LOGFONTA* desc, bool isPointFont, int unused) override;
     HRESULT STDMETHODCALLTYPE allocateId(int* outId) override;
 
-    HRESULT getFontName(unsigned index, char* out) override;
-    HRESULT setFontName(unsigned index, const char* name) override;
-
-    // The class's own table entries after the interface's 111 slots.
+    // The class's own table entries after the interface's 111 slots, in declaration order: 111,
+    // 112, then the destructor (which the Itanium C++ ABI gives two entries, 113 and 114). The
+    // ABI also gives the font-name overrides entries of their own, after these.
     virtual void onPropertyChanged(int key, int value);
     virtual void onFontNameChanged(unsigned index);
+    virtual ~CRenderer();
+
+    HRESULT getFontName(unsigned index, char* out) override;
+    HRESULT setFontName(unsigned index, const char* name) override;
 
 protected:
     enum { kFontNameCount = 5, kFontNameLength = 32 };

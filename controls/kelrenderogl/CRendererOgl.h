@@ -163,6 +163,7 @@ private:
     // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
     bool _probeOffscreenSupport();
 
+protected:
     // Identity and the small interfaces
     int m_rendererId = -1;
     bool m_lineSmoothing = false;
@@ -180,6 +181,7 @@ private:
     bool m_offscreenSupportKnown = false;
     bool m_offscreenSupported = false;
 
+private:
     // Rendering context
     HWND m_window = nullptr;
     HDC m_hdc = nullptr;

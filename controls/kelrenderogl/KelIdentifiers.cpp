@@ -34,8 +34,10 @@ int allocateId()
 {
     // Asked afresh every time: the host may swap its allocator between calls.
     if (s_environment != nullptr) {
+        // Whatever comes back is used and released, whichever success code came with it.
         void* face = nullptr;
-        if (s_environment->QueryInterface(IID_IIdAllocator, &face) == S_OK && face != nullptr) {
+        s_environment->QueryInterface(IID_IIdAllocator, &face);
+        if (face != nullptr) {
             auto* allocator = static_cast<IIdAllocator*>(face);
             int id = 0;
             const HRESULT hr = allocator->nextId(&id);

@@ -10,6 +10,6 @@ int main(int argc, char** argv)
         return runInfo(argc - 2, argv + 2);
     if (argc >= 2 && strcmp(argv[1], "demo") == 0)
         return runDemo(argc - 2, argv + 2);
-    fprintf(stderr, "usage: kelhost info\n       kelhost demo --out FILE.png [--size WxH]\n");
+    fprintf(stderr, "usage: kelhost info [--module PATH]\n       kelhost demo --out FILE.png [--size WxH]\n");
     return 2;
 }

@@ -160,6 +160,8 @@ KEL_DEFINE_IID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00,
 static_assert(sizeof(BOOL) == 4 && sizeof(LONG) == 4 && sizeof(DWORD) == 4, "Win32 32-bit types");
 static_assert(sizeof(HRESULT) == 4 && sizeof(ULONG) == 4 && sizeof(UINT) == 4, "Win32 32-bit types");
 static_assert(sizeof(WORD) == 2 && sizeof(WCHAR) == 2, "Win32 16-bit types");
+static_assert(sizeof(BYTE) == 1 && sizeof(bool) == 1 && sizeof(COLORREF) == 4 && sizeof(INT) == 4, "Win32 small types");
+static_assert(sizeof(LONGLONG) == 8 && sizeof(LARGE_INTEGER) == 8, "Win32 64-bit types");
 static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
 static_assert(sizeof(POINT) == 8 && sizeof(RECT) == 16 && sizeof(SIZE) == 8, "POINT, RECT, SIZE layout");
 static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME layout");
