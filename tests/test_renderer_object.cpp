@@ -865,7 +865,6 @@ TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
         {49, [&](void* f) { return callSlot<int>(f, 49, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
         {50, [](void* f) { return callSlot<int>(f, 50, 12, 0, 0, "Liberation Sans"); }},
         {51, [&](void* f) { return callSlot<int>(f, 51, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
-        {52, [](void* f) { return callSlot<int>(f, 52, true); }},
         {53, [&](void* f) { return callSlot<int>(f, 53, 1, &desc); }},
         {54, [&](void* f) { return callSlot<int>(f, 54, 1, static_cast<const LOGFONTA*>(&desc)); }},
         {55, [](void* f) { return callSlot<int>(f, 55, 1, 0); }},
