@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -192,7 +192,9 @@ TEST(PlatformPixelFormats, SetOncePerWindowAndOnlyWhereTheFormatDraws)
     HDC memory = CreateCompatibleDC(dc);
     EXPECT_FALSE(SetPixelFormat(memory, windowFormat, &windowPfd));
     EXPECT_TRUE(SetPixelFormat(memory, bitmapFormat, &bitmapPfd));
-    EXPECT_EQ(wglCreateContext(CreateCompatibleDC(nullptr)), nullptr) << "no context without a pixel format";
+    HDC unformatted = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(wglCreateContext(unformatted), nullptr) << "no context without a pixel format";
+    DeleteDC(unformatted);
     DeleteDC(memory);
     DestroyWindow(window);
 }
@@ -270,6 +272,7 @@ TEST(PlatformWgl, ClearAndScissorReachTheWindowTopRowFirst)
     clearTo(1, 0, 0);
     clearRect(8, 4, 16, 8, 0, 1, 0); // GL rows 4..11 are window rows 36..43 from the top
     ASSERT_TRUE(SwapBuffers(gl.dc));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     Dib dib(64, 48, true);
     ASSERT_TRUE(BitBlt(dib.dc, 0, 0, 64, 48, gl.dc, 0, 0, SRCCOPY));
@@ -353,8 +356,6 @@ TEST(PlatformWgl, ResizedWindowsDrawableFollowsItsClientSize)
         BitBlt(dib.dc, 0, 0, step.width, step.height, gl.dc, 0, 0, SRCCOPY);
         EXPECT_EQ(dib.pixel(0, 0), kGreen);
         EXPECT_EQ(dib.pixel(step.width - 1, step.height - 1), kGreen);
-        GLint box[4] = {};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
         EXPECT_EQ(glPixel(step.width - 1, step.height - 1), kGreen);
     }
     // Resized while not current: the next binding finds the new size.
@@ -401,6 +402,35 @@ TEST(PlatformWgl, BitmapDcHoldsTheDrawingAfterFlushAndRelease)
         EXPECT_EQ(wglGetCurrentContext(), nullptr);
     }
     expectNothingLive();
+}
+
+TEST(PlatformWgl, SelectingAnotherBitmapWhileDrawingKeepsEachBitmapsOwnPixels)
+{
+    Dib first(8, 8, true);
+    ASSERT_TRUE(setFormat(first.dc, kBitmapFlags));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP second = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), 16 * 4, 0x00FFFFFFu);
+
+    HGLRC context = wglCreateContext(first.dc);
+    ASSERT_TRUE(wglMakeCurrent(first.dc, context));
+    clearTo(1, 0, 0);
+    HGDIOBJ firstBitmap = SelectObject(first.dc, second);
+    ASSERT_EQ(firstBitmap, first.bitmap);
+    EXPECT_EQ(wglGetCurrentDC(), first.dc);
+    EXPECT_EQ(glPixel(15, 3) & 0x00FFFFFFu, 0x00FFFFFFu) << "OpenGL now draws over the second bitmap";
+    clearRect(0, 0, 1, 1, 0, 1, 0);
+    wglMakeCurrent(nullptr, nullptr);
+
+    EXPECT_EQ(first.pixel(7, 7), kRed);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    EXPECT_EQ(pixels[3 * 16], kGreen) << "bottom-left of the top-down second bitmap";
+    EXPECT_EQ(pixels[0] & 0x00FFFFFFu, 0x00FFFFFFu);
+    SelectObject(first.dc, firstBitmap);
+    wglDeleteContext(context);
+    DeleteObject(second);
 }
 
 TEST(PlatformWgl, PrinterDcIsABitmapTarget)
@@ -454,6 +484,7 @@ TEST(PlatformWgl, BufferRegionRestoresTheSavedPixelsAndLeavesGlStateAlone)
     glScissor(1, 1, 2, 2);
     glReadBuffer(GL_FRONT);
     ASSERT_TRUE(restore(region, 0, 0, 64, 32, 0, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     GLint box[4] = {}, readBuffer = 0, framebuffer = -1;
     glGetIntegerv(GL_SCISSOR_BOX, box);
