@@ -825,43 +825,9 @@ struct PendingSlot {
 
 TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
 {
-    const POINT points[3] = {{0, 0}, {10, 10}, {20, 0}};
-    const int counts[1] = {3};
-    const int baseLine[4] = {0, 0, 20, 0};
-    const BYTE colors[16] = {};
-    const RECT rect = {0, 0, 10, 10};
     LOGFONTA desc{};
-    BYTE r = 0, g = 0, b = 0, a = 0;
     int x = 0, y = 0;
     const PendingSlot pending[] = {
-        {8, [](void* f) { return callSlot<int>(f, 8, 100, 100); }},
-        {9, [](void* f) { return callSlot<int>(f, 9); }},
-        {11, [](void* f) { return callSlot<int>(f, 11, 0); }},
-        {13, [](void* f) { return callSlot<int>(f, 13, false); }},
-        {14, [&](void* f) { return callSlot<int>(f, 14, static_cast<HDC>(nullptr), &rect, 0); }},
-        {15, [](void* f) { return callSlot<int>(f, 15); }},
-        {19, [](void* f) { return callSlot<int>(f, 19, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}); }},
-        {20, [&](void* f) { return callSlot<int>(f, 20, &r, &g, &b, &a, 0); }},
-        {22, [](void* f) { return callSlot<int>(f, 22, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}, BYTE{1}, 0); }},
-        {24, [](void* f) { return callSlot<int>(f, 24, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}); }},
-        {26, [](void* f) { return callSlot<int>(f, 26, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}); }},
-        {28, [](void* f) { return callSlot<int>(f, 28, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}); }},
-        {30, [](void* f) { return callSlot<int>(f, 30, BYTE{1}, BYTE{2}, BYTE{3}, BYTE{4}); }},
-        {32, [](void* f) { return callSlot<int>(f, 32, 1.0f, 2.0f, 0); }},
-        {34, [](void* f) { return callSlot<int>(f, 34, 1.0f, 2.0f, true); }},
-        {35, [](void* f) { return callSlot<int>(f, 35); }},
-        {36, [&](void* f) { return callSlot<int>(f, 36, points, 3); }},
-        {37, [&](void* f) { return callSlot<int>(f, 37, points, 3, baseLine, 0, 0, colors, colors); }},
-        {38, [&](void* f) { return callSlot<int>(f, 38, points, 3, points, 3, 0, 0, colors); }},
-        {39, [&](void* f) { return callSlot<int>(f, 39, points, counts, 1); }},
-        {40, [&](void* f) { return callSlot<int>(f, 40, points, counts, 1); }},
-        {41, [](void* f) { return callSlot<int>(f, 41, 1.0f, 1.0f, 5.0f, 5.0f, false, 0.0f); }},
-        {42, [](void* f) { return callSlot<int>(f, 42, 1.0f, 1.0f, 5.0f, 5.0f); }},
-        {43, [&](void* f) { return callSlot<int>(f, 43, 1.0f, 1.0f, 5.0f, 5.0f, colors); }},
-        {44, [&](void* f) { return callSlot<int>(f, 44, points, 3, true, false); }},
-        {45, [](void* f) { return callSlot<int>(f, 45, 1.0f, 1.0f, 5.0f, 5.0f, false); }},
-        {46, [](void* f) { return callSlot<int>(f, 46, 1.0f, 1.0f, 5.0f, 5.0f, 1.0f, 3.0f, 5.0f, 3.0f); }},
-        {47, [](void* f) { return callSlot<int>(f, 47, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f, 3.0f, 4.0f, 4.0f); }},
         {49, [&](void* f) { return callSlot<int>(f, 49, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
         {50, [](void* f) { return callSlot<int>(f, 50, 12, 0, 0, "Liberation Sans"); }},
         {51, [&](void* f) { return callSlot<int>(f, 51, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
@@ -873,17 +839,7 @@ TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
         {61, [](void* f) { return callSlot<int>(f, 61, 1.0f, 1.0f, "ab", 2, true, 0u); }},
         {62, [&](void* f) { return callSlot<int>(f, 62, u"ab", 2, &x, &y, 0u); }},
         {63, [&](void* f) { return callSlot<int>(f, 63, "ab", 2, &x, &y, 0u); }},
-        {64, [](void* f) { return callSlot<int>(f, 64, static_cast<HWND>(nullptr)); }},
-        {65, [](void* f) { return callSlot<int>(f, 65, static_cast<const HDC*>(nullptr)); }},
-        {70, [](void* f) { return callSlot<int>(f, 70, 0, 0, 10, 10, 0, 0, 10, 10); }},
-        {71, [](void* f) { return callSlot<int>(f, 71); }},
-        {72, [](void* f) { return callSlot<int>(f, 72); }},
         {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
-        {98, [&](void* f) { return callSlot<int>(f, 98, points, 3, &x); }},
-        {99, [](void* f) {
-             return callSlot<int>(f, 99, 1.0f, 1.0f, 5.0f, 5.0f, 0.0f, 0.0f, 9.0f, 9.0f, 0.0f, 90.0f, true, true);
-         }},
-        {100, [](void* f) { return callSlot<int>(f, 100, 0.0f, 0.0f, 9.0f, 9.0f, 0.0f, 90.0f, true, true); }},
         {101, [&](void* f) { return callSlot<int>(f, 101, &x); }},
         {102, [](void* f) { return callSlot<int>(f, 102, 1); }},
         {103, [](void* f) { return callSlot<int>(f, 103, 1, 0.0f, 0.0f, 9.0f, 9.0f); }},
@@ -895,11 +851,7 @@ TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
     testing::internal::CaptureStderr();
     for (const PendingSlot& p : pending)
         EXPECT_EQ(p.call(renderer), 2) << "slot " << p.slot;
-    EXPECT_STREQ(callSlot<const char*>(renderer, 5), "");
-    EXPECT_FALSE(callSlot<bool>(renderer, 97));
     EXPECT_FALSE(callSlot<bool>(renderer, 106, 1));
-    callSlot<void>(renderer, 92);
-    callSlot<void>(renderer, 93, &rect);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     callSlot<int>(renderer, kSetLogMask, 0);
 }
