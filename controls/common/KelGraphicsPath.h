@@ -1,5 +1,10 @@
 // The graphics path: polylines recorded while drawing (or added by the host), answering hit
 // tests, rectangle queries, crossings and label placement between frames.
+//
+// Each polyline is stored closed down to the baseline (the bottom of the bounds, moved by the
+// origin's y), so that the area it answers for is the one between the series and the baseline.
+// The region of all polylines is built on the first question after a change and kept until the
+// next one.
 #pragma once
 
 #include "CKELCmdTarget.h"
@@ -11,6 +16,8 @@ class KelGraphicsPathDefault : public CKELCmdTarget, public IKelGraphicsPath2 {
 public:
     KelGraphicsPathDefault();
     ~KelGraphicsPathDefault() override;
+    KelGraphicsPathDefault(const KelGraphicsPathDefault&) = delete;
+    KelGraphicsPathDefault& operator=(const KelGraphicsPathDefault&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return CKELCmdTarget::QueryInterface(iid, out); }
     ULONG STDMETHODCALLTYPE AddRef() override { return CKELCmdTarget::AddRef(); }
@@ -33,5 +40,20 @@ public:
     void setSortedAvoidRect(bool sorted) { m_sortedAvoidRect = sorted; }
 
 private:
+    void _buildRegion();
+    void _deleteRegion();
+    // Cohen-Sutherland in single precision, the bottom and right edges inside. On true the
+    // clipped ends, rounded, are written back.
+    static bool _clipSegment(LONG& x1, LONG& y1, LONG& x2, LONG& y2, const RECT& rect);
+    POINT _transformed(LONG x, LONG y) const;
+    void _avoidSorted(RECT* rect, int side, bool* moved);
+    void _avoidBand(RECT* rect, int side, bool* moved);
+
+    RECT m_bounds{};
+    POINT m_origin{};
+    HRGN m_region = nullptr;
+    std::vector<POINT> m_points;
+    std::vector<int> m_counts;
+    float m_transform[6] = {1, 0, 0, 1, 0, 0};
     bool m_sortedAvoidRect = true;
 };

@@ -3,6 +3,7 @@
 
 #include "kelwin/types.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 KEL_DEFINE_IID(IID_IKelGraphicsPath, 0x1EBF710E, 0x0799, 0x4B57, 0x9E, 0x5D, 0x5E, 0x03, 0xD5, 0x78, 0x8B, 0x5A);
@@ -22,10 +23,12 @@ static_assert(sizeof(KelRectArray) == 16, "KelRectArray layout");
 
 inline void KelRectArrayClear(KelRectArray* a) { a->count = 0; }
 
-// False, with the array unchanged, when memory runs out.
+// False, with the array unchanged, when memory runs out or the count would pass the 32-bit range.
 inline bool KelRectArrayAppend(KelRectArray* a, const RECT& r)
 {
     if (a->count == a->capacity) {
+        if (a->capacity > INT32_MAX / 2)
+            return false;
         const int32_t capacity = a->capacity < 16 ? 16 : a->capacity * 2;
         void* grown = realloc(a->data, sizeof(RECT) * static_cast<size_t>(capacity));
         if (grown == nullptr)
@@ -47,6 +50,8 @@ struct IKelGraphicsPath : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Clear() = 0;                                               // 3
     virtual HRESULT STDMETHODCALLTYPE AddPolyline(const POINT* points, int count) = 0;           // 4
     virtual HRESULT STDMETHODCALLTYPE AddPolyPolyline(const POINT* points, const int* counts, int polylines) = 0; // 5
+    // Empties rects, then appends the region's rectangles band by band. When the array cannot
+    // grow: E_OUTOFMEMORY, with rects empty and *notEmpty false.
     virtual HRESULT STDMETHODCALLTYPE GetRectangles(KelRectArray* rects, bool* notEmpty) = 0;    // 6
     virtual HRESULT STDMETHODCALLTYPE HitTest(int x, int y, bool* hit) = 0;                      // 7
     virtual HRESULT STDMETHODCALLTYPE IntersectsRect(const RECT* rect, bool* crosses) = 0;       // 8

@@ -6,6 +6,7 @@
 // hands the new pixels on to OpenGL.
 #include "drawable.h"
 #include "live_counts.h"
+#include "region_internal.h"
 #include "wgl_internal.h"
 
 #include <algorithm>
@@ -142,6 +143,8 @@ int GetObjectA(HGDIOBJ handle, int size, void* out)
 
 BOOL DeleteObject(HGDIOBJ handle)
 {
+    if (kelwinDeleteRegion(handle))
+        return TRUE;
     GdiObject* object = lookup<GdiObject>(handle);
     if (object == nullptr)
         return FALSE;

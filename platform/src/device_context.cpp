@@ -6,6 +6,7 @@
 #include "drawable.h"
 #include "live_counts.h"
 #include "pbuffer.h"
+#include "region_internal.h"
 #include "wgl_internal.h"
 
 #include <cmath>
@@ -49,6 +50,8 @@ DeviceContext::DeviceContext(DcKind kind) : kind(kind)
 
 DeviceContext::~DeviceContext()
 {
+    // Every way a DC goes (DeleteDC, its window, its pbuffer) forgets its path state.
+    kelwinForgetDcPathState(reinterpret_cast<HDC>(this));
     detachDc(this);
     destroyDrawable(bitmapDrawable);
     Bitmap* current = bitmap();

@@ -5,6 +5,7 @@
 #include "kelwin/gdi.h"
 #include "kelwin/gdiplus.h"
 #include "kelwin/kernel.h"
+#include "kelwin/region.h"
 #include "kelwin/types.h"
 #include "kelwin/user.h"
 #include "kelwin/wgl.h"

@@ -1,0 +1,61 @@
+// GDI paths and regions: a device context records figures between BeginPath and EndPath,
+// PathToRegion scan-converts them into a region of y-x banded rectangles, and regions answer
+// point queries and hand out their rectangles.
+//
+// Only what the module asks of GDI is here. Paths take PolyPolyline figures; the fill mode is
+// always GDI's default, ALTERNATE (even-odd). A pixel (x, y) belongs to a path's region when the
+// point (x, y) lies inside the closed figures, a point on an edge counting when the inside is to
+// its right or below it, so that the rectangle figure (0,0)-(10,10) gives the region
+// {0, 0, 10, 10}. Outside a path bracket PolyPolyline draws nothing and fails: the layer draws
+// no GDI lines. DeleteObject frees a region.
+#pragma once
+
+#include "kelwin/export.h"
+#include "kelwin/types.h"
+
+struct RGNDATAHEADER {
+    DWORD dwSize; // sizeof(RGNDATAHEADER)
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount; // rectangles that follow the header
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+static_assert(sizeof(RGNDATAHEADER) == 32, "RGNDATAHEADER is 32 bytes");
+
+// The header, then nCount RECTs: band by band from the top, left to right within a band.
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+};
+static_assert(offsetof(RGNDATA, Buffer) == 32, "RGNDATA rectangles follow the header");
+
+#define RDH_RECTANGLES 1
+
+// OffsetRgn results
+#define RGN_ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+extern "C" {
+
+// The previous origin goes to previous when it is not null.
+KELWIN_API BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+
+// BeginPath discards the DC's previous path. Figures are stored in device coordinates, through
+// the viewport origin at the time they are added.
+KELWIN_API BOOL BeginPath(HDC dc);
+// Each count must be at least 2; a count below that fails the call and adds nothing.
+KELWIN_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
+KELWIN_API BOOL EndPath(HDC dc);
+// Closes every figure of the DC's ended path and fills it into a new region; the path is used up.
+KELWIN_API HRGN PathToRegion(HDC dc);
+
+KELWIN_API BOOL PtInRegion(HRGN region, int x, int y);
+// With data null: the bytes the region's data needs. Otherwise, when size is at least that,
+// fills data and returns size; when it is less, returns 0.
+KELWIN_API DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
+// The region's kind afterwards, or RGN_ERROR for a handle that is not a region.
+KELWIN_API int OffsetRgn(HRGN region, int x, int y);
+
+} // extern "C"

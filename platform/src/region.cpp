@@ -1,0 +1,288 @@
+// Regions: pixman's 32-bit regions behind HRGN, and the scan conversion that fills closed
+// figures into them with GDI's even-odd rule.
+#include "kelwin/region.h"
+
+#include "live_counts.h"
+#include "region_internal.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+struct KelRegion {
+    pixman_region32_t area;
+};
+
+// Handles are checked against the live regions, so that a stale or foreign handle is refused
+// instead of being taken for a region.
+std::unordered_set<KelRegion*>& liveRegions()
+{
+    static std::unordered_set<KelRegion*> regions;
+    return regions;
+}
+
+KelRegion* regionOf(const void* handle)
+{
+    auto* region = static_cast<KelRegion*>(const_cast<void*>(handle));
+    if (handle == nullptr || liveRegions().count(region) == 0)
+        return nullptr;
+    return region;
+}
+
+// An edge of a figure, oriented downward: it covers the rows top <= y < bottom, and its x at
+// row y is x0 + (y - top) * dx / dy.
+struct Edge {
+    int64_t top;
+    int64_t bottom;
+    int64_t x0;
+    int64_t dx;
+    int64_t dy;
+};
+
+template <typename Wide>
+Wide floorDiv(Wide a, Wide b) // b > 0
+{
+    const Wide q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+template <typename Wide>
+Wide ceilDiv(Wide a, Wide b) // b > 0
+{
+    const Wide q = a / b;
+    return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// Rows of one band and the spans [x1, x2) that are inside on each of them.
+struct Band {
+    int32_t top = 0;
+    int32_t bottom = 0;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+};
+
+// The scan conversion proper. On row y an edge crosses at the exact rational x; the pixels from
+// ceil(x) of one crossing up to ceil(x) of the next, pairwise, are inside (even-odd), which puts
+// points on a left edge inside and points on a right edge outside. Rows are not visited one by
+// one: the spans stay the same until an edge starts or ends or the ceiling of some crossing
+// changes, and the scan jumps to the first such row. Steep edges (a series dropping to a gap
+// marker a million rows away) therefore cost a few rows, not a million.
+//
+// Wide must hold the products (y - top) * dx and ceil * dy exactly.
+template <typename Wide>
+void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
+{
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    std::vector<const Edge*> active;
+    std::vector<int64_t> crossings;
+    Band band;
+    bool bandOpen = false;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+
+    auto flush = [&]() {
+        if (bandOpen)
+            for (const auto& span : band.spans)
+                boxes.push_back({span.first, band.top, span.second, band.bottom});
+        bandOpen = false;
+    };
+
+    size_t nextEdge = 0;
+    int64_t y = edges.empty() ? 0 : edges.front().top;
+    while (nextEdge < edges.size() || !active.empty()) {
+        while (nextEdge < edges.size() && edges[nextEdge].top <= y)
+            active.push_back(&edges[nextEdge++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->bottom <= y; }),
+                     active.end());
+        if (active.empty()) {
+            flush();
+            if (nextEdge == edges.size())
+                break;
+            y = edges[nextEdge].top;
+            continue;
+        }
+
+        int64_t next = nextEdge < edges.size() ? edges[nextEdge].top : INT64_MAX;
+        crossings.clear();
+        for (const Edge* e : active) {
+            const Wide t = static_cast<Wide>(y - e->top);
+            const Wide dy = static_cast<Wide>(e->dy);
+            const Wide offset = ceilDiv<Wide>(t * static_cast<Wide>(e->dx), dy);
+            crossings.push_back(e->x0 + static_cast<int64_t>(offset));
+            next = std::min(next, e->bottom);
+            if (e->dx > 0) {
+                const Wide change = floorDiv<Wide>(offset * dy, static_cast<Wide>(e->dx)) + 1;
+                next = std::min(next, e->top + static_cast<int64_t>(change));
+            } else if (e->dx < 0) {
+                const Wide change = ceilDiv<Wide>((1 - offset) * dy, static_cast<Wide>(-e->dx));
+                next = std::min(next, e->top + static_cast<int64_t>(change));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+
+        spans.clear();
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const auto x1 = static_cast<int32_t>(crossings[i]);
+            const auto x2 = static_cast<int32_t>(crossings[i + 1]);
+            if (x1 >= x2)
+                continue;
+            if (!spans.empty() && spans.back().second == x1)
+                spans.back().second = x2;
+            else
+                spans.emplace_back(x1, x2);
+        }
+
+        if (bandOpen && band.bottom == y && band.spans == spans) {
+            band.bottom = static_cast<int32_t>(next);
+        } else {
+            flush();
+            if (!spans.empty()) {
+                band.top = static_cast<int32_t>(y);
+                band.bottom = static_cast<int32_t>(next);
+                band.spans = spans;
+                bandOpen = true;
+            }
+        }
+        y = next;
+    }
+    flush();
+}
+
+int kindOf(const pixman_region32_t* area)
+{
+    const int count = pixman_region32_n_rects(area);
+    return count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+} // namespace
+
+HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int figures)
+{
+    try {
+        std::vector<Edge> edges;
+        int32_t low = 0;
+        int32_t high = 0;
+        const POINT* figure = points;
+        for (int f = 0; f < figures; ++f) {
+            const int n = counts[f];
+            if (n <= 0)
+                continue;
+            for (int i = 0; i < n; ++i) {
+                const POINT a = figure[i];
+                const POINT b = figure[(i + 1) % n];
+                low = std::min({low, a.x, a.y});
+                high = std::max({high, a.x, a.y});
+                if (a.y == b.y)
+                    continue;
+                const POINT& upper = a.y < b.y ? a : b;
+                const POINT& lower = a.y < b.y ? b : a;
+                edges.push_back({upper.y, lower.y, upper.x, int64_t{lower.x} - upper.x, int64_t{lower.y} - upper.y});
+            }
+            figure += n;
+        }
+
+        std::vector<pixman_box32_t> boxes;
+        // Within +-2^29 every product of the scan fits in 64 bits.
+        if (low >= -(1 << 29) && high <= (1 << 29))
+            scanConvert<int64_t>(edges, boxes);
+        else
+            scanConvert<__int128>(edges, boxes);
+
+        auto* region = new KelRegion;
+        if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
+            pixman_region32_fini(&region->area);
+            delete region;
+            return nullptr;
+        }
+        try {
+            liveRegions().insert(region);
+        } catch (...) {
+            pixman_region32_fini(&region->area);
+            delete region;
+            throw;
+        }
+        ++kelwin::liveCounts().gdiObjects;
+        return reinterpret_cast<HRGN>(region);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool kelwinDeleteRegion(HGDIOBJ object)
+{
+    KelRegion* region = regionOf(object);
+    if (region == nullptr)
+        return false;
+    liveRegions().erase(region);
+    pixman_region32_fini(&region->area);
+    delete region;
+    --kelwin::liveCounts().gdiObjects;
+    return true;
+}
+
+// Pixman keeps the boxes band by band from the top and left to right within a band, so both
+// the band and the box within it are found by bisection.
+BOOL PtInRegion(HRGN handle, int x, int y)
+{
+    const KelRegion* region = regionOf(handle);
+    if (region == nullptr)
+        return FALSE;
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&region->area, &count);
+    const pixman_box32_t* end = boxes + count;
+    const pixman_box32_t* band =
+        std::upper_bound(boxes, end, y, [](int value, const pixman_box32_t& b) { return value < b.y2; });
+    if (band == end || band->y1 > y)
+        return FALSE;
+    const int bandTop = band->y1;
+    const pixman_box32_t* bandEnd =
+        std::upper_bound(band, end, bandTop, [](int value, const pixman_box32_t& b) { return value < b.y1; });
+    const pixman_box32_t* box =
+        std::upper_bound(band, bandEnd, x, [](int value, const pixman_box32_t& b) { return value < b.x2; });
+    return box != bandEnd && box->x1 <= x ? TRUE : FALSE;
+}
+
+DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
+{
+    const KelRegion* region = regionOf(handle);
+    if (region == nullptr)
+        return 0;
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&region->area, &count);
+    const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + sizeof(RECT) * static_cast<size_t>(count));
+    if (data == nullptr)
+        return needed;
+    if (size < needed)
+        return 0;
+
+    RGNDATAHEADER& header = data->rdh;
+    header.dwSize = sizeof(RGNDATAHEADER);
+    header.iType = RDH_RECTANGLES;
+    header.nCount = static_cast<DWORD>(count);
+    header.nRgnSize = static_cast<DWORD>(sizeof(RECT) * static_cast<size_t>(count));
+    header.rcBound = RECT{0, 0, 0, 0};
+    if (count > 0) {
+        const pixman_box32_t* extents = pixman_region32_extents(&region->area);
+        header.rcBound = RECT{extents->x1, extents->y1, extents->x2, extents->y2};
+    }
+    char* out = data->Buffer;
+    for (int i = 0; i < count; ++i, out += sizeof(RECT)) {
+        const RECT r{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2};
+        memcpy(out, &r, sizeof r);
+    }
+    return size;
+}
+
+int OffsetRgn(HRGN handle, int x, int y)
+{
+    KelRegion* region = regionOf(handle);
+    if (region == nullptr)
+        return RGN_ERROR;
+    pixman_region32_translate(&region->area, x, y);
+    return kindOf(&region->area);
+}

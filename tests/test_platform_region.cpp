@@ -1,0 +1,301 @@
+// Paths and regions of the platform layer: figures recorded on a memory DC, filled into a
+// region with the even-odd rule and GDI's pixel inclusion, read back as banded rectangles.
+#include "kelwin/diag.h"
+#include "kelwin/gdi.h"
+#include "kelwin/region.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Figure = std::vector<POINT>;
+
+HRGN regionOf(const std::vector<Figure>& figures, POINT viewportOrigin = {0, 0})
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(SetViewportOrgEx(dc, viewportOrigin.x, viewportOrigin.y, nullptr));
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    for (const Figure& f : figures) {
+        points.insert(points.end(), f.begin(), f.end());
+        counts.push_back(static_cast<DWORD>(f.size()));
+    }
+    EXPECT_TRUE(BeginPath(dc));
+    EXPECT_TRUE(PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size())));
+    EXPECT_TRUE(EndPath(dc));
+    HRGN region = PathToRegion(dc);
+    DeleteDC(dc);
+    return region;
+}
+
+std::vector<RECT> rectanglesOf(HRGN region)
+{
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<char> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    EXPECT_EQ(GetRegionData(region, size, data), size);
+    std::vector<RECT> rects(data->rdh.nCount);
+    memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
+    return rects;
+}
+
+// Ray casting to the right from the point (x, y), in exact integers: an edge counts when it
+// spans the row (top row inclusive) and crosses it strictly right of x. The pixel (x, y) is
+// inside when the count is odd.
+bool evenOddInside(const std::vector<Figure>& figures, int64_t x, int64_t y)
+{
+    bool inside = false;
+    for (const Figure& f : figures)
+        for (size_t i = 0; i < f.size(); ++i) {
+            const POINT a = f[i];
+            const POINT b = f[(i + 1) % f.size()];
+            if ((a.y > y) == (b.y > y))
+                continue;
+            // x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), multiplied out by (b.y - a.y).
+            const __int128 lhs = static_cast<__int128>(x - a.x) * (b.y - a.y);
+            const __int128 rhs = static_cast<__int128>(y - a.y) * (b.x - a.x);
+            if (b.y > a.y ? lhs < rhs : lhs > rhs)
+                inside = !inside;
+        }
+    return inside;
+}
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+const Figure kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const Figure kTriangle{{2, 1}, {21, 9}, {4, 17}};
+// A pentagram drawn in one stroke: its middle is covered twice and so is outside.
+const Figure kStar{{20, 0}, {32, 36}, {1, 14}, {39, 14}, {8, 36}};
+
+struct Shape {
+    const char* name;
+    std::vector<Figure> figures;
+};
+
+const Shape kShapes[] = {
+    {"square", {kSquare}},
+    {"triangle", {kTriangle}},
+    {"star", {kStar}},
+    {"two overlapping squares", {kSquare, Figure{{5, 5}, {15, 5}, {15, 15}, {5, 15}}}},
+    {"open series over a baseline", {Figure{{0, 30}, {0, 12}, {7, 3}, {13, 20}, {19, 5}, {25, 18}, {25, 30}}}},
+};
+
+TEST(PlatformRegion, SquareIsOneRectangleWithItsRightAndBottomEdgesOutside)
+{
+    HRGN region = regionOf({kSquare});
+    ASSERT_NE(region, nullptr);
+
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    ASSERT_EQ(size, sizeof(RGNDATAHEADER) + sizeof(RECT));
+    std::vector<char> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    EXPECT_EQ(GetRegionData(region, size - 1, data), 0u);
+    ASSERT_EQ(GetRegionData(region, size, data), size);
+    EXPECT_EQ(data->rdh.dwSize, 32u);
+    EXPECT_EQ(data->rdh.iType, static_cast<DWORD>(RDH_RECTANGLES));
+    EXPECT_EQ(data->rdh.nCount, 1u);
+    EXPECT_EQ(data->rdh.nRgnSize, sizeof(RECT));
+    EXPECT_TRUE(sameRect(data->rdh.rcBound, RECT{0, 0, 10, 10}));
+    RECT only;
+    memcpy(&only, data->Buffer, sizeof only);
+    EXPECT_TRUE(sameRect(only, RECT{0, 0, 10, 10}));
+
+    EXPECT_TRUE(PtInRegion(region, 0, 0));
+    EXPECT_TRUE(PtInRegion(region, 9, 9));
+    EXPECT_FALSE(PtInRegion(region, 10, 5));
+    EXPECT_FALSE(PtInRegion(region, 5, 10));
+    EXPECT_FALSE(PtInRegion(region, -1, 5));
+    EXPECT_TRUE(DeleteObject(region));
+}
+
+TEST(PlatformRegion, EveryPixelAgreesWithAnIndependentEvenOddTest)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        HRGN region = regionOf(shape.figures);
+        ASSERT_NE(region, nullptr);
+        std::set<std::pair<int, int>> fromRects;
+        for (const RECT& r : rectanglesOf(region))
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    fromRects.insert({x, y});
+        int inside = 0;
+        for (int y = -3; y < 45; ++y)
+            for (int x = -3; x < 45; ++x) {
+                const bool expected = evenOddInside(shape.figures, x, y);
+                inside += expected;
+                ASSERT_EQ(PtInRegion(region, x, y) != FALSE, expected) << "pixel " << x << "," << y;
+                ASSERT_EQ(fromRects.count({x, y}) == 1, expected) << "pixel " << x << "," << y;
+            }
+        EXPECT_EQ(fromRects.size(), static_cast<size_t>(inside));
+        EXPECT_GT(inside, 0);
+        DeleteObject(region);
+    }
+}
+
+TEST(PlatformRegion, StarHasAnEvenOddHoleInItsMiddle)
+{
+    HRGN region = regionOf({kStar});
+    EXPECT_FALSE(PtInRegion(region, 20, 20));
+    EXPECT_TRUE(PtInRegion(region, 20, 5));  // top tip
+    EXPECT_TRUE(PtInRegion(region, 5, 15));  // left tip
+    EXPECT_EQ(OffsetRgn(region, 0, 0), COMPLEXREGION);
+    DeleteObject(region);
+}
+
+TEST(PlatformRegion, RectanglesComeInCoalescedBandsFromTopToBottomAndLeftToRight)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        HRGN region = regionOf(shape.figures);
+        const std::vector<RECT> rects = rectanglesOf(region);
+        ASSERT_FALSE(rects.empty());
+        std::vector<std::vector<std::pair<LONG, LONG>>> bandSpans(1);
+        std::vector<std::pair<LONG, LONG>> bandRows{{rects[0].top, rects[0].bottom}};
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const RECT& r = rects[i];
+            ASSERT_LT(r.left, r.right);
+            ASSERT_LT(r.top, r.bottom);
+            if (i > 0) {
+                const RECT& p = rects[i - 1];
+                if (r.top == p.top) {
+                    ASSERT_EQ(r.bottom, p.bottom) << "a band has one height";
+                    ASSERT_GT(r.left, p.right) << "boxes of a band are apart and in x order";
+                } else {
+                    ASSERT_GE(r.top, p.bottom) << "bands go downward without overlap";
+                    bandSpans.emplace_back();
+                    bandRows.emplace_back(r.top, r.bottom);
+                }
+            }
+            bandSpans.back().emplace_back(r.left, r.right);
+        }
+        for (size_t b = 1; b < bandSpans.size(); ++b) {
+            if (bandRows[b].first == bandRows[b - 1].second) {
+                EXPECT_NE(bandSpans[b], bandSpans[b - 1]) << "touching bands with the same spans are one band";
+            }
+        }
+        DeleteObject(region);
+    }
+}
+
+TEST(PlatformRegion, ViewportOriginShiftsFiguresAndOffsetRgnShiftsTheRegion)
+{
+    HRGN region = regionOf({kSquare}, POINT{-5, -7});
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(PtInRegion(region, -5, -7));
+    EXPECT_FALSE(PtInRegion(region, 5, 3));
+    EXPECT_EQ(OffsetRgn(region, 5, 7), SIMPLEREGION);
+    const std::vector<RECT> rects = rectanglesOf(region);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(sameRect(rects[0], RECT{0, 0, 10, 10}));
+    DeleteObject(region);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    POINT previous{1, 1};
+    EXPECT_TRUE(SetViewportOrgEx(dc, 3, 4, &previous));
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(previous.y, 0);
+    EXPECT_TRUE(SetViewportOrgEx(dc, 0, 0, &previous));
+    EXPECT_EQ(previous.x, 3);
+    EXPECT_EQ(previous.y, 4);
+    DeleteDC(dc);
+}
+
+TEST(PlatformRegion, FlatFigureGivesAnEmptyRegion)
+{
+    HRGN region = regionOf({Figure{{0, 5}, {30, 5}}});
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(OffsetRgn(region, 1, 1), NULLREGION);
+    EXPECT_EQ(GetRegionData(region, 0, nullptr), sizeof(RGNDATAHEADER));
+    RGNDATA data;
+    ASSERT_EQ(GetRegionData(region, sizeof data, &data), sizeof data);
+    EXPECT_EQ(data.rdh.nCount, 0u);
+    EXPECT_TRUE(sameRect(data.rdh.rcBound, RECT{0, 0, 0, 0}));
+    EXPECT_FALSE(PtInRegion(region, 5, 5));
+    DeleteObject(region);
+}
+
+TEST(PlatformRegion, PathBracketRules)
+{
+    const POINT points[] = {{0, 0}, {10, 0}, {10, 10}};
+    const DWORD three = 3;
+    const DWORD one = 1;
+    HDC dc = CreateCompatibleDC(nullptr);
+
+    EXPECT_FALSE(PolyPolyline(dc, points, &three, 1)) << "outside a bracket";
+    EXPECT_FALSE(EndPath(dc));
+    EXPECT_EQ(PathToRegion(dc), nullptr);
+
+    ASSERT_TRUE(BeginPath(dc));
+    EXPECT_FALSE(PolyPolyline(dc, points, &one, 1)) << "a polyline needs two points";
+    EXPECT_FALSE(PolyPolyline(dc, nullptr, &three, 1));
+    EXPECT_FALSE(PolyPolyline(dc, points, nullptr, 1));
+    EXPECT_TRUE(PolyPolyline(dc, points, &three, 1));
+    EXPECT_EQ(PathToRegion(dc), nullptr) << "the bracket is still open";
+
+    // A new bracket discards the figures of the last one.
+    ASSERT_TRUE(BeginPath(dc));
+    const POINT far[] = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+    const DWORD four = 4;
+    EXPECT_TRUE(PolyPolyline(dc, far, &four, 1));
+    ASSERT_TRUE(EndPath(dc));
+    HRGN region = PathToRegion(dc);
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(PtInRegion(region, 8, 2));
+    EXPECT_TRUE(PtInRegion(region, 105, 105));
+    EXPECT_EQ(PathToRegion(dc), nullptr) << "the path is used up";
+    DeleteObject(region);
+
+    EXPECT_FALSE(BeginPath(nullptr));
+    EXPECT_FALSE(SetViewportOrgEx(nullptr, 0, 0, nullptr));
+    DeleteDC(dc);
+}
+
+TEST(PlatformRegion, DeletedAndForeignHandlesAreRefused)
+{
+    const int before = KelGetLiveCounts().gdiObjects;
+    HRGN region = regionOf({kTriangle});
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before + 1);
+    EXPECT_TRUE(DeleteObject(region));
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before);
+
+    EXPECT_FALSE(DeleteObject(region));
+    EXPECT_FALSE(PtInRegion(region, 5, 5));
+    EXPECT_EQ(GetRegionData(region, 0, nullptr), 0u);
+    EXPECT_EQ(OffsetRgn(region, 1, 1), RGN_ERROR);
+    int notARegion = 0;
+    EXPECT_FALSE(DeleteObject(&notARegion));
+    EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
+}
+
+// A series that drops to a gap marker a million rows up, and a figure so far out that its
+// crossings need more than 64-bit products.
+TEST(PlatformRegion, SteepAndFarFiguresAreExact)
+{
+    const std::vector<Figure> spike{Figure{{0, 100}, {0, 50}, {10, 40}, {13, -999999}, {16, 60}, {30, 45}, {30, 100}}};
+    HRGN region = regionOf(spike);
+    ASSERT_NE(region, nullptr);
+    for (int y : {-999999, -999998, -500000, -1000, 0, 39, 40, 41, 59, 60, 99, 100})
+        for (int x = -1; x <= 31; ++x)
+            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, evenOddInside(spike, x, y)) << "pixel " << x << "," << y;
+    EXPECT_LT(rectanglesOf(region).size(), 400u);
+    DeleteObject(region);
+
+    const LONG far = 2000000000;
+    const std::vector<Figure> farTriangle{Figure{{far, -far}, {far + 1000, -far + 7}, {far - 3000, -far + 19}}};
+    region = regionOf(farTriangle);
+    ASSERT_NE(region, nullptr);
+    for (LONG y = -far - 1; y <= -far + 20; ++y)
+        for (LONG x = far - 3001; x <= far + 1001; ++x)
+            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, evenOddInside(farTriangle, x, y)) << "pixel " << x << "," << y;
+    DeleteObject(region);
+}
+
+} // namespace
