@@ -17,13 +17,6 @@ int CRendererOgl::restoreSavedBackground() { return 2; }
 int CRendererOgl::beginPrinting(HDC, const RECT*, int) { return 2; }
 int CRendererOgl::endPrinting() { return 2; }
 int CRendererOgl::_initializePrinterDC(const HDC*) { return 2; }
-int CRendererOgl::setColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::getColor(BYTE*, BYTE*, BYTE*, BYTE*, int) { return 2; }
-int CRendererOgl::setPen(BYTE, BYTE, BYTE, BYTE, BYTE, int) { return 2; }
-int CRendererOgl::setFillColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setClearColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setTextColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setBackColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
 int CRendererOgl::moveTo(float, float, int) { return 2; }
 int CRendererOgl::lineTo(float, float, bool) { return 2; }
 int CRendererOgl::finalizeLineTos() { return 2; }
@@ -62,4 +55,5 @@ int CRendererOgl::endSurface(int) { return 2; }
 int CRendererOgl::drawSurface(int, float, float, float, float) { return 2; }
 bool CRendererOgl::isSurfaceValid(int) { return false; }
 void CRendererOgl::_cleanup() {}
+bool CRendererOgl::_enter() { return false; }
 bool CRendererOgl::_probeOffscreenSupport() { return false; }
