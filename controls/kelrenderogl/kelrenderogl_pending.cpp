@@ -17,16 +17,8 @@ int CRendererOgl::restoreSavedBackground() { return 2; }
 int CRendererOgl::beginPrinting(HDC, const RECT*, int) { return 2; }
 int CRendererOgl::endPrinting() { return 2; }
 int CRendererOgl::_initializePrinterDC(const HDC*) { return 2; }
-int CRendererOgl::moveTo(float, float, int) { return 2; }
-int CRendererOgl::lineTo(float, float, bool) { return 2; }
-int CRendererOgl::finalizeLineTos() { return 2; }
-int CRendererOgl::polyLine(const POINT*, int) { return 2; }
-int CRendererOgl::polyPolyLine(const POINT*, const int*, int) { return 2; }
 int CRendererOgl::gradientPolyLine(const POINT*, int, const int*, int, int, const BYTE*, const BYTE*) { return 2; }
 int CRendererOgl::filledPolyLines(const POINT*, int, const POINT*, int, int, int, const BYTE*) { return 2; }
-int CRendererOgl::rectangle(float, float, float, float, bool, float) { return 2; }
-int CRendererOgl::filledRectangle(float, float, float, float) { return 2; }
-int CRendererOgl::gradientRectangle(float, float, float, float, const BYTE*) { return 2; }
 int CRendererOgl::polyPolygon(const POINT*, const int*, int) { return 2; }
 int CRendererOgl::polygon(const POINT*, int, bool, bool) { return 2; }
 int CRendererOgl::tessellatedPolygon(const POINT*, int, int*) { return 2; }
