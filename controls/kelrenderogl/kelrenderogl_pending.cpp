@@ -2,23 +2,8 @@
 // empty text or nothing where the slot gives no status) and writes no record.
 #include "CRendererOgl.h"
 
-int CRendererOgl::setColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::getColor(BYTE*, BYTE*, BYTE*, BYTE*, int) { return 2; }
-int CRendererOgl::setPen(BYTE, BYTE, BYTE, BYTE, BYTE, int) { return 2; }
-int CRendererOgl::setFillColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setClearColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setTextColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setBackColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::moveTo(float, float, int) { return 2; }
-int CRendererOgl::lineTo(float, float, bool) { return 2; }
-int CRendererOgl::finalizeLineTos() { return 2; }
-int CRendererOgl::polyLine(const POINT*, int) { return 2; }
-int CRendererOgl::polyPolyLine(const POINT*, const int*, int) { return 2; }
 int CRendererOgl::gradientPolyLine(const POINT*, int, const int*, int, int, const BYTE*, const BYTE*) { return 2; }
 int CRendererOgl::filledPolyLines(const POINT*, int, const POINT*, int, int, int, const BYTE*) { return 2; }
-int CRendererOgl::rectangle(float, float, float, float, bool, float) { return 2; }
-int CRendererOgl::filledRectangle(float, float, float, float) { return 2; }
-int CRendererOgl::gradientRectangle(float, float, float, float, const BYTE*) { return 2; }
 int CRendererOgl::polyPolygon(const POINT*, const int*, int) { return 2; }
 int CRendererOgl::polygon(const POINT*, int, bool, bool) { return 2; }
 int CRendererOgl::tessellatedPolygon(const POINT*, int, int*) { return 2; }
