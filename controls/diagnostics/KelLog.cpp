@@ -1,10 +1,189 @@
+// The module-wide log: record assembly, the debugger-output sink and the log file sink.
 #include "KelLog.h"
 
+#include "kelwin/kernel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace kellog {
+
 int s_logMask = 0;
-void setMask(int mask) { s_logMask = mask; }
-const char* filePath() { return ""; }
-void write(int, const char*, int, const char*, int, const char*, ...) {}
-void writeNoId(int, const char*, int, const char*, const char*, ...) {}
-QualifiedName::QualifiedName(const char*) : m_name{} {}
+
+namespace {
+
+constexpr size_t kRecordBufferSize = 6144;
+constexpr int kFileSinkBit = static_cast<int>(0x80000000u);
+
+char s_logFilePath[288];
+// One buffer per entry point, as the records of one entry point never nest.
+char s_recordBuffer[kRecordBufferSize];
+char s_recordBufferNoId[kRecordBufferSize];
+
+const char* afterLastBackslash(const char* name)
+{
+    const char* cut = strrchr(name, '\\');
+    return cut != nullptr ? cut + 1 : name;
+}
+
+const char* afterFirstScope(const char* name)
+{
+    const char* scope = strstr(name, "::");
+    return scope != nullptr ? scope + 2 : name;
+}
+
+// The temporary folder is shared between users, so the file is appended to without following a
+// symbolic link, only where its folder already exists, and only when it is a regular file.
+void appendToLogFile(const char* text)
+{
+    const int fd = open(s_logFilePath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        size_t left = strlen(text);
+        while (left > 0) {
+            const ssize_t written = ::write(fd, text, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            text += written;
+            left -= static_cast<size_t>(written);
+        }
+    }
+    close(fd);
+}
+
+void writeRecord(char* buffer, int level, const char* sourceName, int line, const char* functionName, int rendererId,
+                 const char* format, va_list arguments)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const char* source = afterLastBackslash(sourceName != nullptr ? sourceName : "");
+    const char* function = afterFirstScope(functionName != nullptr ? functionName : "");
+    const bool toFile = (s_logMask & kFileSinkBit) != 0;
+
+    size_t headerLength = 0;
+    if (!toFile) {
+        const char mark = (level & kError) != 0 ? 'e' : 'k';
+        int length;
+        if (rendererId == -1)
+            length = snprintf(buffer, kRecordBufferSize, "%c[%02d-%02d-%04d %02d:%02d:%02d.%02d] %s:%d:%s ", mark,
+                              now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond,
+                              now.wMilliseconds, source, line, function);
+        else
+            length = snprintf(buffer, kRecordBufferSize, "%c[%02d-%02d-%04d %02d:%02d:%02d.%02d][%d] %s:%d:%s ", mark,
+                              now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond,
+                              now.wMilliseconds, rendererId, source, line, function);
+        headerLength = length < 0 ? 0 : static_cast<size_t>(length);
+        if (headerLength > kRecordBufferSize - 1)
+            headerLength = kRecordBufferSize - 1;
+    }
+    buffer[headerLength] = '\0';
+    vsnprintf(buffer + headerLength, kRecordBufferSize - headerLength, format, arguments);
+
+    if (toFile && s_logFilePath[0] != '\0')
+        appendToLogFile(buffer);
+    else
+        OutputDebugStringA(buffer);
+}
+
+} // namespace
+
+void setMask(int mask)
+{
+    s_logMask = mask;
+    if (mask >= 0)
+        return;
+    s_logFilePath[0] = '\0';
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder))
+        return;
+    // Cutting at the last separator drops the folder's trailing one.
+    char* cut = strrchr(folder, '/');
+    if (cut != nullptr)
+        *cut = '\0';
+    const int written = snprintf(s_logFilePath, sizeof(s_logFilePath), "%s/Karvelund/log/kelgraph.log", folder);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof(s_logFilePath))
+        s_logFilePath[0] = '\0';
+}
+
+const char* filePath() { return s_logFilePath; }
+
+void write(int level, const char* sourceName, int line, const char* functionName, int rendererId, const char* format,
+           ...)
+{
+    if ((level & s_logMask) == 0)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    writeRecord(s_recordBuffer, level, sourceName, line, functionName, rendererId, format, arguments);
+    va_end(arguments);
+}
+
+void writeNoId(int level, const char* sourceName, int line, const char* functionName, const char* format, ...)
+{
+    if ((level & s_logMask) == 0)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    writeRecord(s_recordBufferNoId, level, sourceName, line, functionName, -1, format, arguments);
+    va_end(arguments);
+}
+
+// The compiler's name reads "[virtual] [return type] Scope::name(parameters) [qualifiers]
+// [with ...]". The name is the word in front of the parameter list, found by walking back from
+// the list's closing parenthesis with the nesting of parentheses and angle brackets in mind, so
+// that "operator()" and template arguments stay part of it.
+QualifiedName::QualifiedName(const char* prettyFunction) : m_name{}
+{
+    if (prettyFunction == nullptr)
+        return;
+    size_t end = strlen(prettyFunction);
+    const char* with = strstr(prettyFunction, " [with ");
+    if (with != nullptr)
+        end = static_cast<size_t>(with - prettyFunction);
+    while (end > 0 && prettyFunction[end - 1] != ')')
+        --end;
+    if (end == 0) {
+        snprintf(m_name, sizeof(m_name), "%s", prettyFunction);
+        return;
+    }
+    // Back over the parameter list to its opening parenthesis.
+    size_t open = end - 1;
+    int depth = 0;
+    for (;;) {
+        const char c = prettyFunction[open];
+        if (c == ')')
+            ++depth;
+        else if (c == '(' && --depth == 0)
+            break;
+        if (open == 0)
+            break;
+        --open;
+    }
+    // Back over the name to the blank in front of it.
+    size_t begin = open;
+    depth = 0;
+    while (begin > 0) {
+        const char c = prettyFunction[begin - 1];
+        if (c == ')' || c == '>')
+            ++depth;
+        else if ((c == '(' || c == '<') && depth > 0)
+            --depth;
+        else if (c == ' ' && depth == 0)
+            break;
+        --begin;
+    }
+    const size_t length = open - begin;
+    snprintf(m_name, sizeof(m_name), "%.*s", static_cast<int>(length), prettyFunction + begin);
+}
+
 } // namespace kellog

@@ -20,6 +20,10 @@ KEL_DEFINE_IID(IID_IRenderFeatures, 0x6F7D1431, 0xF063, 0x479C, 0x9C, 0xDE, 0x47
 // Target modes (setTargetMode): the renderer's window, a host device context, or neither.
 enum { KEL_TARGET_WINDOW = 1, KEL_TARGET_DC = 2, KEL_TARGET_NONE = 3 };
 
+// moveTo modes: add a point to the open batch (or start one of the last batch's kind), start a
+// batch of separate segments, start a connected polyline.
+enum { RAL_INTERMEDIATE = 0, RAL_LINES = 1, RAL_LINE_STRIP = 2 };
+
 // Features of IRenderFeatures (the character codes '-', '.', '/', 'B', 'D' and '6').
 enum {
     KEL_FEATURE_VRAM_BUDGET = 45,

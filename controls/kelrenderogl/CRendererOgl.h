@@ -161,6 +161,15 @@ private:
     // Context helpers (kelrenderogl_context.cpp)
     void _cleanup();
     bool _enter();
+    // Colour helpers (kelrenderogl_colors.cpp)
+    int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
+    void _getFillColor(BYTE* r, BYTE* g, BYTE* b, BYTE* a);
+    void _useFillColor();
+    void _restoreColor();
+    // Line-batch helpers (kelrenderogl_lines.cpp)
+    void _printErrorIfInMoveTo();
+    // Rectangle helpers (kelrenderogl_rectangles.cpp)
+    int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
     // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
     bool _probeOffscreenSupport();
 
@@ -197,12 +206,23 @@ private:
 
     // Printing
 
-    // Colours and pens
-    void _useFillColor();
-    void _restoreColor();
+    // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
+    // the GL stipple state.
+    float m_penColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_penWidth = 1.0f;
+    float m_fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_textColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    BYTE m_backColor[4] = {0, 0, 0, 0};
+    BYTE m_clearColor[4] = {0, 0, 0, 0};
 
     // Line batches and polylines
-    void _printErrorIfInMoveTo();
+    struct PointF {
+        float x, y;
+    };
+    bool m_inMoveTo = false;   // a moveTo batch is open
+    bool m_lineBegun = false;  // the open batch has issued its glBegin
+    bool m_lineStrip = false;  // kind of the open or last batch: strip (true) or separate segments
+    PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
 
     // Rectangles
 

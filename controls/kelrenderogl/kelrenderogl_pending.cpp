@@ -17,21 +17,6 @@ int CRendererOgl::restoreSavedBackground() { return 2; }
 int CRendererOgl::beginPrinting(HDC, const RECT*, int) { return 2; }
 int CRendererOgl::endPrinting() { return 2; }
 int CRendererOgl::_initializePrinterDC(const HDC*) { return 2; }
-int CRendererOgl::setColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::getColor(BYTE*, BYTE*, BYTE*, BYTE*, int) { return 2; }
-int CRendererOgl::setPen(BYTE, BYTE, BYTE, BYTE, BYTE, int) { return 2; }
-int CRendererOgl::setFillColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setClearColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setTextColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::setBackColor(BYTE, BYTE, BYTE, BYTE) { return 2; }
-int CRendererOgl::moveTo(float, float, int) { return 2; }
-int CRendererOgl::lineTo(float, float, bool) { return 2; }
-int CRendererOgl::finalizeLineTos() { return 2; }
-int CRendererOgl::polyLine(const POINT*, int) { return 2; }
-int CRendererOgl::polyPolyLine(const POINT*, const int*, int) { return 2; }
-int CRendererOgl::rectangle(float, float, float, float, bool, float) { return 2; }
-int CRendererOgl::filledRectangle(float, float, float, float) { return 2; }
-int CRendererOgl::gradientRectangle(float, float, float, float, const BYTE*) { return 2; }
 int CRendererOgl::setFont(int, const LOGFONTA*, int) { return 2; }
 int CRendererOgl::setFont(int, int, int, const char*) { return 2; }
 int CRendererOgl::setPointFont(int, const LOGFONTA*, int) { return 2; }
@@ -52,4 +37,5 @@ int CRendererOgl::endSurface(int) { return 2; }
 int CRendererOgl::drawSurface(int, float, float, float, float) { return 2; }
 bool CRendererOgl::isSurfaceValid(int) { return false; }
 void CRendererOgl::_cleanup() {}
+bool CRendererOgl::_enter() { return false; }
 bool CRendererOgl::_probeOffscreenSupport() { return false; }

@@ -1,0 +1,131 @@
+// Lines with the current pen: the moveTo/lineTo batch, which builds one GL line primitive across
+// many calls, and the point-array polylines.
+//
+// The batch is Idle, Pending (moveTo seen, no glBegin yet) or Drawing (glBegin issued by the
+// first lineTo). Batch vertices are shifted by half a pixel so that lines run through pixel
+// centres; polyLine takes whole-pixel points as they are. Misuse of the batch never fails a call:
+// it is logged and drawing goes on.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+int CRendererOgl::moveTo(float x, float y, int mode)
+{
+    _enter();
+    if (m_inMoveTo && mode != RAL_INTERMEDIATE) {
+        finalizeLineTos();
+        KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: Still in MoveTo block");
+    }
+    if (!m_inMoveTo && mode == RAL_INTERMEDIATE)
+        mode = m_lineStrip ? RAL_LINE_STRIP : RAL_LINES;
+
+    switch (mode) {
+    case RAL_INTERMEDIATE:
+        KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_INTERMEDIATE\n", x, y);
+        break;
+    case RAL_LINES:
+        KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINES\n", x, y);
+        if (m_lineSmoothing)
+            glEnable(GL_LINE_SMOOTH);
+        m_inMoveTo = true;
+        m_lineBegun = false;
+        m_lineStrip = false;
+        break;
+    case RAL_LINE_STRIP:
+        if (m_lineSmoothing)
+            glEnable(GL_LINE_SMOOTH);
+        KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINE_STRIP\n", x, y);
+        m_inMoveTo = true;
+        m_lineBegun = false;
+        m_lineStrip = true;
+        break;
+    default:
+        break;
+    }
+
+    // A batch that has not begun emits its first point with the first lineTo.
+    if (m_lineBegun)
+        glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
+    m_lastPoint = {x, y};
+    return 0;
+}
+
+int CRendererOgl::lineTo(float x, float y, bool last)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "x:%f, y:%f%s\n", x, y, last ? ", last" : "");
+    _enter();
+    if (m_inMoveTo) {
+        if (!m_lineBegun) {
+            m_lineBegun = true;
+            glBegin(m_lineStrip ? GL_LINE_STRIP : GL_LINES);
+            glVertex3f(m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f, 0.0f);
+        }
+        glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
+        m_lastPoint = {x, y};
+    } else {
+        KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: No MoveTo() called.");
+    }
+    if (last)
+        finalizeLineTos();
+    return 0;
+}
+
+int CRendererOgl::finalizeLineTos()
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
+    if (m_lineBegun)
+        glEnd();
+    m_inMoveTo = false;
+    m_lineBegun = false;
+    if (m_lineSmoothing)
+        glDisable(GL_LINE_SMOOTH);
+    return 0;
+}
+
+void CRendererOgl::_printErrorIfInMoveTo()
+{
+    if (m_inMoveTo)
+        KEL_LOG(kellog::kError, getRendererId(), "ERROR: Cannot call this function before closing the last MoveTo\n");
+}
+
+int CRendererOgl::polyLine(const POINT* points, int count)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> %d points\n", count);
+    // No points to read: an empty strip, as for a count of 0.
+    if (points == nullptr || count < 0)
+        count = 0;
+    if (m_recordGraphicsPath)
+        m_graphicsPath.AddPolyline(points, count);
+    _printErrorIfInMoveTo();
+    _enter();
+    if (m_lineSmoothing)
+        glEnable(GL_LINE_SMOOTH);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < count; ++i)
+        glVertex2i(points[i].x, points[i].y);
+    glEnd();
+    glGetError();
+    if (m_lineSmoothing)
+        glDisable(GL_LINE_SMOOTH);
+    return 0;
+}
+
+int CRendererOgl::polyPolyLine(const POINT* points, const int* counts, int numValues)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
+    _printErrorIfInMoveTo();
+    if (counts == nullptr)
+        return 0;
+    // Through the interface, so that each part traces, feeds the graphics path and is its own strip.
+    IRenderer3* self = this;
+    long long offset = 0;
+    for (int i = 0; i < numValues; ++i) {
+        self->polyLine(points == nullptr ? nullptr : points + offset, counts[i]);
+        if (counts[i] > 0)
+            offset += counts[i];
+    }
+    return 0;
+}

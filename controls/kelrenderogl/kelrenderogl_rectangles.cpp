@@ -1,0 +1,180 @@
+// Rectangles: outlined, filled, rounded and with a colour per corner.
+//
+// The outline stays inside the rectangle, on pixels the fill covers: thin outlines run through
+// the centres of the outermost pixel rows and columns, thick ones have each edge moved inward by
+// half the pen width. Small rectangles (a side of 15 pixels or less) are always drawn square.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Corner radii are pixels; a larger radius than any GL viewport can show only costs vertices
+// (one per pixel of radius), and float steps of 1 stop advancing beyond 2^24.
+constexpr float kMaxCornerRadius = 65536.0f;
+
+} // namespace
+
+int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
+{
+    const bool big = std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f;
+    if (cornerRadius > 2.5f && big)
+        return _universalRectangle(x, y, x2, y2, filled, cornerRadius);
+
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
+    _printErrorIfInMoveTo();
+    _enter();
+
+    if (filled) {
+        _useFillColor();
+        glRectf(x, y, x2, y2);
+        _restoreColor();
+    }
+
+    if (m_penWidth >= 2.0f && big) {
+        // Each side spans the whole edge, moved inward by half the pen; the corners are covered twice.
+        const float h = m_penWidth * 0.5f;
+        const float hx = x > x2 ? -h : h;
+        const float hy = y > y2 ? -h : h;
+        glBegin(GL_LINES);
+        glVertex2f(x + hx, y);
+        glVertex2f(x + hx, y2);
+        glVertex2f(x2 - hx, y);
+        glVertex2f(x2 - hx, y2);
+        glVertex2f(x, y + hy);
+        glVertex2f(x2, y + hy);
+        glVertex2f(x, y2 - hy);
+        glVertex2f(x2, y2 - hy);
+        glEnd();
+    } else {
+        // The far edges come in by the pen, so that with the half-pixel shift a 1-pixel loop
+        // lands on the centres of the fill's outermost pixels.
+        const float d = m_penWidth * 0.5f + 0.5f;
+        if (x > x2)
+            x -= d;
+        else if (x2 > x)
+            x2 -= d;
+        if (y > y2)
+            y -= d;
+        else if (y2 > y)
+            y2 -= d;
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(x + 0.5f, y + 0.5f);
+        glVertex2f(x2 + 0.5f, y + 0.5f);
+        glVertex2f(x2 + 0.5f, y2 + 0.5f);
+        glVertex2f(x + 0.5f, y2 + 0.5f);
+        glEnd();
+    }
+    return 0;
+}
+
+int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
+    _printErrorIfInMoveTo();
+    _enter();
+
+    const float h = m_penWidth * 0.5f;
+    x += h;
+    y += h;
+    x2 -= h;
+    y2 -= h;
+
+    float r = std::min(std::trunc(cornerRadius), kMaxCornerRadius);
+    if (r < 1.0f)
+        r = 1.0f;
+    const float w = x2 - x;
+    const float ht = y2 - y;
+    if (w < 2.0f * r || ht < 2.0f * r)
+        r = (w < ht ? w : ht) * 0.5f;
+
+    // Half-chord of the corner circle at step t from its centre.
+    auto s = [r](float t) { return std::min(r, std::sqrt(r * r - t * t)); };
+    const float tlX = x + r, tlY = y + r;
+    const float trX = x2 - r, trY = y + r;
+    const float brX = x2 - r, brY = y2 - r;
+    const float blX = x + r, blY = y2 - r;
+    auto bottomRight = [&](bool outline) {
+        for (float t = r; outline ? t >= 0.0f : t > 0.0f; t -= 1.0f)
+            glVertex2f(brX + t, brY + s(t));
+    };
+    auto bottomLeft = [&] {
+        for (float t = 0.0f; t >= -r; t -= 1.0f)
+            glVertex2f(blX + t, blY + s(t));
+    };
+    auto topLeft = [&] {
+        for (float t = -r; t < 0.0f; t += 1.0f)
+            glVertex2f(tlX + t, tlY - s(t));
+    };
+    auto topRight = [&] {
+        for (float t = 1.0f; t <= r; t += 1.0f)
+            glVertex2f(trX + t, trY - s(t));
+    };
+
+    if (filled) {
+        _useFillColor();
+        glBegin(GL_TRIANGLE_FAN);
+        glVertex2f(x + w * 0.5f, y + ht * 0.5f);
+        bottomRight(false);
+        bottomLeft();
+        topLeft();
+        topRight();
+        glVertex2f(x2, y2 - r);
+        glEnd();
+        _restoreColor();
+    }
+
+    glBegin(GL_LINE_LOOP);
+    topLeft();
+    topRight();
+    bottomRight(true);
+    bottomLeft();
+    glEnd();
+    return 0;
+}
+
+int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
+    _printErrorIfInMoveTo();
+    _enter();
+    _useFillColor();
+    glRectf(x, y, x2, y2);
+    _restoreColor();
+    return 0;
+}
+
+int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16])
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
+    if (colors == nullptr)
+        return 0;
+    if (y > y2)
+        std::swap(y, y2);
+    _printErrorIfInMoveTo();
+    _enter();
+
+    auto color = [colors](int k) {
+        const BYTE* c = colors + 4 * k;
+        glColor4f(static_cast<float>(c[0] / 255.0), static_cast<float>(c[1] / 255.0),
+                  static_cast<float>(c[2] / 255.0), static_cast<float>(c[3] / 255.0));
+    };
+    glBegin(GL_POLYGON);
+    color(2);
+    glVertex2f(x, y2);
+    color(0);
+    glVertex2f(x, y);
+    color(1);
+    glVertex2f(x2, y);
+    color(3);
+    glVertex2f(x2, y2);
+    glEnd();
+    _restoreColor();
+    return 0;
+}
