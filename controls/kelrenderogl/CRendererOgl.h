@@ -159,8 +159,28 @@ public:
 
 private:
     // Context helpers (kelrenderogl_context.cpp)
-    void _cleanup();
+    int _initializeInternal();
+    int _initializeOgl();
+    int _findPixelFormat(HDC hdc);
     bool _enter();
+    bool _isHardwareAccelerated();
+    void _releaseContext();
+    void ClearFonts();
+    void _cleanup();
+    // Frame helpers (kelrenderogl_frame.cpp)
+    int _update();
+    int _initializeOrthographicProjection(int width, int height, int originX, int originY);
+    int _setViewport(int x, int y, int width, int height, int clipX, int clipY, int clipWidth, int clipHeight,
+                     int originX, int originY);
+    void _setScissor(int left, int bottom, int width, int height);
+    void _restoreViewportScissor();
+    void _releaseVramShare();
+    void setWindowPos();
+    // Background helpers (kelrenderogl_background.cpp)
+    bool _writeAux();
+    bool _readAux();
+    bool _writeBufferRegion();
+    bool _readBufferRegion();
     // Colour helpers (kelrenderogl_colors.cpp)
     int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
     void _getFillColor(BYTE* r, BYTE* g, BYTE* b, BYTE* a);
@@ -201,10 +221,25 @@ private:
     // Frame cycle, viewport and clipping
     void _restoreViewportScissor();
     int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
+    LONGLONG m_frameStart = 0;
+    PAINTSTRUCT m_paint = {};
+    int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
+    bool m_clipActive = false;
+    bool m_showStatistics = false;
+    RECT m_budgetRect = {0, 0, 0, 0};
+    bool m_offDesktop = false;
+    RECT m_offDesktopRect = {0, 0, 0, 0};
 
     // Background save and restore
+    int m_auxBuffers = 0;
+    bool m_bufferRegionAvailable = true;
+    HANDLE m_bufferRegion = nullptr;
+    int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
 
     // Printing
+    HWND m_savedWindow = nullptr;
+    HDC m_savedWindowDC = nullptr;
+    int m_savedTargetMode = KEL_TARGET_NONE;
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.

@@ -49,6 +49,7 @@ struct DIBSECTION {
 #define BI_RGB 0
 #define DIB_RGB_COLORS 0
 #define SRCCOPY 0x00CC0020
+#define OBJ_BRUSH 2
 #define OBJ_BITMAP 7
 
 // GetDeviceCaps indices
@@ -80,6 +81,7 @@ KELWIN_API HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 KELWIN_API int GetObjectA(HGDIOBJ object, int size, void* out);
 KELWIN_API BOOL DeleteObject(HGDIOBJ object);
 KELWIN_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+// Also hands the drawing of the bitmap DC that OpenGL is drawing into over to its bitmap.
 KELWIN_API BOOL GdiFlush();
 
 // A printer page: a 32-bit top-down DIB section of the page's size selected into a DC whose

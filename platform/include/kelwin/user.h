@@ -3,6 +3,9 @@
 //
 // Kept simple on purpose: there is no window-class registry (any class name is accepted) and no
 // non-client area (the window rectangle is the client rectangle at the window's position).
+// Every window has a private DC, as a window of a CS_OWNDC class: GetDC and BeginPaint return
+// it, ReleaseDC keeps it, DestroyWindow frees it. The desktop window has no DC: GetDC(NULL)
+// and GetDC(GetDesktopWindow()) return NULL; CreateCompatibleDC(NULL) makes a memory DC.
 #pragma once
 
 #include "kelwin/export.h"
@@ -20,7 +23,10 @@ struct PAINTSTRUCT {
 #define WS_OVERLAPPEDWINDOW 0x00CF0000
 #define WS_VISIBLE 0x10000000
 #define WS_CHILD 0x40000000
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
 #define SM_CMONITORS 80
+#define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
 
 extern "C" {

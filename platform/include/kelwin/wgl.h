@@ -79,28 +79,44 @@ typedef BOOL (*PFNWGLRESTOREBUFFERREGIONARBPROC)(HANDLE region, int x, int y, in
 #define WGL_DRAW_TO_WINDOW_ARB 0x2001
 #define WGL_DRAW_TO_BITMAP_ARB 0x2002
 #define WGL_ACCELERATION_ARB 0x2003
+#define WGL_SWAP_METHOD_ARB 0x2007
+#define WGL_NUMBER_OVERLAYS_ARB 0x2008
+#define WGL_NUMBER_UNDERLAYS_ARB 0x2009
 #define WGL_SUPPORT_GDI_ARB 0x200F
 #define WGL_SUPPORT_OPENGL_ARB 0x2010
 #define WGL_DOUBLE_BUFFER_ARB 0x2011
+#define WGL_STEREO_ARB 0x2012
 #define WGL_PIXEL_TYPE_ARB 0x2013
 #define WGL_COLOR_BITS_ARB 0x2014
 #define WGL_RED_BITS_ARB 0x2015
+#define WGL_RED_SHIFT_ARB 0x2016
 #define WGL_GREEN_BITS_ARB 0x2017
+#define WGL_GREEN_SHIFT_ARB 0x2018
 #define WGL_BLUE_BITS_ARB 0x2019
+#define WGL_BLUE_SHIFT_ARB 0x201A
 #define WGL_ALPHA_BITS_ARB 0x201B
+#define WGL_ALPHA_SHIFT_ARB 0x201C
+#define WGL_ACCUM_BITS_ARB 0x201D
 #define WGL_DEPTH_BITS_ARB 0x2022
 #define WGL_STENCIL_BITS_ARB 0x2023
+#define WGL_AUX_BUFFERS_ARB 0x2024
 #define WGL_NO_ACCELERATION_ARB 0x2025
 #define WGL_FULL_ACCELERATION_ARB 0x2027
+#define WGL_SWAP_COPY_ARB 0x2029
 #define WGL_TYPE_RGBA_ARB 0x202B
 typedef BOOL (*PFNWGLCHOOSEPIXELFORMATARBPROC)(HDC dc, const int* intAttributes, const FLOAT* floatAttributes,
                                                UINT maxFormats, int* formats, UINT* count);
 typedef BOOL (*PFNWGLGETPIXELFORMATATTRIBIVARBPROC)(HDC dc, int format, int layerPlane, UINT count,
                                                     const int* attributes, int* values);
+typedef BOOL (*PFNWGLGETPIXELFORMATATTRIBFVARBPROC)(HDC dc, int format, int layerPlane, UINT count,
+                                                    const int* attributes, FLOAT* values);
 
 // WGL_ARB_pbuffer
 KELWIN_DECLARE_HANDLE(HPBUFFERARB);
 #define WGL_DRAW_TO_PBUFFER_ARB 0x202D
+#define WGL_MAX_PBUFFER_PIXELS_ARB 0x202E
+#define WGL_MAX_PBUFFER_WIDTH_ARB 0x202F
+#define WGL_MAX_PBUFFER_HEIGHT_ARB 0x2030
 #define WGL_PBUFFER_LARGEST_ARB 0x2033
 #define WGL_PBUFFER_WIDTH_ARB 0x2034
 #define WGL_PBUFFER_HEIGHT_ARB 0x2035

@@ -1,0 +1,308 @@
+// The rendering context: the device context and OpenGL context of the renderer's target, their
+// pixel format and initial state, making the right context current, the driver's version
+// strings and the release of everything the renderer holds.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+#include "glh/glh_extensions.h"
+#include "kelrenderogl_context.h"
+
+#include <GL/gl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Shared by all renderers: valid until the next getVersion.
+char s_versionText[1024];
+
+// The buffer-region check runs once for the process until a renderer's clean-up drops its
+// strings; the outcome is what later renderers go by.
+bool s_extensionsInitialized = false;
+bool s_bufferRegionSupported = false;
+
+void appendVersionText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void appendVersionText(const char* format, ...)
+{
+    const size_t used = strlen(s_versionText);
+    if (used + 1 >= sizeof(s_versionText))
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(s_versionText + used, sizeof(s_versionText) - used, format, arguments);
+    va_end(arguments);
+}
+
+const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
+
+} // namespace
+
+PIXELFORMATDESCRIPTOR kelRequestedPixelFormat(int targetMode)
+{
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof(pfd);
+    pfd.nVersion = 1;
+    if (targetMode == KEL_TARGET_WINDOW)
+        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    else if (targetMode == KEL_TARGET_DC)
+        pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 32;
+    pfd.cDepthBits = 32;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
+int kelPickPixelFormat(const PIXELFORMATDESCRIPTOR* formats, int count)
+{
+    const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    int chosen = 0;
+    bool chosenSoftware = false;
+    int chosenColorBits = 0;
+    for (int i = 0; i < count; ++i) {
+        const PIXELFORMATDESCRIPTOR& format = formats[i];
+        if ((format.dwFlags & needed) != needed)
+            continue;
+        const bool software =
+            (format.dwFlags & PFD_GENERIC_FORMAT) != 0 && (format.dwFlags & PFD_GENERIC_ACCELERATED) == 0;
+        bool replace;
+        if (chosen == 0)
+            replace = true;
+        else if (!chosenSoftware && !software)
+            replace = true;
+        else if (chosenSoftware && software)
+            replace = false;
+        else
+            replace = format.cColorBits > chosenColorBits;
+        if (replace) {
+            chosen = i + 1;
+            chosenSoftware = software;
+            chosenColorBits = format.cColorBits;
+        }
+    }
+    return chosen;
+}
+
+bool kelIsGenericSoftwareVendor(const char* vendor)
+{
+    return vendor != nullptr && strcmp(vendor, "Microsoft Corporation") == 0;
+}
+
+int CRendererOgl::initialize(HWND window)
+{
+    m_hdc = nullptr;
+    m_window = window;
+    return _initializeInternal();
+}
+
+int CRendererOgl::initializeContext()
+{
+    return _initializeOgl();
+}
+
+int CRendererOgl::_initializeInternal()
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    m_penWidth = 1.0f;
+    m_viewScale = 1.0f;
+    m_viewportX = m_viewportY = m_viewportWidth = m_viewportHeight = 0;
+    for (int i = 0; i < 4; ++i)
+        m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
+    m_showStatistics = false;
+    free(m_vendor);
+    m_vendor = nullptr;
+
+    LARGE_INTEGER frequency = {};
+    const BOOL ok = QueryPerformanceFrequency(&frequency);
+    m_counterFrequency = frequency.QuadPart;
+    return ok;
+}
+
+int CRendererOgl::_initializeOgl()
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _releaseVramShare();
+    m_vramExceeded = false;
+    m_slowFrame = false;
+
+    const int mode = getTargetMode();
+    if (mode != KEL_TARGET_WINDOW && mode != KEL_TARGET_DC)
+        return 1;
+    // A second call replaces the context (and, on a window, the device context) rather than
+    // leaking the first.
+    _releaseContext();
+    if (mode == KEL_TARGET_WINDOW) {
+        if (m_hdc != nullptr && m_window != nullptr)
+            ReleaseDC(m_window, m_hdc);
+        m_hdc = GetDC(m_window);
+    }
+
+    PIXELFORMATDESCRIPTOR pfd = kelRequestedPixelFormat(mode);
+    int index = ChoosePixelFormat(m_hdc, &pfd);
+    if (index == 0)
+        index = _findPixelFormat(m_hdc);
+    DescribePixelFormat(m_hdc, index, sizeof(pfd), &pfd);
+    if (!SetPixelFormat(m_hdc, index, &pfd))
+        return 1;
+
+    m_hglrc = wglCreateContext(m_hdc);
+    if (m_hglrc == nullptr || !_enter())
+        return 1;
+
+    glClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
+                 m_clearColor[3] / 255.0f);
+    // 2D drawing: alpha blending, no depth test or culling, filled polygons.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+
+    _initializeOrthographicProjection(-1, -1, 0, 0);
+
+    if (mode != KEL_TARGET_DC) {
+        if (!s_extensionsInitialized) {
+            s_bufferRegionSupported = glh::initExtensions("WGL_ARB_buffer_region");
+            s_extensionsInitialized = true;
+        }
+        if (!s_bufferRegionSupported)
+            m_bufferRegionAvailable = false;
+        GLint auxBuffers = 0;
+        glGetIntegerv(GL_AUX_BUFFERS, &auxBuffers);
+        m_auxBuffers = auxBuffers;
+    } else {
+        // Auxiliary buffers are only looked for on window contexts.
+        m_auxBuffers = 0;
+    }
+
+    glEnable(GL_SCISSOR_TEST);
+    return 0;
+}
+
+int CRendererOgl::_findPixelFormat(HDC hdc)
+{
+    const int count = DescribePixelFormat(hdc, 0, 0, nullptr);
+    if (count <= 0)
+        return 0;
+    std::vector<PIXELFORMATDESCRIPTOR> formats(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (DescribePixelFormat(hdc, i + 1, sizeof(PIXELFORMATDESCRIPTOR), &formats[static_cast<size_t>(i)]) == 0)
+            formats[static_cast<size_t>(i)] = PIXELFORMATDESCRIPTOR{};
+    }
+    return kelPickPixelFormat(formats.data(), count);
+}
+
+bool CRendererOgl::_enter()
+{
+    // Only the device contexts are compared: a renderer has one context per device context.
+    if (wglGetCurrentDC() == m_hdc)
+        return true;
+    if (!wglMakeCurrent(m_hdc, m_hglrc)) {
+        KEL_LOG_NOID(kellog::kError, "ERROR: wglMakeCurrent failed in _enter()\n");
+        return false;
+    }
+    return true;
+}
+
+const char* CRendererOgl::getVersion()
+{
+    s_versionText[0] = '\0';
+    if (m_vendor == nullptr) {
+        if (const char* vendor = glText(GL_VENDOR)) {
+            KEL_LOG(kellog::kInfo, m_rendererId, "OpenGL Vendor : %s\n", vendor);
+            m_vendor = strdup(vendor);
+            appendVersionText("OpenGL Vendor : %s\n", vendor);
+        }
+        if (const char* renderer = glText(GL_RENDERER)) {
+            KEL_LOG(kellog::kInfo, m_rendererId, "OpenGL Renderer : %s\n", renderer);
+            appendVersionText("OpenGL Renderer : %s\n", renderer);
+        }
+    }
+    if (const char* version = glText(GL_VERSION)) {
+        KEL_LOG(kellog::kInfo, m_rendererId, "OpenGL Version : %s\n", version);
+        appendVersionText("OpenGL Version : %s\n", version);
+    }
+    if (s_versionText[0] != '\0')
+        appendVersionText("\n");
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--- Version Info = %s\n",
+            s_versionText[0] != '\0' ? s_versionText : "NULL");
+    return s_versionText;
+}
+
+bool CRendererOgl::_isHardwareAccelerated()
+{
+    if (m_vendor == nullptr)
+        getVersion();
+    const bool accelerated = !kelIsGenericSoftwareVendor(m_vendor);
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> HardwareAccelerated = %d\n", accelerated ? 1 : 0);
+    return accelerated;
+}
+
+// Lets go of the rendering context (if it is the current one) and deletes it.
+void CRendererOgl::_releaseContext()
+{
+    if (m_hglrc == nullptr)
+        return;
+    if (wglGetCurrentContext() == m_hglrc)
+        wglMakeCurrent(m_hdc, nullptr);
+    wglDeleteContext(m_hglrc);
+    m_hglrc = nullptr;
+}
+
+// Font objects belong to the context they were built in. Every ID is offered once, so that an
+// ID the font code keeps cannot hold the clean-up in a loop.
+void CRendererOgl::ClearFonts()
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--->\n");
+    std::vector<int> ids;
+    ids.reserve(m_fontCache.size());
+    for (const auto& entry : m_fontCache)
+        ids.push_back(entry.first);
+    for (const int id : ids)
+        deleteFont(id);
+}
+
+void CRendererOgl::_cleanup()
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _releaseVramShare();
+    _enter();
+
+    KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
+    ClearFonts();
+
+    if (m_bufferRegion != nullptr && glh::wglDeleteBufferRegionARB != nullptr)
+        glh::wglDeleteBufferRegionARB(m_bufferRegion);
+    m_bufferRegion = nullptr;
+
+    free(m_vendor);
+    m_vendor = nullptr;
+
+    if (s_extensionsInitialized) {
+        glh::freeExtensionStrings();
+        s_extensionsInitialized = false;
+    }
+
+    wglMakeCurrent(m_hdc, nullptr);
+    if (m_hglrc != nullptr) {
+        wglDeleteContext(m_hglrc);
+        m_hglrc = nullptr;
+    }
+
+    if (getTargetMode() == KEL_TARGET_WINDOW && m_hdc != nullptr && m_window != nullptr)
+        ReleaseDC(m_window, m_hdc);
+    m_hdc = nullptr;
+    m_window = nullptr;
+
+    setRendererId(-1);
+}

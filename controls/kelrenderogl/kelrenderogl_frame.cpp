@@ -1,0 +1,333 @@
+// The frame cycle with its video-memory and slow-frame refusals, the 2D projection and viewport
+// (host coordinates: pixels, origin top-left, y downward), the scissor clip and the raster
+// position helper of the pixel copies.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+#include "KelVideoMemory.h"
+#include "kelrenderogl_frame.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The budget is shared by all renderers' windows of the process.
+uint32_t s_vramUsed = 0;
+uint32_t s_vramTotal = 0;
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+bool kelIsBeyondDesktop(const RECT& window, const RECT& desktop, int monitors)
+{
+    return static_cast<long long>(window.right) > static_cast<long long>(desktop.right) * monitors ||
+           window.bottom > desktop.bottom;
+}
+
+unsigned long long kelBackBufferBudget(const RECT& client)
+{
+    const long long width = std::max<long long>(0, static_cast<long long>(client.right) - client.left);
+    const long long height = std::max<long long>(0, static_cast<long long>(client.bottom) - client.top);
+    return static_cast<unsigned long long>(width * height) * 32u;
+}
+
+void CRendererOgl::_releaseVramShare()
+{
+    const unsigned long long share = kelBackBufferBudget(m_budgetRect);
+    s_vramUsed = share < s_vramUsed ? static_cast<uint32_t>(s_vramUsed - share) : 0;
+    m_budgetRect = RECT{0, 0, 0, 0};
+}
+
+int CRendererOgl::beginRendering(int)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    m_graphicsPath.Clear();
+    m_clipActive = false;
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    m_frameStart = now.QuadPart;
+
+    if (getTargetMode() == KEL_TARGET_WINDOW) {
+        _enter();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        RECT client = {0, 0, 0, 0};
+        GetClientRect(m_window, &client);
+        m_graphicsPath.SetBounds(&client);
+
+        const HDC paintDC = BeginPaint(m_window, &m_paint);
+        const RECT& paint = m_paint.rcPaint;
+        if (paintDC == nullptr || paint.right <= paint.left || paint.bottom <= paint.top) {
+            EndPaint(m_window, &m_paint);
+            return 1;
+        }
+
+        if (m_vramBudgetCheck && !m_vramExceeded && !sameRect(client, m_budgetRect)) {
+            _releaseVramShare();
+            const unsigned long long need = kelBackBufferBudget(client);
+            if (s_vramTotal == 0)
+                s_vramTotal = queryVideoMemorySize();
+            if (s_vramUsed + need < s_vramTotal) {
+                s_vramUsed += static_cast<uint32_t>(need);
+                m_budgetRect = client;
+            } else {
+                m_vramExceeded = true;
+            }
+        }
+
+        if ((m_vramBudgetCheck && m_vramExceeded) || (m_slowFrameCheck && m_slowFrame)) {
+            FillRect(paintDC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            EndPaint(m_window, &m_paint);
+            InvalidateRect(m_window, nullptr, FALSE);
+            return 1;
+        }
+    }
+
+    m_isRendering = true;
+    if (m_vendor == nullptr)
+        getVersion();
+    return 0;
+}
+
+int CRendererOgl::endRendering(bool showStatistics)
+{
+    _enter();
+    m_showStatistics = showStatistics;
+    _update();
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    if (getTargetMode() == KEL_TARGET_WINDOW)
+        EndPaint(m_window, &m_paint);
+    m_isRendering = false;
+    return 0;
+}
+
+int CRendererOgl::_update()
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    const double seconds =
+        m_counterFrequency > 0 ? static_cast<double>(now.QuadPart - m_frameStart) / m_counterFrequency : 0.0;
+    if (m_slowFrameCheck && seconds > 1.0)
+        m_slowFrame = true;
+
+    KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
+    SwapBuffers(wglGetCurrentDC());
+    // The next frame starts with nothing of this one outstanding.
+    glFinish();
+    return 0;
+}
+
+int CRendererOgl::resize(int width, int height)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> %x: resize w:%d h:%d\n",
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)), width, height);
+    _enter();
+    _initializeOrthographicProjection(width, height, 0, 0);
+    return 0;
+}
+
+int CRendererOgl::_initializeOrthographicProjection(int width, int height, int originX, int originY)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    RECT reference = {0, 0, 0, 0};
+    const int mode = getTargetMode();
+    if (mode == KEL_TARGET_WINDOW) {
+        if (m_window == nullptr || !GetWindowRect(m_window, &reference))
+            return 0;
+    } else if (mode == KEL_TARGET_DC) {
+        getTargetRect(&reference);
+    } else {
+        return 0;
+    }
+
+    if (width == -1)
+        width = reference.right - reference.left;
+    if (height == -1)
+        height = reference.bottom - reference.top;
+    m_viewportWidth = width;
+    m_viewportHeight = height;
+    if (width == 0 || height == 0)
+        return 0;
+    _setViewport(0, 0, width, height, 0, 0, width, height, originX, originY);
+
+    if (m_vendor == nullptr)
+        getVersion();
+    // The generic software renderer draws nothing of a window that reaches beyond the desktop;
+    // the host asks hasWindowMoved() to rebuild the context once the window is back.
+    RECT desktop = {0, 0, 0, 0};
+    if (m_vendor != nullptr && strstr(m_vendor, "Microsoft") != nullptr &&
+        GetWindowRect(GetDesktopWindow(), &desktop) &&
+        kelIsBeyondDesktop(reference, desktop, GetSystemMetrics(SM_CMONITORS))) {
+        m_offDesktopRect = reference;
+        m_offDesktop = true;
+    }
+    return 0;
+}
+
+bool CRendererOgl::hasWindowMoved()
+{
+    RECT now = {0, 0, 0, 0};
+    if (!m_offDesktop || m_window == nullptr || !GetWindowRect(m_window, &now) || sameRect(now, m_offDesktopRect))
+        return false;
+    m_offDesktop = false;
+    return true;
+}
+
+int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, int clipY, int clipWidth,
+                              int clipHeight)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> x=%d,y=%d,w=%d,h=%d\n", x, y, width, height);
+    m_graphicsPath.SetOrigin(x, y);
+    _enter();
+
+    int referenceHeight = 0;
+    const int mode = getTargetMode();
+    if (mode == KEL_TARGET_DC) {
+        referenceHeight = m_properties[5] - m_properties[3];
+    } else if (mode == KEL_TARGET_WINDOW) {
+        RECT client = {0, 0, 0, 0};
+        GetClientRect(m_window, &client);
+        referenceHeight = client.bottom - client.top;
+    }
+
+    // GL rows count upward from the bottom edge of the target.
+    if (_setViewport(x, referenceHeight - y - height, width, height, clipX, referenceHeight - clipY - clipHeight,
+                     clipWidth, clipHeight, 0, 0) == 1)
+        return 1;
+    m_viewportX = x;
+    m_viewportY = y;
+    m_viewportWidth = width;
+    m_viewportHeight = height;
+    return 0;
+}
+
+int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, int clipY, int clipWidth,
+                               int clipHeight, int originX, int originY)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> x=%d,y=%d,w=%d,h=%d\n", x, y, width, height);
+    if (width < 1 || height < 1)
+        return 1;
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
+    if (x < 0) {
+        width += x;
+        x = 0;
+    }
+    if (clipY < 0) {
+        clipHeight += clipY;
+        clipY = 0;
+    }
+    if (clipX < 0) {
+        clipWidth += clipX;
+        clipX = 0;
+    }
+
+    glViewport(x, y, width, height);
+
+    // Bottom above top in glOrtho turns y downward; the scale brings one host unit to one pixel
+    // (times the view or print scale).
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double m = std::max(width, height);
+    double ratio;
+    if (width > height) {
+        ratio = static_cast<double>(width) / height;
+        glOrtho(originX, originX + m * ratio, originY + m, originY, -100000.0, 100000.0);
+    } else {
+        ratio = static_cast<double>(height) / width;
+        glOrtho(originX, originX + m, originY + m * ratio, originY, -100000.0, 100000.0);
+    }
+    if (getTargetMode() == KEL_TARGET_DC)
+        glScaled(m_printScaleX * ratio, m_printScaleY * ratio, 1.0);
+    else
+        glScaled(m_viewScale * ratio, m_viewScale * ratio, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const int left = std::max(x, clipX);
+    const int bottom = std::max(y, clipY);
+    // A clip that misses the viewport leaves an empty box rather than an invalid one.
+    const int boxWidth = std::max(0, std::min(x + width, clipX + clipWidth) - left);
+    const int boxHeight = std::max(0, std::min(y + height, clipY + clipHeight) - bottom);
+    _setScissor(left, bottom, boxWidth, boxHeight);
+    return 0;
+}
+
+void CRendererOgl::_setScissor(int left, int bottom, int width, int height)
+{
+    m_viewportScissor[0] = left;
+    m_viewportScissor[1] = bottom;
+    m_viewportScissor[2] = width;
+    m_viewportScissor[3] = height;
+    glScissor(left, bottom, width, height);
+}
+
+void CRendererOgl::_restoreViewportScissor()
+{
+    if (m_viewportScissor[0] == 0 && m_viewportScissor[1] == 0 && m_viewportScissor[2] == 0 &&
+        m_viewportScissor[3] == 0)
+        return;
+    glScissor(m_viewportScissor[0], m_viewportScissor[1], m_viewportScissor[2], m_viewportScissor[3]);
+}
+
+void CRendererOgl::setClipRect(const RECT* rect)
+{
+    // Clips do not nest.
+    if (m_clipActive || rect == nullptr)
+        return;
+    int referenceBottom;
+    const int mode = getTargetMode();
+    if (mode == KEL_TARGET_WINDOW) {
+        RECT client = {0, 0, 0, 0};
+        GetClientRect(m_window, &client);
+        referenceBottom = client.bottom;
+    } else if (mode == KEL_TARGET_DC) {
+        referenceBottom = m_properties[5];
+    } else {
+        return;
+    }
+    glScissor(rect->left, referenceBottom - rect->bottom, std::max(0, rect->right - rect->left),
+              std::max(0, rect->bottom - rect->top));
+    m_clipActive = true;
+}
+
+void CRendererOgl::resetClipRect()
+{
+    if (!m_clipActive)
+        return;
+    _restoreViewportScissor();
+    m_clipActive = false;
+}
+
+void CRendererOgl::setWindowPos()
+{
+    KEL_LOG_NOID(kellog::kTrace, "<--->\n");
+    glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // A viewport of two pixels around the origin puts (0, 0) of clip space on the window's
+    // lower-left pixel.
+    glDepthRange(0, 0);
+    glViewport(-1, -1, 2, 2);
+    glRasterPos4i(0, 0, 0, 1);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}

@@ -1,0 +1,137 @@
+// The layer's own USER and GDI objects behind the Win32 handles. A handle is the address of its
+// object; every call looks the handle up in the registry of its kind first, so that a stale or
+// foreign handle is refused instead of followed.
+#pragma once
+
+#include "kelwin/gdi.h"
+#include "kelwin/user.h"
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace kelwin {
+
+struct DeviceContext;
+struct Drawable;
+struct Context;
+struct Pbuffer;
+
+template <typename T>
+std::unordered_set<T*>& registry()
+{
+    static std::unordered_set<T*> objects;
+    return objects;
+}
+
+template <typename T>
+T* lookup(const void* handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    auto& objects = registry<T>();
+    auto found = objects.find(static_cast<T*>(const_cast<void*>(handle)));
+    return found == objects.end() ? nullptr : *found;
+}
+
+// 32-bit BGRA pixels addressed top row first, whichever way the rows lie in memory.
+struct PixelView {
+    BYTE* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool bottomUp = false;
+
+    uint32_t* row(int y) const
+    {
+        return reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride);
+    }
+};
+
+enum class GdiKind { Bitmap, Brush, Count };
+
+struct GdiObject {
+    GdiObject(GdiKind kind, bool stock);
+    virtual ~GdiObject();
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+
+    const GdiKind kind;
+    const bool stock; // stock objects live for the process and are never counted or deleted
+};
+
+struct Bitmap : GdiObject {
+    Bitmap(int width, int height, bool bottomUp, bool stock);
+
+    PixelView view() const { return {storage.get(), width, height, stride, bottomUp}; }
+
+    int width;
+    int height;
+    int stride;
+    bool bottomUp;
+    BITMAPINFOHEADER header{}; // as given to CreateDIBSection
+    std::unique_ptr<BYTE[]> storage;
+    DeviceContext* selectedInto = nullptr;
+};
+
+struct Brush : GdiObject {
+    explicit Brush(COLORREF colour) : GdiObject(GdiKind::Brush, true), colour(colour) {}
+    COLORREF colour;
+};
+
+struct Window {
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    PixelView view();
+
+    bool desktop = false;
+    Window* parent = nullptr;
+    std::vector<Window*> children;
+    int x = 0, y = 0; // relative to the parent's client area, or the screen
+    int width = 0, height = 0;
+    pixman_region32_t update;
+    bool erase = false;
+    std::vector<uint32_t> image; // the presented pixels, top row first
+    int pixelFormat = 0;
+    Drawable* backBuffer = nullptr;
+    Context* lastContext = nullptr; // the context SwapBuffers borrows when none is current here
+    DeviceContext* dc = nullptr;
+};
+
+enum class DcKind { Window, Memory, Printer, Pbuffer };
+
+struct DeviceContext {
+    explicit DeviceContext(DcKind kind);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    // A memory or printer DC with a pixel format draws OpenGL into its selected bitmap.
+    bool isBitmapTarget() const { return (kind == DcKind::Memory || kind == DcKind::Printer) && pixelFormat != 0; }
+    Bitmap* bitmap() const { return static_cast<Bitmap*>(selected[static_cast<int>(GdiKind::Bitmap)]); }
+    // The pixels GDI calls draw into and read from: the window's image or the selected bitmap.
+    PixelView view() const;
+
+    const DcKind kind;
+    Window* window = nullptr;
+    Pbuffer* pbuffer = nullptr;
+    GdiObject* selected[static_cast<int>(GdiKind::Count)] = {};
+    int pixelFormat = 0; // a window DC keeps its window's
+    Drawable* bitmapDrawable = nullptr;
+    int dotsPerInch = 96;
+    Bitmap* page = nullptr; // a printer DC's own page
+};
+
+// The pixel format of a DC: a window's belongs to the window, as on Win32.
+int& dcPixelFormat(DeviceContext* dc);
+
+Bitmap* defaultBitmap();
+GdiObject* stockObject(int index);
+
+} // namespace kelwin

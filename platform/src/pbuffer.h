@@ -1,0 +1,9 @@
+#pragma once
+
+#include "objects.h"
+
+namespace kelwin {
+
+struct Drawable* pbufferDrawable(Pbuffer* pbuffer);
+
+} // namespace kelwin

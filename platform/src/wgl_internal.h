@@ -1,0 +1,31 @@
+// What the WGL calls share: rendering contexts, the calling thread's current DC and context, and
+// the hooks that USER and GDI call when a DC or its drawable changes under OpenGL.
+#pragma once
+
+#include "objects.h"
+
+#include <EGL/egl.h>
+
+namespace kelwin {
+
+struct Context {
+    EGLContext egl = EGL_NO_CONTEXT;
+    int pixelFormat = 0;
+    bool used = false;       // has been current: it may hold lists and textures of its own
+    bool sharedFrom = false; // another context joined its share group
+};
+
+DeviceContext* currentDc();
+Context* currentContext();
+
+// Before a DC goes away or stops drawing where it did: its drawing reaches its bitmap, and the
+// context stays current without a surface.
+void detachDc(DeviceContext* dc);
+// A window's back buffer follows its client size; if it is current it stays current.
+void resizeBackBuffer(Window* window);
+// Copies the drawing of the current bitmap target, if there is one, into its bitmap.
+void syncCurrentBitmap();
+// Binds context to a DC's drawable, creating or fitting the drawable; false when EGL refuses.
+bool bindContext(DeviceContext* dc, Context* context);
+
+} // namespace kelwin

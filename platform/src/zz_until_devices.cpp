@@ -1,2 +1,0 @@
-#include "kelwin/gdi.h"
-int GetDeviceCaps(HDC, int) { return 0; }

@@ -1,0 +1,368 @@
+// The frame cycle: the viewport's mapping of host pixels, scissor boxes of viewports and clip
+// rectangles, refused frames (empty paint, video-memory budget, slow frame), resize and the
+// off-desktop test.
+#include "KelVideoMemory.h"
+#include "RendererTestSupport.h"
+#include "kelrenderogl_frame.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kAllRecords = 0x7FFFFFFF;
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
+
+std::array<GLint, 4> glBox(GLenum which)
+{
+    std::array<GLint, 4> box{};
+    glGetIntegerv(which, box.data());
+    return box;
+}
+
+// Clears the back buffer to a colour through the renderer's clear().
+void clearTo(IRenderer3* renderer, float r, float g, float b)
+{
+    glClearColor(r, g, b, 1.0f);
+    renderer->clear();
+}
+
+void fillRect(int left, int top, int right, int bottom)
+{
+    glColor4ub(255, 0, 0, 255);
+    glRecti(left, top, right, bottom);
+}
+
+} // namespace
+
+TEST(Frame, HostPixelsMapOntoTheWindowFromItsTopLeftCorner)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 200, 100);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    EXPECT_TRUE(w.renderer->isRendering());
+    clearTo(w.renderer, 0, 0, 1);
+    fillRect(0, 0, 1, 1);
+    fillRect(10, 20, 30, 40);
+    EXPECT_EQ(0, w.renderer->endRendering(false));
+    EXPECT_FALSE(w.renderer->isRendering());
+
+    const DcPixels pixels = w.presented();
+    EXPECT_EQ(kRed, pixels.at(0, 0));
+    EXPECT_EQ(kBlue, pixels.at(1, 0));
+    EXPECT_EQ(kBlue, pixels.at(0, 1));
+    EXPECT_EQ(kRed, pixels.at(10, 20));
+    EXPECT_EQ(kRed, pixels.at(29, 39));
+    EXPECT_EQ(kBlue, pixels.at(30, 39));
+    EXPECT_EQ(kBlue, pixels.at(29, 40));
+    EXPECT_EQ(kBlue, pixels.at(199, 99));
+}
+
+TEST(Frame, ViewportOriginMovesTheHostOrigin)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 200, 100);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.renderer->beginRendering(0));
+    ASSERT_EQ(0, w.renderer->setViewport(50, 30, 100, 50, 0, 0, 200, 100));
+    EXPECT_EQ((std::array<GLint, 4>{50, 20, 100, 50}), glBox(GL_VIEWPORT));
+    int x = 0, y = 0, width = 0, height = 0;
+    w.renderer->getViewport(&x, &y, &width, &height);
+    EXPECT_EQ((std::array<int, 4>{50, 30, 100, 50}), (std::array<int, 4>{x, y, width, height}));
+    clearTo(w.renderer, 0, 0, 1);
+    fillRect(0, 0, 1, 1);
+    w.renderer->endRendering(false);
+    const DcPixels pixels = w.presented();
+    EXPECT_EQ(kRed, pixels.at(50, 30));
+    EXPECT_EQ(kBlue, pixels.at(51, 30));
+    EXPECT_EQ(kBlue, pixels.at(149, 79));
+    // The viewport's scissor keeps even the clear inside it.
+    EXPECT_EQ(kBlack, pixels.at(49, 30));
+    EXPECT_EQ(kBlack, pixels.at(50, 29));
+    EXPECT_EQ(kBlack, pixels.at(150, 79));
+}
+
+TEST(Frame, ViewportsAndTheirScissorBoxes)
+{
+    const struct {
+        const char* what;
+        std::array<int, 8> args;
+        int result;
+        std::array<GLint, 4> viewport, scissor;
+    } cases[] = {
+        {"whole window", {0, 0, 800, 600, 0, 0, 800, 600}, 0, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"negative x shrinks the width", {-10, 0, 800, 600, 0, 0, 800, 600}, 0, {0, 0, 790, 600}, {0, 0, 790, 600}},
+        {"clip inside", {0, 0, 800, 600, 100, 50, 200, 100}, 0, {0, 0, 800, 600}, {100, 450, 200, 100}},
+        {"viewport inside the clip", {100, 100, 300, 200, 0, 0, 800, 600}, 0, {100, 300, 300, 200},
+         {100, 300, 300, 200}},
+        {"clip missing the viewport is empty", {0, 0, 100, 100, 400, 0, 100, 100}, 0, {0, 500, 100, 100},
+         {400, 500, 0, 100}},
+        {"zero width refused", {0, 0, 0, 600, 0, 0, 800, 600}, 1, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"negative height refused", {0, 0, 800, -5, 0, 0, 800, 600}, 1, {0, 0, 800, 600}, {0, 0, 800, 600}},
+    };
+    ModuleHost host;
+    WindowRenderer w(host, 800, 600);
+    ASSERT_EQ(0, w.contextResult);
+    for (const auto& c : cases) {
+        w.renderer->setViewport(0, 0, 800, 600, 0, 0, 800, 600);
+        const auto& a = c.args;
+        EXPECT_EQ(c.result, w.renderer->setViewport(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7])) << c.what;
+        EXPECT_EQ(c.viewport, glBox(GL_VIEWPORT)) << c.what;
+        EXPECT_EQ(c.scissor, glBox(GL_SCISSOR_BOX)) << c.what;
+    }
+}
+
+TEST(Frame, ClipRectanglesDoNotNestAndResetToTheViewportScissor)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 800, 600);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    const RECT clip = {0, 100, 800, 300};
+    w.renderer->setClipRect(&clip);
+    EXPECT_EQ((std::array<GLint, 4>{0, 300, 800, 200}), glBox(GL_SCISSOR_BOX));
+    const RECT other = {10, 10, 20, 20};
+    w.renderer->setClipRect(&other);
+    EXPECT_EQ((std::array<GLint, 4>{0, 300, 800, 200}), glBox(GL_SCISSOR_BOX));
+
+    clearTo(w.renderer, 0, 0, 1);
+    w.renderer->resetClipRect();
+    EXPECT_EQ((std::array<GLint, 4>{0, 0, 800, 600}), glBox(GL_SCISSOR_BOX));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    w.renderer->setClipRect(&other);
+    EXPECT_EQ((std::array<GLint, 4>{10, 580, 10, 10}), glBox(GL_SCISSOR_BOX));
+    fillRect(0, 0, 800, 600);
+    w.renderer->endRendering(false);
+
+    const DcPixels pixels = w.presented();
+    EXPECT_EQ(kBlue, pixels.at(400, 100));
+    EXPECT_EQ(kBlue, pixels.at(400, 299));
+    EXPECT_EQ(kBlack, pixels.at(400, 99));
+    EXPECT_EQ(kBlack, pixels.at(400, 300));
+    EXPECT_EQ(kRed, pixels.at(10, 10));
+    EXPECT_EQ(kRed, pixels.at(19, 19));
+    EXPECT_EQ(kBlack, pixels.at(20, 19));
+}
+
+TEST(Frame, ANewFrameEndsTheClip)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 100, 100);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    const RECT clip = {0, 0, 10, 10};
+    w.renderer->setClipRect(&clip);
+    w.renderer->endRendering(false);
+    ASSERT_EQ(0, w.beginFrame());
+    const RECT next = {50, 50, 60, 60};
+    w.renderer->setClipRect(&next);
+    EXPECT_EQ((std::array<GLint, 4>{50, 40, 10, 10}), glBox(GL_SCISSOR_BOX));
+    w.renderer->endRendering(false);
+}
+
+TEST(Frame, AFrameWithNothingToPaintIsRefused)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 64);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.renderer->beginRendering(0));
+    w.renderer->endRendering(false);
+    // Nothing was invalidated since.
+    EXPECT_EQ(1, w.renderer->beginRendering(0));
+    EXPECT_FALSE(w.renderer->isRendering());
+    EXPECT_EQ(0, w.errors->getErrorCode());
+    // The paint cycle was closed: the next invalidation opens a frame again.
+    EXPECT_EQ(0, w.beginFrame());
+    w.renderer->endRendering(false);
+}
+
+TEST(Frame, FramesAreRecordedAndPresentedWithASwap)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 64);
+    ASSERT_EQ(0, w.contextResult);
+    w.renderer->setLogMask(kAllRecords);
+    w.renderer->setRendererId(3);
+    StderrCapture capture;
+    ASSERT_EQ(0, w.beginFrame());
+    w.renderer->endRendering(false);
+    w.renderer->resize(40, 30);
+    const std::string records = capture.finish();
+    size_t at = records.find("[3] kelrenderogl:");
+    ASSERT_NE(std::string::npos, at) << records;
+    at = records.find(":beginRendering <--->\n", at);
+    ASSERT_NE(std::string::npos, at) << records;
+    at = records.find(":setViewport <---> x=0,y=0,w=64,h=64\n", at);
+    ASSERT_NE(std::string::npos, at) << records;
+    at = records.find(":_update Calling SwapBuffer\n", at);
+    ASSERT_NE(std::string::npos, at) << records;
+    at = records.find(":endRendering <--->\n", at);
+    ASSERT_NE(std::string::npos, at) << records;
+    EXPECT_NE(std::string::npos, records.find(": resize w:40 h:30\n", at)) << records;
+}
+
+TEST(Frame, ResizeSetsTheProjectionFromTheBottomLeftCorner)
+{
+    const struct {
+        int width, height;
+        std::array<int, 2> viewportSize;
+        std::array<GLint, 4> glViewport;
+    } cases[] = {
+        {-1, -1, {120, 80}, {0, 0, 120, 80}},
+        {60, 40, {60, 40}, {0, 0, 60, 40}},
+        {-1, 30, {120, 30}, {0, 0, 120, 30}},
+        // A zero size is kept as the viewport size but leaves the projection alone.
+        {0, 50, {0, 50}, {0, 0, 120, 30}},
+    };
+    ModuleHost host;
+    WindowRenderer w(host, 120, 80);
+    ASSERT_EQ(0, w.contextResult);
+    for (const auto& c : cases) {
+        EXPECT_EQ(0, w.renderer->resize(c.width, c.height));
+        int x, y, width, height;
+        w.renderer->getViewport(&x, &y, &width, &height);
+        EXPECT_EQ(c.viewportSize, (std::array<int, 2>{width, height})) << c.width << "x" << c.height;
+        EXPECT_EQ(c.glViewport, glBox(GL_VIEWPORT)) << c.width << "x" << c.height;
+    }
+
+    // After the host resized its window, host (0, 0) is its top-left pixel again.
+    MoveWindow(w.window, 0, 0, 60, 40, FALSE);
+    w.width = 60;
+    w.height = 40;
+    w.renderer->resize(60, 40);
+    InvalidateRect(w.window, nullptr, FALSE);
+    ASSERT_EQ(0, w.renderer->beginRendering(0));
+    clearTo(w.renderer, 0, 0, 1);
+    fillRect(0, 0, 1, 1);
+    w.renderer->endRendering(false);
+    const DcPixels pixels = w.presented();
+    EXPECT_EQ(kRed, pixels.at(0, 0));
+    EXPECT_EQ(kBlue, pixels.at(59, 39));
+}
+
+TEST(Frame, SlowFrameRefusesTheFramesAfterItInBlack)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 48);
+    ASSERT_EQ(0, w.contextResult);
+    w.features->setFeatureEnabled(KEL_FEATURE_SLOW_FRAME_CHECK, 1);
+    ASSERT_EQ(0, w.beginFrame());
+    clearTo(w.renderer, 1, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    w.renderer->endRendering(false);
+    EXPECT_EQ(2, w.errors->getErrorCode());
+    EXPECT_EQ(kRed, w.presented().at(10, 10)) << "the slow frame itself is shown";
+
+    EXPECT_EQ(1, w.beginFrame());
+    EXPECT_FALSE(w.renderer->isRendering());
+    EXPECT_EQ(kBlack, w.presented().at(10, 10));
+    // The refused frame asks for another paint.
+    RECT update = {};
+    EXPECT_TRUE(GetUpdateRect(w.window, &update, FALSE));
+    EXPECT_EQ(1, w.beginFrame());
+
+    // Switching the check off lets frames through; creating the context again clears the flag.
+    w.features->setFeatureEnabled(KEL_FEATURE_SLOW_FRAME_CHECK, 0);
+    EXPECT_EQ(0, w.beginFrame());
+    w.renderer->endRendering(false);
+    EXPECT_EQ(2, w.errors->getErrorCode());
+    EXPECT_EQ(0, w.renderer->initializeContext());
+    EXPECT_EQ(0, w.errors->getErrorCode());
+}
+
+TEST(Frame, VideoMemoryBudgetRefusesTheWindowThatExceedsIt)
+{
+    // Two windows whose back buffers (32 bytes a pixel) each take a little over half of the
+    // adapter memory that this machine reports.
+    const unsigned long long total = queryVideoMemorySize();
+    const int width = 1024;
+    const unsigned long long rows = total / (2ull * 32 * width) + 1;
+    if (rows > 2048)
+        GTEST_SKIP() << "the adapter reports too much memory for windows of a test's size";
+    const int height = static_cast<int>(rows);
+
+    ModuleHost host;
+    WindowRenderer first(host, width, height);
+    WindowRenderer second(host, width, height);
+    ASSERT_EQ(0, first.contextResult);
+    ASSERT_EQ(0, second.contextResult);
+    first.features->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
+    second.features->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
+
+    ASSERT_EQ(0, first.beginFrame());
+    first.renderer->endRendering(false);
+    EXPECT_EQ(0, first.errors->getErrorCode());
+
+    const RECT all = {0, 0, width, height};
+    FillRect(GetDC(second.window), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_EQ(kWhite, second.presented().at(5, 5));
+    EXPECT_EQ(1, second.beginFrame());
+    EXPECT_EQ(1, second.errors->getErrorCode());
+    EXPECT_EQ(kBlack, second.presented().at(5, 5));
+
+    // The first window shrinking does not revive the second...
+    MoveWindow(first.window, 0, 0, 64, 64, FALSE);
+    first.width = first.height = 64;
+    ASSERT_EQ(0, first.beginFrame());
+    first.renderer->endRendering(false);
+    EXPECT_EQ(1, second.beginFrame());
+    // ...until its context is created again.
+    ASSERT_EQ(0, second.renderer->initializeContext());
+    EXPECT_EQ(0, second.errors->getErrorCode());
+    ASSERT_EQ(0, second.beginFrame());
+    second.renderer->endRendering(false);
+    EXPECT_EQ(0, second.errors->getErrorCode());
+}
+
+TEST(Frame, CreatingTheContextAgainGivesBackTheWindowsBudgetShare)
+{
+    const unsigned long long total = queryVideoMemorySize();
+    const int width = 1024;
+    const unsigned long long rows = total / (2ull * 32 * width) + 1;
+    if (rows > 2048)
+        GTEST_SKIP() << "the adapter reports too much memory for windows of a test's size";
+
+    ModuleHost host;
+    WindowRenderer w(host, width, static_cast<int>(rows));
+    ASSERT_EQ(0, w.contextResult);
+    w.features->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, w.beginFrame()) << "round " << i;
+        w.renderer->endRendering(false);
+        ASSERT_EQ(0, w.renderer->initializeContext());
+    }
+    EXPECT_EQ(0, w.errors->getErrorCode());
+}
+
+TEST(Frame, WindowsOnTheDesktopHaveNotMoved)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 64);
+    ASSERT_EQ(0, w.contextResult);
+    MoveWindow(w.window, 100000, 100000, 64, 64, FALSE);
+    w.renderer->resize(-1, -1);
+    MoveWindow(w.window, 0, 0, 64, 64, FALSE);
+    // Only the generic software renderer is watched for windows beyond the desktop.
+    EXPECT_FALSE(w.renderer->hasWindowMoved());
+}
+
+TEST(Frame, WindowBeyondTheDesktop)
+{
+    const RECT desktop = {0, 0, 1920, 1080};
+    const struct {
+        RECT window;
+        int monitors;
+        bool beyond;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, 1, false},    {{100, 100, 1921, 500}, 1, true}, {{100, 100, 1921, 500}, 2, false},
+        {{3000, 0, 3841, 500}, 2, true},   {{0, 500, 800, 1081}, 2, true},   {{-50, -50, 10, 10}, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.beyond, kelIsBeyondDesktop(c.window, desktop, c.monitors))
+            << c.window.left << "," << c.window.top << "," << c.window.right << "," << c.window.bottom;
+}
