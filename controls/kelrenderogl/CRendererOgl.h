@@ -219,7 +219,6 @@ private:
     float m_viewScale = 1.0f;
 
     // Frame cycle, viewport and clipping
-    void _restoreViewportScissor();
     int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
     LONGLONG m_frameStart = 0;
     PAINTSTRUCT m_paint = {};
