@@ -15,16 +15,18 @@ const Rgba kBlack = {0, 0, 0, 0};
 const Rgba kRed = {255, 0, 0, 255};
 constexpr float kPi = 3.14159265f;
 
-// The vertex runs of the line primitives: each glBegin starts a run (feedback marks it with a
-// reset), and each segment adds its end point. A loop's run ends on its first vertex again.
+// The connected runs of the line segments: a segment that starts where the last one ended
+// continues its run. A loop's run ends on its first vertex again.
 std::vector<std::vector<FeedbackVertex>> lineRuns(const std::vector<FeedbackPrimitive>& primitives)
 {
     std::vector<std::vector<FeedbackVertex>> runs;
     for (const FeedbackPrimitive& p : primitives) {
         if (p.kind != FeedbackPrimitive::Line)
             continue;
-        if (p.reset || runs.empty())
-            runs.push_back({p.vertices[0]});
+        const FeedbackVertex& from = p.vertices[0];
+        if (runs.empty() || std::fabs(runs.back().back().x - from.x) > 0.001f ||
+            std::fabs(runs.back().back().y - from.y) > 0.001f)
+            runs.push_back({from});
         runs.back().push_back(p.vertices[1]);
     }
     return runs;
@@ -70,7 +72,7 @@ TEST_F(Curves, EllipseWalkStartsRightGoesOverTheTopAndClosesThere)
     ASSERT_GT(loop.size(), 16u);
     EXPECT_TRUE(at(loop.front(), 20, 10));
     EXPECT_TRUE(at(loop.back(), 20, 10));
-    // The first quarter runs up and left to the top, the second down to the left end.
+    // The first quarter runs up and left to the top row, the second down to the left column.
     size_t top = 0, left = 0;
     for (size_t i = 0; i < loop.size(); ++i) {
         if (loop[i].y < loop[top].y)
@@ -80,9 +82,16 @@ TEST_F(Curves, EllipseWalkStartsRightGoesOverTheTopAndClosesThere)
         const float r = std::hypot(loop[i].x - 10, loop[i].y - 10);
         EXPECT_NEAR(10.0f, r, 1.0f) << i;
     }
-    EXPECT_TRUE(at(loop[top], 10, 0));
-    EXPECT_TRUE(at(loop[left], 0, 10));
+    EXPECT_FLOAT_EQ(0.0f, loop[top].y);
+    EXPECT_FLOAT_EQ(0.0f, loop[left].x);
     EXPECT_LT(top, left);
+    bool topCentre = false, leftCentre = false;
+    for (const FeedbackVertex& v : loop) {
+        topCentre |= at(v, 10, 0);
+        leftCentre |= at(v, 0, 10);
+    }
+    EXPECT_TRUE(topCentre);
+    EXPECT_TRUE(leftCentre);
     for (size_t i = 1; i <= top; ++i) {
         EXPECT_LE(loop[i].x, loop[i - 1].x) << i;
         EXPECT_LE(loop[i].y, loop[i - 1].y) << i;
@@ -203,13 +212,16 @@ TEST_F(Curves, PieOutlineRunsFromTheCentreAlongTheArc)
     auto runs = lineRuns(drawn([](IRenderer3* r) { r->pie(0, 0, 100, 100, 0, kPi / 2, true, false); }));
     ASSERT_EQ(1u, runs.size());
     const auto& loop = runs[0];
-    // Centre, x = 50 .. 1 along the arc, the top point, and back to the centre.
-    ASSERT_EQ(53u, loop.size());
+    // Centre, x = 50 .. 0 along the arc, the end point (pi/2 as a float lies just past the top,
+    // so it follows x = 0), and back to the centre.
+    ASSERT_EQ(54u, loop.size());
     EXPECT_TRUE(at(loop[0], 50, 50));
     EXPECT_TRUE(at(loop[1], 100, 50));
+    EXPECT_TRUE(at(loop[2], 99, 50 - std::sqrt(50.0f * 50 - 49 * 49), 0.001f));
     EXPECT_TRUE(at(loop[51], 50, 0));
-    EXPECT_TRUE(at(loop[52], 50, 50));
-    for (size_t i = 1; i < 52; ++i)
+    EXPECT_TRUE(at(loop[52], 50, 0));
+    EXPECT_TRUE(at(loop[53], 50, 50));
+    for (size_t i = 1; i < 53; ++i)
         EXPECT_NEAR(50.0f, std::hypot(loop[i].x - 50, loop[i].y - 50), 0.01f) << i;
 }
 
@@ -232,8 +244,9 @@ TEST_F(Curves, PieSweepsAndStartAngles)
         for (const FeedbackVertex& v : runs[0]) {
             const float d = std::hypot(v.x - 50, v.y - 50);
             centre |= d < 0.01f;
-            if (d >= 0.01f)
+            if (d >= 0.01f) {
                 EXPECT_NEAR(50.0f, d, 0.01f) << c.name;
+            }
         }
         EXPECT_EQ(c.throughCentre, centre) << c.name;
     }

@@ -169,7 +169,7 @@ TEST_F(Gradients, GapsAndPointsOutsideTheBaseLineAddNoVertices)
         {"gap in the middle", {{10, 20}, {20, 20}, {30, kGap}, {40, 20}}, {10, 20, 40}, {30}},
         {"gap at point 1 drops point 0", {{10, 20}, {20, kGap}, {30, 20}, {40, 20}}, {30, 40}, {10, 20}},
         {"gap at point 0", {{10, kGap}, {20, 20}, {30, 20}}, {20, 30}, {10}},
-        {"outside the base line", {{0, 20}, {20, 20}, {62, 20}}, {20}, {0, 62}},
+        {"outside the base line", {{0, 20}, {20, 20}, {30, 20}, {62, 20}}, {20, 30}, {0, 62}},
     };
     for (const Case& c : cases) {
         auto vertices = polygonVertices(drawn([&](IRenderer3* r) {

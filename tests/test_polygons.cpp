@@ -234,32 +234,23 @@ TEST_F(Polygons, TessellatedPolygonWithAStaleIdBuildsANewList)
 
 TEST_F(Polygons, PenColourIsCurrentAfterReplayingAList)
 {
+    // The list was built under a blue pen; the line after its replay is drawn in the green one.
+    // (Replaying a list in feedback mode crashes Mesa's software rasteriser: pixels only.)
     std::vector<POINT> points = star();
-    const POINT stroke[] = {{2, 62}, {60, 62}};
     int id = 0;
     f.frame([&](IRenderer3* r) {
         r->setFillColor(255, 0, 0, 255);
         r->setColor(0, 0, 255, 255);
         r->tessellatedPolygon(points.data(), int(points.size()), &id);
     });
-    ASSERT_TRUE(f.beginFrame());
-    f.renderer()->setColor(0, 255, 0, 255);
-    auto primitives = f.feedback([&] {
-        f.renderer()->tessellatedPolygon(points.data(), int(points.size()), &id);
-        f.renderer()->polyLine(stroke, 2);
+    f.frame([&](IRenderer3* r) {
+        r->setColor(0, 255, 0, 255);
+        r->tessellatedPolygon(points.data(), int(points.size()), &id);
+        r->moveTo(2.0f, 62.0f, RAL_LINES);
+        r->lineTo(60.0f, 62.0f, true);
     });
-    f.endFrame();
-    bool sawLine = false;
-    for (const FeedbackPrimitive& p : primitives) {
-        if (p.kind == FeedbackPrimitive::Line) {
-            sawLine = true;
-            EXPECT_FLOAT_EQ(1.0f, p.vertices[0].g);
-            EXPECT_FLOAT_EQ(0.0f, p.vertices[0].b);
-        } else if (p.kind == FeedbackPrimitive::Polygon) {
-            EXPECT_FLOAT_EQ(1.0f, p.vertices[0].r);
-        }
-    }
-    EXPECT_TRUE(sawLine);
+    EXPECT_EQ(kRed, f.pixel(32, 32));
+    EXPECT_EQ(kGreen, f.pixel(30, 62));
 }
 
 TEST_F(Polygons, FewerThanFivePointsArePlainPolygons)
