@@ -113,6 +113,8 @@ int CRendererOgl::_initializeInternal()
     m_viewportX = m_viewportY = m_viewportWidth = m_viewportHeight = 0;
     for (int i = 0; i < 4; ++i)
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
+    m_inMoveTo = false;
+    m_lineBegun = false;
     m_showStatistics = false;
     free(m_vendor);
     m_vendor = nullptr;

@@ -1,0 +1,80 @@
+// A renderer drawing into a window of its own, the way a host uses it: the module loaded through
+// ModuleHost, a headless window, initialize / setTargetMode(1) / initializeContext, and frames
+// whose viewport is the whole client area (host coordinates: origin top-left, y downward).
+//
+// What a frame drew is read two ways: the presented pixels, copied with BitBlt from the window
+// DC into a DIB section after endRendering; and, for the vertex sequence of a drawing, GL
+// feedback mode around a drawing call inside a frame.
+#pragma once
+
+#include "IRenderer.h"
+#include "ModuleHost.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Rgba& o) const { return !(*this == o); }
+};
+
+// One vertex of a feedback primitive in host coordinates, with its colour (0..1).
+struct FeedbackVertex {
+    float x, y;
+    float r, g, b, a;
+};
+
+// One primitive as feedback mode reports it: a point, a line segment (strips and loops arrive
+// as their segments), or a polygon (the triangles of a fan, of a quad).
+struct FeedbackPrimitive {
+    enum Kind { Point, Line, Polygon } kind;
+    std::vector<FeedbackVertex> vertices;
+};
+
+class FrameFixture {
+public:
+    explicit FrameFixture(int width = 64, int height = 64);
+    ~FrameFixture();
+    FrameFixture(const FrameFixture&) = delete;
+    FrameFixture& operator=(const FrameFixture&) = delete;
+
+    // The renderer is loaded, its context made and its window ready to paint.
+    bool ready() const { return m_renderer != nullptr && m_contextReady; }
+    IRenderer3* renderer() const { return m_renderer; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // beginRendering and a viewport over the whole window; false when the frame was refused.
+    bool beginFrame();
+    // endRendering, then the presented image into pixels().
+    void endFrame();
+    // A whole frame: begin, draw, end.
+    void frame(const std::function<void(IRenderer3*)>& draw);
+
+    // The last presented image, top row first.
+    Rgba pixel(int x, int y) const;
+    const std::vector<Rgba>& pixels() const { return m_pixels; }
+    // The pixels of the last presented image that differ from `background`, as "x,y" in row order.
+    std::vector<std::pair<int, int>> coverage(Rgba background) const;
+    // The pixels inside [x0, x1) x [y0, y1), in row order.
+    static std::vector<std::pair<int, int>> box(int x0, int y0, int x1, int y1);
+
+    // Runs `draw` in GL feedback mode (inside a frame) and returns what it drew.
+    std::vector<FeedbackPrimitive> feedback(const std::function<void()>& draw);
+
+    // Log records the module writes while `action` runs, with the given log mask.
+    std::string captureLog(int mask, const std::function<void()>& action);
+
+private:
+    ModuleHost m_host;
+    IUnknown* m_object = nullptr;
+    IRenderer3* m_renderer = nullptr;
+    HWND m_window = nullptr;
+    bool m_contextReady = false;
+    int m_width;
+    int m_height;
+    std::vector<Rgba> m_pixels;
+};
