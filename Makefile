@@ -16,6 +16,7 @@ build-asan: setup
 	cmake --build build-asan -j $(JOBS)
 
 demo: build
+	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
 
 test: build build-asan

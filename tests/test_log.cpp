@@ -73,17 +73,27 @@ public:
     TempFolder()
     {
         const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kellog.XXXXXX";
+        if (base != nullptr)
+            m_savedTmpdir = base;
+        std::string pattern = (m_savedTmpdir.empty() ? std::string("/tmp") : m_savedTmpdir) + "/kellog.XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr)
             m_path = pattern;
         setenv("TMPDIR", m_path.c_str(), 1);
     }
-    ~TempFolder() { fs::remove_all(m_path); }
+    ~TempFolder()
+    {
+        fs::remove_all(m_path);
+        if (m_savedTmpdir.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_savedTmpdir.c_str(), 1);
+    }
     const fs::path& path() const { return m_path; }
     fs::path logFolder() const { return m_path / "Karvelund" / "log"; }
     fs::path logFile() const { return logFolder() / "kelgraph.log"; }
 
 private:
+    std::string m_savedTmpdir;
     fs::path m_path;
 };
 

@@ -5,12 +5,14 @@
 
 #include "CRendererOgl.h"
 #include "KelLog.h"
+#include "KelSysInfo.h"
 #include "glh/glh_extensions.h"
 #include "kelrenderogl_context.h"
 
 #include <GL/gl.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,9 @@ void appendVersionText(const char* format, ...)
     vsnprintf(s_versionText + used, sizeof(s_versionText) - used, format, arguments);
     va_end(arguments);
 }
+
+// The report prints handles by the low 32 bits of their value.
+unsigned handleValue(const void* handle) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle)); }
 
 const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
@@ -152,7 +157,10 @@ int CRendererOgl::_initializeOgl()
     if (!SetPixelFormat(m_hdc, index, &pfd))
         return 1;
 
+    const bool noted = m_sysInfoCheck && kelsysinfo::appendLine("Creating Context for %04x\n", handleValue(m_hdc));
     m_hglrc = wglCreateContext(m_hdc);
+    if (noted)
+        kelsysinfo::appendLine("Context Successful = %04x\n\n", handleValue(m_hglrc));
     if (m_hglrc == nullptr || !_enter())
         return 1;
 
@@ -236,6 +244,10 @@ const char* CRendererOgl::getVersion()
     }
     if (s_versionText[0] != '\0')
         appendVersionText("\n");
+    if (m_sysInfoCheck) {
+        m_sysInfoCheck = false;
+        kelsysinfo::writeReport(s_versionText, getRendererId());
+    }
     KEL_LOG(kellog::kTrace, m_rendererId, "<--- Version Info = %s\n",
             s_versionText[0] != '\0' ? s_versionText : "NULL");
     return s_versionText;

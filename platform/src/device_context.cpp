@@ -136,9 +136,11 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
         auto* bitmap = static_cast<Bitmap*>(object);
         if (dc->kind != DcKind::Memory || (!bitmap->stock && bitmap->selectedInto != nullptr))
             return nullptr;
+        // OpenGL drawing into this DC finishes in the old bitmap and goes on in the new one.
         const bool drawing = dc == currentDc();
+        Context* context = currentContext();
         if (drawing)
-            syncCurrentBitmap();
+            unbindDc(dc);
         Bitmap* previous = dc->bitmap();
         if (!previous->stock)
             previous->selectedInto = nullptr;
@@ -146,7 +148,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
             bitmap->selectedInto = dc;
         slot = bitmap;
         if (drawing)
-            bindContext(dc, currentContext());
+            bindContext(dc, context);
         return previous;
     }
     GdiObject* previous = slot;

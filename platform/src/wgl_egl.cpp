@@ -28,7 +28,8 @@ thread_local Context* s_currentContext = nullptr;
 EGLContext createEglContext(EGLContext shareWith)
 {
     EGLDisplay display = eglDisplayForProcess();
-    if (display == EGL_NO_DISPLAY)
+    // The bound API is per thread in EGL; a WGL context is always desktop OpenGL.
+    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
         return EGL_NO_CONTEXT;
     const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                  EGL_NONE};
@@ -91,6 +92,11 @@ void syncCurrentBitmap()
 void detachDc(DeviceContext* dc)
 {
     forgetRegionsOf(dc);
+    unbindDc(dc);
+}
+
+void unbindDc(DeviceContext* dc)
+{
     if (dc != s_currentDc)
         return;
     syncCurrentBitmap();

@@ -21,6 +21,8 @@ Context* currentContext();
 // Before a DC goes away or stops drawing where it did: its drawing reaches its bitmap, and the
 // context stays current without a surface.
 void detachDc(DeviceContext* dc);
+// The same, for a DC that stays: its buffer regions keep working once it is bound again.
+void unbindDc(DeviceContext* dc);
 // A window's back buffer follows its client size; if it is current it stays current.
 void resizeBackBuffer(Window* window);
 // Copies the drawing of the current bitmap target, if there is one, into its bitmap.

@@ -1,0 +1,6 @@
+// The picture of `kelhost demo`: drawn inside an open frame whose viewport is the whole window.
+#pragma once
+
+#include "IRenderer.h"
+
+void drawDemoScene(IRenderer3* renderer, int width, int height);

@@ -1,0 +1,117 @@
+// Background save and restore. Mesa's contexts have no auxiliary buffers, so the saved picture
+// goes into a WGL buffer region.
+#include "RendererTestSupport.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+void clearTo(IRenderer3* renderer, float r, float g, float b)
+{
+    glClearColor(r, g, b, 1.0f);
+    renderer->clear();
+}
+
+void fillGreen(int left, int top, int right, int bottom)
+{
+    glColor4ub(0, 255, 0, 255);
+    glRecti(left, top, right, bottom);
+}
+
+} // namespace
+
+TEST(Background, ContextsHereHaveNoAuxiliaryBuffers)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 32, 32);
+    ASSERT_EQ(0, w.contextResult);
+    GLint aux = -1;
+    glGetIntegerv(GL_AUX_BUFFERS, &aux);
+    EXPECT_EQ(0, aux);
+}
+
+TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 120, 90);
+    ASSERT_EQ(0, w.contextResult);
+    const int regions = KelGetLiveCounts().drawables;
+    ASSERT_EQ(0, w.beginFrame());
+    clearTo(w.renderer, 1, 0, 0);
+    fillGreen(0, 0, 10, 10);
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "the first save creates the region";
+    fillGreen(50, 40, 70, 60);
+    GLint readBuffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    GLint readBufferAfter = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBufferAfter);
+    EXPECT_EQ(readBuffer, readBufferAfter);
+    w.renderer->endRendering(false);
+
+    DcPixels pixels = w.presented();
+    EXPECT_EQ(kRed, pixels.at(60, 50));
+    EXPECT_EQ(kGreen, pixels.at(5, 5));
+    EXPECT_EQ(kRed, pixels.at(119, 89));
+
+    // A later frame starts from the saved picture and draws only its overlay.
+    ASSERT_EQ(0, w.beginFrame());
+    clearTo(w.renderer, 0, 0, 1);
+    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    fillGreen(100, 80, 110, 90);
+    w.renderer->endRendering(false);
+    pixels = w.presented();
+    EXPECT_EQ(kRed, pixels.at(60, 50));
+    EXPECT_EQ(kGreen, pixels.at(5, 5));
+    EXPECT_EQ(kGreen, pixels.at(105, 85));
+    EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "restores reuse the region";
+}
+
+TEST(Background, RegionGrowsWithTheViewportAndIsNeverShrunk)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 100, 100);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    w.renderer->setViewport(0, 50, 50, 50, 0, 0, 100, 100);
+    clearTo(w.renderer, 1, 0, 0);
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    const int afterFirst = KelGetLiveCounts().drawables;
+
+    // Larger: the region is made again at the new size and holds the whole new viewport.
+    w.renderer->setViewport(0, 0, 100, 100, 0, 0, 100, 100);
+    clearTo(w.renderer, 0, 0, 1);
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    EXPECT_EQ(afterFirst, KelGetLiveCounts().drawables);
+    fillGreen(0, 0, 100, 100);
+    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    w.renderer->endRendering(false);
+    EXPECT_EQ(kBlue, w.presented().at(90, 10));
+
+    // Smaller again: the region is kept.
+    ASSERT_EQ(0, w.beginFrame());
+    w.renderer->setViewport(0, 80, 20, 20, 0, 0, 100, 100);
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    w.renderer->endRendering(false);
+    EXPECT_EQ(afterFirst, KelGetLiveCounts().drawables);
+}
+
+TEST(Background, RestoreBeforeAnySaveFailsAndSwitchesTheRegionPathOff)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 40, 40);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    clearTo(w.renderer, 1, 0, 0);
+    EXPECT_EQ(1, w.renderer->restoreSavedBackground());
+    // The failure is remembered: nothing is saved or restored for the rest of the renderer's life.
+    EXPECT_EQ(1, w.renderer->saveBackground());
+    EXPECT_EQ(1, w.renderer->restoreSavedBackground());
+    w.renderer->endRendering(false);
+    EXPECT_EQ(kRed, w.presented().at(20, 20));
+}

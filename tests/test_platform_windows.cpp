@@ -1,0 +1,346 @@
+// The platform layer's windows, paint cycle, device contexts and bitmaps, checked through the
+// Win32 calls a host makes and the pixels it reads back.
+#include <kelwin/kelwin.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+HWND makeWindow(int x, int y, int width, int height, HWND parent = nullptr, DWORD style = WS_OVERLAPPEDWINDOW)
+{
+    return CreateWindowExA(0, "AnyClassName", "test", style, x, y, width, height, parent, nullptr, nullptr, nullptr);
+}
+
+HBITMAP makeDib(int width, int height, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+void expectNothingLive()
+{
+    const KelLiveCounts counts = KelGetLiveCounts();
+    EXPECT_EQ(counts.windows, 0);
+    EXPECT_EQ(counts.deviceContexts, 0);
+    EXPECT_EQ(counts.gdiObjects, 0);
+    EXPECT_EQ(counts.glContexts, 0);
+    EXPECT_EQ(counts.drawables, 0);
+}
+
+} // namespace
+
+TEST(PlatformWindows, RectanglesHaveNoNonClientAreaAndChildrenSitInTheirParent)
+{
+    HWND window = makeWindow(10, 20, 300, 200);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindow(window));
+    RECT rect;
+    ASSERT_TRUE(GetClientRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, {0, 0, 300, 200}));
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, {10, 20, 310, 220}));
+
+    HWND child = makeWindow(5, 6, 50, 40, window, WS_CHILD | WS_VISIBLE);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(GetWindowRect(child, &rect));
+    EXPECT_TRUE(sameRect(rect, {15, 26, 65, 66}));
+    EXPECT_EQ(makeWindow(0, 0, 10, 10, nullptr, WS_CHILD), nullptr) << "a child needs a parent";
+
+    ASSERT_TRUE(MoveWindow(window, 100, 50, 120, 90, TRUE));
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, {100, 50, 220, 140}));
+    ASSERT_TRUE(GetWindowRect(child, &rect));
+    EXPECT_TRUE(sameRect(rect, {105, 56, 155, 96}));
+
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(child)) << "destroying a window destroys its children";
+    EXPECT_FALSE(DestroyWindow(window));
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, DesktopIsOneFixedMonitor)
+{
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &rect));
+    EXPECT_TRUE(sameRect(rect, {0, 0, 1920, 1080}));
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    EXPECT_FALSE(DestroyWindow(GetDesktopWindow()));
+    EXPECT_FALSE(MoveWindow(GetDesktopWindow(), 0, 0, 10, 10, TRUE));
+    EXPECT_EQ(GetDC(GetDesktopWindow()), nullptr);
+    EXPECT_EQ(KelGetLiveCounts().windows, 0);
+}
+
+TEST(PlatformWindows, PaintCycleHandsOutAndValidatesTheUpdateRegion)
+{
+    HWND window = makeWindow(0, 0, 200, 100);
+    RECT rect;
+    ASSERT_TRUE(GetUpdateRect(window, &rect, FALSE)) << "a new window is wholly invalid";
+    EXPECT_TRUE(sameRect(rect, {0, 0, 200, 100}));
+
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    EXPECT_EQ(dc, GetDC(window));
+    EXPECT_EQ(paint.hdc, dc);
+    EXPECT_TRUE(sameRect(paint.rcPaint, {0, 0, 200, 100}));
+    EXPECT_TRUE(EndPaint(window, &paint));
+    EXPECT_FALSE(GetUpdateRect(window, &rect, FALSE));
+    EXPECT_TRUE(sameRect(rect, {0, 0, 0, 0}));
+
+    // A second paint without invalidation has nothing to paint.
+    BeginPaint(window, &paint);
+    EXPECT_TRUE(sameRect(paint.rcPaint, {0, 0, 0, 0}));
+    EndPaint(window, &paint);
+
+    // Two rectangles: the paint rectangle is their bounding box; parts outside the client are cut.
+    const RECT first{10, 10, 20, 20}, second{150, 60, 260, 130};
+    ASSERT_TRUE(InvalidateRect(window, &first, TRUE));
+    ASSERT_TRUE(InvalidateRect(window, &second, FALSE));
+    ASSERT_TRUE(GetUpdateRect(window, &rect, FALSE));
+    EXPECT_TRUE(sameRect(rect, {10, 10, 200, 100}));
+    BeginPaint(window, &paint);
+    EXPECT_TRUE(sameRect(paint.rcPaint, {10, 10, 200, 100}));
+    EXPECT_TRUE(paint.fErase);
+    EndPaint(window, &paint);
+
+    const RECT outside{300, 300, 400, 400};
+    InvalidateRect(window, &outside, FALSE);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    InvalidateRect(window, nullptr, FALSE);
+    ASSERT_TRUE(GetUpdateRect(window, &rect, FALSE));
+    EXPECT_TRUE(sameRect(rect, {0, 0, 200, 100}));
+
+    // A resize leaves the whole new client area to paint.
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    MoveWindow(window, 0, 0, 300, 50, FALSE);
+    ASSERT_TRUE(GetUpdateRect(window, &rect, FALSE));
+    EXPECT_TRUE(sameRect(rect, {0, 0, 300, 50}));
+    DestroyWindow(window);
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, WindowDcIsTheWindowsOwn)
+{
+    HWND window = makeWindow(0, 0, 40, 30);
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDC(window), dc);
+    EXPECT_EQ(WindowFromDC(dc), window);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_FALSE(DeleteDC(dc)) << "a window DC goes with its window";
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 40) << "the DC stays usable after ReleaseDC";
+    EXPECT_EQ(KelGetLiveCounts().deviceContexts, 1);
+    DestroyWindow(window);
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, FillRectPaintsTheWindowImageAndBitBltReadsItTopRowFirst)
+{
+    HWND window = makeWindow(0, 0, 8, 6);
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    struct Case {
+        const char* name;
+        int height; // negative: top-down
+    };
+    for (const Case& c : {Case{"top-down", -6}, Case{"bottom-up", 6}}) {
+        SCOPED_TRACE(c.name);
+        void* bits = nullptr;
+        HBITMAP dib = makeDib(8, c.height, &bits);
+        ASSERT_NE(dib, nullptr);
+        memset(bits, 0xAB, 8 * 6 * 4);
+        HGDIOBJ previous = SelectObject(memory, dib);
+        ASSERT_NE(previous, nullptr);
+
+        // The window's image starts as zeros; the black brush writes 0x00000000 too, so paint the
+        // memory bitmap white first and blit it in, then blacken the top-left 3 x 2 block.
+        const RECT all{0, 0, 8, 6}, block{0, 0, 3, 2};
+        ASSERT_EQ(FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+        ASSERT_TRUE(BitBlt(windowDc, 0, 0, 8, 6, memory, 0, 0, SRCCOPY));
+        ASSERT_EQ(FillRect(windowDc, &block, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+        memset(bits, 0xAB, 8 * 6 * 4);
+        ASSERT_TRUE(BitBlt(memory, 0, 0, 8, 6, windowDc, 0, 0, SRCCOPY));
+        GdiFlush();
+
+        auto pixel = [&](int x, int yFromTop) {
+            const int row = c.height < 0 ? yFromTop : 5 - yFromTop;
+            return static_cast<const uint32_t*>(bits)[row * 8 + x];
+        };
+        EXPECT_EQ(pixel(0, 0), 0x00000000u);
+        EXPECT_EQ(pixel(2, 1), 0x00000000u);
+        EXPECT_EQ(pixel(3, 0), 0x00FFFFFFu);
+        EXPECT_EQ(pixel(0, 2), 0x00FFFFFFu);
+        EXPECT_EQ(pixel(7, 5), 0x00FFFFFFu);
+
+        EXPECT_EQ(SelectObject(memory, previous), dib);
+        EXPECT_TRUE(DeleteObject(dib));
+    }
+    DeleteDC(memory);
+    DestroyWindow(window);
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, BitBltClipsToBothSurfacesAndCopiesOverlapsWithinOne)
+{
+    HDC memory = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP dib = makeDib(4, -4, &bits);
+    SelectObject(memory, dib);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int i = 0; i < 16; ++i)
+        pixels[i] = static_cast<uint32_t>(i);
+    // Rows 0..2 move down one row: a naive top-down copy would smear row 0 everywhere.
+    ASSERT_TRUE(BitBlt(memory, 0, 1, 4, 3, memory, 0, 0, SRCCOPY));
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(pixels[4 + x], static_cast<uint32_t>(x));
+        EXPECT_EQ(pixels[8 + x], static_cast<uint32_t>(4 + x));
+        EXPECT_EQ(pixels[12 + x], static_cast<uint32_t>(8 + x));
+    }
+    // Negative destination and oversized extents are cut, not followed out of the bitmap.
+    EXPECT_TRUE(BitBlt(memory, -2, -2, 100, 100, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(pixels[0], static_cast<uint32_t>(6)) << "(0,0) received the source's (2,2)";
+    EXPECT_EQ(pixels[5], static_cast<uint32_t>(11)) << "(1,1) received the source's (3,3)";
+    EXPECT_EQ(pixels[2], static_cast<uint32_t>(2)) << "columns 2 and 3 had no source";
+    EXPECT_FALSE(BitBlt(memory, 0, 0, 4, 4, memory, 0, 0, 0x00EE0086)) << "only SRCCOPY";
+    DeleteDC(memory);
+    DeleteObject(dib);
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, DibSectionsAndTheirSelection)
+{
+    struct BadCase {
+        const char* name;
+        WORD bitCount;
+        DWORD compression;
+        LONG width, height;
+    };
+    for (const BadCase& c : {BadCase{"24 bits", 24, BI_RGB, 4, 4}, BadCase{"bit fields", 32, 3, 4, 4},
+                             BadCase{"zero height", 32, BI_RGB, 4, 0}, BadCase{"zero width", 32, BI_RGB, 0, 4},
+                             BadCase{"too large", 32, BI_RGB, 1 << 16, 1 << 16}}) {
+        SCOPED_TRACE(c.name);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bitCount, c.compression, 0, 0, 0, 0, 0};
+        void* bits = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+        EXPECT_EQ(bits, nullptr);
+    }
+
+    void* bits = nullptr;
+    HBITMAP dib = makeDib(5, -3, &bits);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(static_cast<const BYTE*>(bits)[0], 0) << "DIB sections start zeroed";
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectA(dib, sizeof(ds), &ds), static_cast<int>(sizeof(DIBSECTION)));
+    EXPECT_EQ(ds.dsBm.bmWidth, 5);
+    EXPECT_EQ(ds.dsBm.bmHeight, 3);
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 20);
+    EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
+    EXPECT_EQ(ds.dsBm.bmBits, bits);
+    EXPECT_EQ(ds.dsBmih.biHeight, -3);
+    EXPECT_EQ(ds.dsBmih.biSizeImage, 60u);
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectA(dib, sizeof(bm), &bm), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(bm.bmBits, bits);
+    EXPECT_EQ(GetObjectA(dib, 4, &bm), 0);
+
+    HDC first = CreateCompatibleDC(nullptr);
+    HDC second = CreateCompatibleDC(first);
+    HGDIOBJ stock = GetCurrentObject(first, OBJ_BITMAP);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(SelectObject(first, dib), stock);
+    EXPECT_EQ(GetCurrentObject(first, OBJ_BITMAP), dib);
+    EXPECT_EQ(SelectObject(second, dib), nullptr) << "a bitmap sits in one DC at a time";
+    EXPECT_FALSE(DeleteObject(dib)) << "a selected bitmap cannot be deleted";
+    EXPECT_EQ(GetDeviceCaps(first, HORZRES), 5);
+    EXPECT_EQ(GetDeviceCaps(first, VERTRES), 3);
+
+    HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+    EXPECT_EQ(SelectObject(first, black), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetCurrentObject(first, OBJ_BRUSH), black);
+    EXPECT_TRUE(DeleteObject(black)) << "deleting a stock object does nothing";
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1);
+
+    EXPECT_TRUE(DeleteDC(first)) << "deleting a DC deselects its bitmap";
+    EXPECT_TRUE(DeleteObject(dib));
+    EXPECT_FALSE(DeleteObject(dib));
+    EXPECT_TRUE(DeleteDC(second));
+    EXPECT_FALSE(DeleteDC(second));
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, DeviceCapsOfDisplayAndPrinterDcs)
+{
+    HWND window = makeWindow(0, 0, 320, 240);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP dib = makeDib(64, 32, nullptr);
+    SelectObject(memory, dib);
+    HDC printer = KelCreatePrinterDC(2480, 3508, 300);
+    ASSERT_NE(printer, nullptr);
+    struct Case {
+        HDC dc;
+        int index;
+        int expected;
+    };
+    const Case cases[] = {
+        {GetDC(window), LOGPIXELSX, 96},        {GetDC(window), LOGPIXELSY, 96},
+        {GetDC(window), HORZRES, 320},          {GetDC(window), VERTRES, 240},
+        {GetDC(window), BITSPIXEL, 32},         {GetDC(window), TECHNOLOGY, DT_RASDISPLAY},
+        {memory, LOGPIXELSY, 96},               {memory, HORZRES, 64},
+        {memory, VERTRES, 32},                  {memory, TECHNOLOGY, DT_RASDISPLAY},
+        {printer, TECHNOLOGY, DT_RASPRINTER},   {printer, LOGPIXELSX, 300},
+        {printer, LOGPIXELSY, 300},             {printer, HORZRES, 2480},
+        {printer, VERTRES, 3508},               {printer, PHYSICALWIDTH, 2480},
+        {printer, PHYSICALHEIGHT, 3508},        {printer, PHYSICALOFFSETX, 0},
+        {printer, PHYSICALOFFSETY, 0},          {printer, HORZSIZE, 210},
+        {printer, VERTSIZE, 297},               {printer, BITSPIXEL, 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDeviceCaps(c.dc, c.index), c.expected) << "index " << c.index;
+    DeleteDC(printer);
+    DeleteDC(memory);
+    DeleteObject(dib);
+    DestroyWindow(window);
+    expectNothingLive();
+}
+
+TEST(PlatformWindows, PrinterPageIsAWhiteTopDownDibThatGoesWithItsDc)
+{
+    EXPECT_EQ(KelCreatePrinterDC(0, 100, 300), nullptr);
+    EXPECT_EQ(KelCreatePrinterDC(100, 100, 0), nullptr);
+    HDC printer = KelCreatePrinterDC(30, 20, 600);
+    HGDIOBJ page = GetCurrentObject(printer, OBJ_BITMAP);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectA(page, sizeof(ds), &ds), static_cast<int>(sizeof(DIBSECTION)));
+    EXPECT_EQ(ds.dsBm.bmWidth, 30);
+    EXPECT_EQ(ds.dsBm.bmHeight, 20);
+    EXPECT_LT(ds.dsBmih.biHeight, 0) << "top row first";
+    const auto* pixels = static_cast<const uint32_t*>(ds.dsBm.bmBits);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[30 * 20 - 1], 0xFFFFFFFFu);
+    const RECT mark{0, 19, 1, 20};
+    FillRect(printer, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(pixels[30 * 19], 0x00000000u) << "the bottom-left pixel is the last row's first";
+
+    HBITMAP other = makeDib(4, 4, nullptr);
+    EXPECT_EQ(SelectObject(printer, other), nullptr) << "the page stays selected";
+    EXPECT_FALSE(DeleteObject(page));
+    DeleteObject(other);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1);
+    EXPECT_TRUE(DeleteDC(printer));
+    expectNothingLive();
+}
