@@ -263,8 +263,23 @@ private:
     // Rectangles
 
     // Gradient and filled polylines
+    static int _interpolateY(int x, const int baseLine[4], int* out);
+    static int _intersectLines(const POINT& p, const POINT& q, const POINT& r, const POINT& s, POINT* out);
+    static int _interpolateColor(int upper, int value, int lowerLimit, const BYTE upperColor[4],
+                                 const BYTE lowerColor[4], BYTE out[4]);
+    // A strip vertex in the colour that the gradient gives its y.
+    static void _gradientVertex(int x, int y, int upper, int lowerLimit, const BYTE upperColor[4],
+                                const BYTE lowerColor[4]);
 
     // Polygons and tessellation
+    int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
+    static void _tessVertex(void* vertex);
+    static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 
     // Ellipses, arcs and curves
+    int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
+    static void _emitArc(bool reverse, bool ringMode, double cx, double cy, double r1, double r2, double startAngle,
+                         double sweepAngle);
+    static void _emitArcPiece(bool reverse, double cx, double cy, double r, double a, double b, bool upper);
+    static void _emitRingPiece(double cx, double cy, double r1, double r2, double a, double b, bool upper);
 };

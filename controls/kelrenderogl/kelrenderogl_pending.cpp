@@ -2,16 +2,6 @@
 // empty text or nothing where the slot gives no status) and writes no record.
 #include "CRendererOgl.h"
 
-int CRendererOgl::gradientPolyLine(const POINT*, int, const int*, int, int, const BYTE*, const BYTE*) { return 2; }
-int CRendererOgl::filledPolyLines(const POINT*, int, const POINT*, int, int, int, const BYTE*) { return 2; }
-int CRendererOgl::polyPolygon(const POINT*, const int*, int) { return 2; }
-int CRendererOgl::polygon(const POINT*, int, bool, bool) { return 2; }
-int CRendererOgl::tessellatedPolygon(const POINT*, int, int*) { return 2; }
-int CRendererOgl::ellipse(float, float, float, float, bool) { return 2; }
-int CRendererOgl::arc(float, float, float, float, float, float, float, float) { return 2; }
-int CRendererOgl::bezier(float, float, float, float, float, float, float, float) { return 2; }
-int CRendererOgl::ringSegment(float, float, float, float, float, float, float, float, float, float, bool, bool) { return 2; }
-int CRendererOgl::pie(float, float, float, float, float, float, bool, bool) { return 2; }
 int CRendererOgl::setFont(int, const LOGFONTA*, int) { return 2; }
 int CRendererOgl::setFont(int, int, int, const char*) { return 2; }
 int CRendererOgl::setPointFont(int, const LOGFONTA*, int) { return 2; }

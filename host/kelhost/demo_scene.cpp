@@ -1,47 +1,272 @@
-// The demo picture. Areas are filled with the renderer's clear() inside clip rectangles and
-// viewports, whose scissor boxes bound the clear; the clear colour is set with OpenGL directly.
+// The demo chart: one dashboard drawn only through IRenderer3, the way a charting host draws.
+// Left, three plots stacked: an area chart with a gap under its line and a dashed second series;
+// the band between two series that cross, coloured by which one leads; rounded bars. Right, a
+// pie chart and a ring chart with a star in its hole. Over it all, a crosshair cursor moved the
+// way a host moves one: the finished chart is saved, the cursor drawn, wiped by restoring the
+// saved picture, and drawn again at its new place.
 #include "demo_scene.h"
 
-#include <GL/gl.h>
+#include <cmath>
+#include <vector>
 
 namespace {
 
-void fillClip(IRenderer3* renderer, const RECT& area, float r, float g, float b)
+constexpr float kPi = 3.14159265f;
+constexpr LONG kGap = -2147483647;
+
+struct Colour {
+    BYTE r, g, b, a;
+};
+
+const Colour kBackground = {250, 250, 252, 255};
+const Colour kPanel = {255, 255, 255, 255};
+const Colour kFrame = {214, 218, 226, 255};
+const Colour kGrid = {232, 235, 240, 255};
+const Colour kAxis = {96, 104, 118, 255};
+const Colour kBlue = {46, 112, 204, 255};
+const Colour kOrange = {232, 126, 40, 255};
+const Colour kGreen = {52, 160, 110, 255};
+const Colour kPurple = {128, 90, 190, 255};
+const Colour kRed = {214, 64, 72, 255};
+const Colour kTeal = {40, 160, 170, 255};
+
+void pen(IRenderer3* r, const Colour& c, BYTE width = 1, int lineType = 0)
 {
-    renderer->setClipRect(&area);
-    glClearColor(r, g, b, 1.0f);
-    renderer->clear();
-    renderer->resetClipRect();
+    r->setPen(c.r, c.g, c.b, c.a, width, lineType);
 }
 
-// A crosshair cursor: two one-pixel bars through (x, y).
-void drawCursor(IRenderer3* renderer, int x, int y, int width, int height)
+void fill(IRenderer3* r, const Colour& c) { r->setFillColor(c.r, c.g, c.b, c.a); }
+
+// A plot's pixel box and the value ranges it shows.
+struct Plot {
+    float left, top, right, bottom;
+    float xMax, yMax;
+
+    int x(float value) const { return int(std::lround(left + (right - left) * value / xMax)); }
+    int y(float value) const { return int(std::lround(bottom - (bottom - top) * value / yMax)); }
+};
+
+// A white panel with a thin frame, the grid and the two axes.
+void drawFrame(IRenderer3* r, const Plot& p, int columns, int rows)
 {
-    fillClip(renderer, RECT{0, y, width, y + 1}, 1.0f, 1.0f, 1.0f);
-    fillClip(renderer, RECT{x, 0, x + 1, height}, 1.0f, 1.0f, 1.0f);
+    fill(r, kPanel);
+    pen(r, kFrame);
+    r->rectangle(p.left - 34, p.top - 14, p.right + 14, p.bottom + 22, true, 8.0f);
+
+    pen(r, kGrid);
+    r->moveTo(p.left, p.top, RAL_LINES);
+    for (int i = 1; i <= rows; ++i) {
+        const float y = p.top + (p.bottom - p.top) * (rows - i) / rows;
+        r->moveTo(p.left, y, RAL_INTERMEDIATE);
+        r->lineTo(p.right, y, false);
+    }
+    for (int i = 1; i <= columns; ++i) {
+        const float x = p.left + (p.right - p.left) * i / columns;
+        r->moveTo(x, p.top, RAL_INTERMEDIATE);
+        r->lineTo(x, p.bottom, false);
+    }
+    r->finalizeLineTos();
+
+    // Axes with ticks.
+    pen(r, kAxis, 2);
+    r->moveTo(p.left, p.top, RAL_LINE_STRIP);
+    r->lineTo(p.left, p.bottom, false);
+    r->lineTo(p.right, p.bottom, true);
+    pen(r, kAxis);
+    r->moveTo(p.left, p.bottom, RAL_LINES);
+    for (int i = 0; i <= rows; ++i) {
+        const float y = p.top + (p.bottom - p.top) * i / rows;
+        r->moveTo(p.left - 6, y, RAL_INTERMEDIATE);
+        r->lineTo(p.left - 1, y, false);
+    }
+    for (int i = 0; i <= columns; ++i) {
+        const float x = p.left + (p.right - p.left) * i / columns;
+        r->moveTo(x, p.bottom + 1, RAL_INTERMEDIATE);
+        r->lineTo(x, p.bottom + 6, false);
+    }
+    r->finalizeLineTos();
+}
+
+std::vector<POINT> series(const Plot& p, int count, float (*value)(float))
+{
+    std::vector<POINT> points;
+    for (int i = 0; i < count; ++i) {
+        const float t = float(i) * p.xMax / float(count - 1);
+        points.push_back({p.x(t), p.y(value(t))});
+    }
+    return points;
+}
+
+// The area chart over its base line, with a gap in the data, its line, and a dashed series.
+void drawAreaPlot(IRenderer3* r, const Plot& p)
+{
+    drawFrame(r, p, 6, 4);
+    auto area = series(p, 31, [](float t) { return 52 + 22 * std::sin(t * 0.55f) + 9 * std::sin(t * 1.7f); });
+    for (int i = 17; i <= 19; ++i)
+        area[i].y = kGap;
+    const int base[4] = {p.x(0), int(p.bottom) - 1, p.x(p.xMax), int(p.bottom) - 1};
+    const BYTE top[4] = {kBlue.r, kBlue.g, kBlue.b, 190};
+    const BYTE bottom[4] = {kBlue.r, kBlue.g, kBlue.b, 20};
+    r->gradientPolyLine(area.data(), int(area.size()), base, int(p.top), int(p.bottom), top, bottom);
+
+    // The line stops at the gap and starts again after it.
+    pen(r, kBlue, 2);
+    r->setProperty(0, 1);
+    r->polyLine(area.data(), 17);
+    r->polyLine(area.data() + 20, int(area.size()) - 20);
+
+    auto dashed = series(p, 31, [](float t) { return 28 + 2.1f * t + 7 * std::cos(t * 0.9f); });
+    pen(r, kOrange, 2, 1);
+    r->polyLine(dashed.data(), int(dashed.size()));
+    r->setProperty(0, 0);
+
+    // Markers on the solid series.
+    fill(r, kPanel);
+    pen(r, kBlue, 2);
+    for (int i = 0; i < int(area.size()); i += 5) {
+        if (area[i].y == kGap)
+            continue;
+        r->ellipse(float(area[i].x - 4), float(area[i].y - 4), float(area[i].x + 4), float(area[i].y + 4), true);
+    }
+}
+
+// Two series that cross, the band between them green where the first leads, red where it trails.
+void drawBandPlot(IRenderer3* r, const Plot& p)
+{
+    drawFrame(r, p, 6, 4);
+    auto first = series(p, 49, [](float t) { return 50 + 26 * std::sin(t * 0.6f); });
+    auto second = series(p, 49, [](float t) { return 48 + 18 * std::cos(t * 0.45f + 0.8f); });
+    // Upper and lower colour for "first above" (c1, c0) and "first below" (c3, c2).
+    const BYTE colours[16] = {kGreen.r, kGreen.g, kGreen.b, 60,  kGreen.r, kGreen.g, kGreen.b, 170,
+                              kRed.r,   kRed.g,   kRed.b,   60,  kRed.r,   kRed.g,   kRed.b,   170};
+    r->filledPolyLines(first.data(), int(first.size()), second.data(), int(second.size()), int(p.bottom),
+                       int(p.top), colours);
+
+    r->setProperty(0, 1);
+    pen(r, kPurple, 2);
+    r->polyLine(first.data(), int(first.size()));
+    pen(r, kAxis, 2, 2);
+    r->polyLine(second.data(), int(second.size()));
+    r->setProperty(0, 0);
+}
+
+// Rounded bars with darker outlines, and a smooth trend curve over them.
+void drawBarPlot(IRenderer3* r, const Plot& p)
+{
+    drawFrame(r, p, 8, 4);
+    const float values[8] = {42, 63, 55, 78, 70, 88, 61, 94};
+    const float slot = (p.right - p.left) / 8;
+    for (int i = 0; i < 8; ++i) {
+        const float x0 = p.left + slot * i + slot * 0.2f;
+        const float x1 = p.left + slot * (i + 1) - slot * 0.2f;
+        const Colour& c = i % 2 == 0 ? kTeal : kBlue;
+        fill(r, {c.r, c.g, c.b, 200});
+        pen(r, {BYTE(c.r * 0.6f), BYTE(c.g * 0.6f), BYTE(c.b * 0.6f), 255}, 2);
+        r->rectangle(x0, float(p.y(values[i])), x1, p.bottom - 1, true, 6.0f);
+    }
+    pen(r, kOrange, 2);
+    r->setProperty(0, 1);
+    const float x0 = p.left + slot * 0.5f, x3 = p.right - slot * 0.5f;
+    r->bezier(x0, float(p.y(40)), p.left + (p.right - p.left) * 0.35f, float(p.y(95)),
+              p.left + (p.right - p.left) * 0.6f, float(p.y(40)), x3, float(p.y(98)));
+    r->setProperty(0, 0);
+}
+
+const Colour kSlices[5] = {kBlue, kOrange, kGreen, kPurple, kTeal};
+
+void drawPie(IRenderer3* r, float cx, float cy, float radius)
+{
+    fill(r, kPanel);
+    pen(r, kFrame);
+    r->rectangle(cx - radius - 20, cy - radius - 20, cx + radius + 20, cy + radius + 20, true, 8.0f);
+    const float shares[5] = {0.34f, 0.22f, 0.18f, 0.15f, 0.11f};
+    float start = kPi / 2;
+    for (int i = 0; i < 5; ++i) {
+        const float sweep = shares[i] * 2 * kPi;
+        fill(r, kSlices[i]);
+        pen(r, kPanel, 2);
+        // The biggest slice stands out a little from the centre.
+        const float mid = start + sweep / 2;
+        const float lift = i == 0 ? 6.0f : 0.0f;
+        const float x = cx + lift * std::cos(mid), y = cy - lift * std::sin(mid);
+        r->pie(x - radius, y - radius, x + radius, y + radius, start, sweep, true, true);
+        start += sweep;
+    }
+}
+
+// A five-pointed star: a concave polygon, tessellated.
+std::vector<POINT> star(float cx, float cy, float outer, float inner)
+{
+    std::vector<POINT> points;
+    for (int i = 0; i < 10; ++i) {
+        const float angle = -kPi / 2 + i * kPi / 5;
+        const float radius = i % 2 == 0 ? outer : inner;
+        points.push_back({LONG(std::lround(cx + radius * std::cos(angle))), LONG(std::lround(cy + radius * std::sin(angle)))});
+    }
+    return points;
+}
+
+void drawRing(IRenderer3* r, float cx, float cy, float outer, float inner)
+{
+    fill(r, kPanel);
+    pen(r, kFrame);
+    r->rectangle(cx - outer - 20, cy - outer - 20, cx + outer + 20, cy + outer + 20, true, 8.0f);
+    const float shares[4] = {0.42f, 0.27f, 0.19f, 0.12f};
+    const Colour colours[4] = {kPurple, kTeal, kOrange, kRed};
+    float start = kPi / 2;
+    for (int i = 0; i < 4; ++i) {
+        const float sweep = shares[i] * 2 * kPi;
+        fill(r, colours[i]);
+        pen(r, kPanel, 2);
+        r->ringSegment(cx - inner, cy - inner, cx + inner, cy + inner, cx - outer, cy - outer, cx + outer, cy + outer,
+                       start, sweep, true, true);
+        start += sweep;
+    }
+    auto points = star(cx, cy, inner * 0.8f, inner * 0.34f);
+    fill(r, {244, 190, 40, 255});
+    int noCache = -1;
+    r->tessellatedPolygon(points.data(), int(points.size()), &noCache);
+    pen(r, {176, 124, 10, 255}, 1);
+    r->setProperty(0, 1);
+    r->polygon(points.data(), int(points.size()), false, false);
+    r->setProperty(0, 0);
+}
+
+// A dashed crosshair through (x, y) across one plot.
+void drawCursor(IRenderer3* r, const Plot& p, float x, float y)
+{
+    pen(r, kAxis, 1, 2);
+    r->moveTo(x, p.top, RAL_LINES);
+    r->lineTo(x, p.bottom, false);
+    r->moveTo(p.left, y, RAL_INTERMEDIATE);
+    r->lineTo(p.right, y, true);
+    pen(r, kAxis);
 }
 
 } // namespace
 
-void drawDemoScene(IRenderer3* renderer, int width, int height)
+void drawDemoScene(IRenderer3* r, int width, int height)
 {
-    glClearColor(0.12f, 0.14f, 0.18f, 1.0f);
-    renderer->clear();
+    fill(r, kBackground);
+    r->filledRectangle(0, 0, float(width), float(height));
 
-    // A panel with its own viewport: its scissor keeps the clear inside it.
-    const int panelX = width / 2, panelY = height / 2;
-    renderer->setViewport(panelX, panelY, width - panelX - 16, height - panelY - 16, 0, 0, width, height);
-    glClearColor(0.10f, 0.45f, 0.50f, 1.0f);
-    renderer->clear();
-    renderer->setViewport(0, 0, width, height, 0, 0, width, height);
+    // Left: three plots stacked; right: the pie above the ring.
+    const float leftWidth = width * 0.64f;
+    const float rowHeight = (height - 24) / 3.0f;
+    Plot plots[3];
+    for (int row = 0; row < 3; ++row)
+        plots[row] = {50, 22 + rowHeight * row, leftWidth - 20, 22 + rowHeight * (row + 1) - 36, 30, 100};
+    drawAreaPlot(r, plots[0]);
+    drawBandPlot(r, plots[1]);
+    drawBarPlot(r, plots[2]);
+    const float columnCentre = leftWidth + (width - leftWidth) / 2;
+    const float radius = std::fmin((width - leftWidth) / 2 - 36, height / 4.0f - 40);
+    drawPie(r, columnCentre, height * 0.25f, radius);
+    drawRing(r, columnCentre, height * 0.75f, radius, radius * 0.55f);
 
-    fillClip(renderer, RECT{16, 16, width / 2 - 8, height / 2 - 8}, 0.95f, 0.55f, 0.15f);
-    fillClip(renderer, RECT{16, height / 2 + 8, width / 2 - 8, height - 16}, 0.35f, 0.30f, 0.65f);
-
-    // The static picture is saved; a cursor drawn over it is wiped by restoring it, and the
-    // cursor is drawn again at its new place, as a host moves a crosshair without redrawing.
-    renderer->saveBackground();
-    drawCursor(renderer, width / 4, height / 4, width, height);
-    renderer->restoreSavedBackground();
-    drawCursor(renderer, width * 3 / 4, height * 3 / 4, width, height);
+    r->saveBackground();
+    const Plot& band = plots[1];
+    drawCursor(r, band, band.left + (band.right - band.left) * 0.3f, (band.top + band.bottom) / 2);
+    r->restoreSavedBackground();
+    drawCursor(r, band, float(band.x(21)), float(band.y(60)));
 }

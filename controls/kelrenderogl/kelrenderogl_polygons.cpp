@@ -1,0 +1,165 @@
+// Polygons: convex polygons filled and outlined, sets of them, the band between two polylines
+// given as one point run, and arbitrary polygons cut into triangles by the GLU tessellator and
+// kept in a display list that the host owns. Points are used as given (no half-pixel shift).
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+// One tessellator input or combined vertex: the record is both location and vertex data.
+struct TessVertex {
+    GLdouble xyz[3];
+};
+} // namespace
+
+int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool spec)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, spec=%d\n", numPoints, fill, spec);
+    _printErrorIfInMoveTo();
+    _enter();
+    if (points == nullptr)
+        numPoints = 0;
+
+    if (spec) {
+        _useFillColor();
+        _fillSpecialPolygon(fill, points, numPoints);
+        _restoreColor();
+        return 0;
+    }
+    if (fill) {
+        _useFillColor();
+        glBegin(GL_POLYGON);
+        for (int i = 0; i < numPoints; ++i)
+            glVertex2i(points[i].x, points[i].y);
+        glEnd();
+        _restoreColor();
+    }
+    if (m_lineSmoothing)
+        glEnable(GL_LINE_SMOOTH);
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < numPoints; ++i)
+        glVertex2i(points[i].x, points[i].y);
+    glEnd();
+    if (m_lineSmoothing)
+        glDisable(GL_LINE_SMOOTH);
+    return 0;
+}
+
+int CRendererOgl::_fillSpecialPolygon(bool fill, const POINT* points, int numPoints)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d\n", numPoints, fill);
+    // Point j of the first edge faces point n - 1 - j of the second, which runs back.
+    const int n = numPoints;
+    const int k = n / 2;
+    auto vertex = [points](int j) { glVertex2f(float(points[j].x), float(points[j].y)); };
+    glBegin(GL_QUAD_STRIP);
+    if (k >= 1) {
+        vertex(n - 1);
+        vertex(0);
+        vertex(n - 2);
+        vertex(1);
+        for (int j = 1; j < k; ++j) {
+            vertex(j);
+            vertex(n - 1 - j);
+        }
+    }
+    glEnd();
+    return 0;
+}
+
+int CRendererOgl::polyPolygon(const POINT* points, const int* counts, int numValues)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
+    _printErrorIfInMoveTo();
+    if (points == nullptr || counts == nullptr)
+        return 0;
+    int offset = 0;
+    for (int i = 0; i < numValues; ++i) {
+        polygon(points + offset, counts[i], true, false);
+        // A negative count holds no points; it must not move the next polygon back.
+        if (counts[i] > 0)
+            offset += counts[i];
+    }
+    return 0;
+}
+
+void CRendererOgl::_tessVertex(void* vertex)
+{
+    const TessVertex* v = static_cast<const TessVertex*>(vertex);
+    glVertex2d(v->xyz[0], v->xyz[1]);
+}
+
+void CRendererOgl::_tessCombine(double coords[3], void*[4], float[4], void** out, void* polygonData)
+{
+    auto* combined = static_cast<std::deque<TessVertex>*>(polygonData);
+    combined->push_back(TessVertex{{coords[0], coords[1], coords[2]}});
+    *out = &combined->back();
+}
+
+int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId)
+{
+    if (points == nullptr)
+        count = 0;
+    if (count < 5)
+        return polygon(points, count, true, false);
+
+    // Without a place to keep the list id, nothing can be cached.
+    int noCache = -1;
+    if (listId == nullptr)
+        listId = &noCache;
+    if (*listId != 0 && *listId != -1 && glIsList(GLuint(*listId))) {
+        glCallList(GLuint(*listId));
+        _restoreColor();
+        return 0;
+    }
+
+    GLUtesselator* tess = gluNewTess();
+    if (tess == nullptr)
+        return 0;
+    using Callback = void (*)();
+    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<Callback>(&glBegin));
+    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Callback>(&glEnd));
+    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&CRendererOgl::_tessVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&CRendererOgl::_tessCombine));
+
+    const bool compiling = *listId != -1;
+    if (compiling) {
+        *listId = int(glGenLists(1));
+        glNewList(GLuint(*listId), GL_COMPILE);
+    }
+
+    // The tessellator keeps pointers to the vertices until the polygon ends: neither store may
+    // move its records while it is in use.
+    std::vector<TessVertex> vertices;
+    vertices.reserve(size_t(count));
+    std::deque<TessVertex> combined;
+    gluTessBeginPolygon(tess, &combined);
+    gluTessBeginContour(tess);
+    _useFillColor();
+    for (int i = 0; i < count; ++i) {
+        const TessVertex v = {{double(points[i].x), double(points[i].y), 0.0}};
+        if (!vertices.empty() && vertices.back().xyz[0] == v.xyz[0] && vertices.back().xyz[1] == v.xyz[1])
+            continue;
+        vertices.push_back(v);
+        gluTessVertex(tess, vertices.back().xyz, &vertices.back());
+    }
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    _restoreColor();
+
+    if (compiling) {
+        glEndList();
+        glCallList(GLuint(*listId));
+        // The list recorded the pen colour of its build; the current one must win.
+        _restoreColor();
+    }
+    gluDeleteTess(tess);
+    return 0;
+}
