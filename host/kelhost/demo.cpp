@@ -90,6 +90,7 @@ int renderDemo(PFN_ControlFactoryX factory, const DemoOptions& options)
         renderer->setViewport(0, 0, options.width, options.height, 0, 0, options.width, options.height);
         drawDemoScene(renderer, options.width, options.height);
         renderer->endRendering(false);
+        printDemoHitTests(renderer, options.width, options.height);
         if (writeWindowPng(window, options.width, options.height, options.out)) {
             printf("kelhost demo: wrote %s (%dx%d)\n", options.out, options.width, options.height);
             status = 0;

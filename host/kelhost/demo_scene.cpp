@@ -3,10 +3,15 @@
 // the band between two series that cross, coloured by which one leads; rounded bars. Right, a
 // pie chart and a ring chart with a star in its hole. Over it all, a crosshair cursor moved the
 // way a host moves one: the finished chart is saved, the cursor drawn, wiped by restoring the
-// saved picture, and drawn again at its new place.
+// saved picture, and drawn again at its new place. The area chart's line is recorded into the
+// renderer's graphics path, which places a label clear of it and answers the hit tests that
+// the demo prints.
 #include "demo_scene.h"
 
+#include "IKelGraphicsPath.h"
+
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -109,11 +114,20 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
     const BYTE bottom[4] = {kBlue.r, kBlue.g, kBlue.b, 20};
     r->gradientPolyLine(area.data(), int(area.size()), base, int(p.top), int(p.bottom), top, bottom);
 
-    // The line stops at the gap and starts again after it.
+    // The line stops at the gap and starts again after it. Both pieces go into the graphics
+    // path, closed down to the plot's base line.
+    IKelGraphicsPath2* path = nullptr;
+    if (r->getGraphicsPath(&path) == S_OK) {
+        const RECT bounds = {LONG(p.left), LONG(p.top), LONG(p.right), LONG(p.bottom)};
+        path->SetBounds(&bounds);
+        path->Release();
+    }
     pen(r, kBlue, 2);
     r->setProperty(0, 1);
+    r->setRecordGraphicsPath(true);
     r->polyLine(area.data(), 17);
     r->polyLine(area.data() + 20, int(area.size()) - 20);
+    r->setRecordGraphicsPath(false);
 
     auto dashed = series(p, 31, [](float t) { return 28 + 2.1f * t + 7 * std::cos(t * 0.9f); });
     pen(r, kOrange, 2, 1);
@@ -243,7 +257,59 @@ void drawCursor(IRenderer3* r, const Plot& p, float x, float y)
     pen(r, kAxis);
 }
 
+// A label box with a leader line to its anchor, first placed over the series, then moved
+// above it by the graphics path.
+void drawLabel(IRenderer3* r, const Plot& p)
+{
+    const POINT anchor = {p.x(9), p.y(40)};
+    RECT label = {anchor.x - 28, anchor.y - 10, anchor.x + 28, anchor.y + 8};
+    IKelGraphicsPath2* path = nullptr;
+    if (r->getGraphicsPath(&path) != S_OK)
+        return;
+    bool moved = false;
+    path->AvoidRect(&label, 2, &moved);
+    path->Release();
+    pen(r, kAxis);
+    r->moveTo(float(anchor.x), float(anchor.y), RAL_LINES);
+    r->lineTo(float(anchor.x), float(label.bottom), true);
+    fill(r, kPanel);
+    pen(r, kBlue);
+    r->rectangle(float(label.left), float(label.top), float(label.right), float(label.bottom), true, 4);
+    fill(r, kBlue);
+    r->filledRectangle(float(label.left + 6), float(label.top + 7), float(label.right - 6), float(label.top + 11));
+    printf("label over the area series: %s to (%ld, %ld)-(%ld, %ld)\n", moved ? "moved" : "kept", long(label.left),
+           long(label.top), long(label.right), long(label.bottom));
+}
+
+// The plots of the left column, top to bottom.
+void layoutPlots(int width, int height, Plot plots[3])
+{
+    const float leftWidth = width * 0.64f;
+    const float rowHeight = (height - 24) / 3.0f;
+    for (int row = 0; row < 3; ++row)
+        plots[row] = {50, 22 + rowHeight * row, leftWidth - 20, 22 + rowHeight * (row + 1) - 36, 30, 100};
+}
+
 } // namespace
+
+void printDemoHitTests(IRenderer3* r, int width, int height)
+{
+    Plot plots[3];
+    layoutPlots(width, height, plots);
+    const Plot& p = plots[0];
+    IKelGraphicsPath2* path = nullptr;
+    if (r->getGraphicsPath(&path) != S_OK)
+        return;
+    // Under the line, above it, in the gap of the data, and under the line after the gap.
+    const POINT mouse[] = {{p.x(5), LONG(p.bottom) - 4}, {p.x(5), LONG(p.top) + 2}, {p.x(18), LONG(p.bottom) - 4},
+                           {p.x(25), LONG(p.bottom) - 4}};
+    for (const POINT& m : mouse) {
+        bool hit = false;
+        path->HitTest(m.x, m.y, &hit);
+        printf("mouse at (%ld, %ld): %s\n", long(m.x), long(m.y), hit ? "over the area series" : "outside the series");
+    }
+    path->Release();
+}
 
 void drawDemoScene(IRenderer3* r, int width, int height)
 {
@@ -251,11 +317,9 @@ void drawDemoScene(IRenderer3* r, int width, int height)
     r->filledRectangle(0, 0, float(width), float(height));
 
     // Left: three plots stacked; right: the pie above the ring.
-    const float leftWidth = width * 0.64f;
-    const float rowHeight = (height - 24) / 3.0f;
     Plot plots[3];
-    for (int row = 0; row < 3; ++row)
-        plots[row] = {50, 22 + rowHeight * row, leftWidth - 20, 22 + rowHeight * (row + 1) - 36, 30, 100};
+    layoutPlots(width, height, plots);
+    const float leftWidth = width * 0.64f;
     drawAreaPlot(r, plots[0]);
     drawBandPlot(r, plots[1]);
     drawBarPlot(r, plots[2]);
@@ -263,6 +327,7 @@ void drawDemoScene(IRenderer3* r, int width, int height)
     const float radius = std::fmin((width - leftWidth) / 2 - 36, height / 4.0f - 40);
     drawPie(r, columnCentre, height * 0.25f, radius);
     drawRing(r, columnCentre, height * 0.75f, radius, radius * 0.55f);
+    drawLabel(r, plots[0]);
 
     r->saveBackground();
     const Plot& band = plots[1];

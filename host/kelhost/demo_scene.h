@@ -4,3 +4,6 @@
 #include "IRenderer.h"
 
 void drawDemoScene(IRenderer3* renderer, int width, int height);
+
+// After the frame: what the graphics path answers for a few mouse positions over the area chart.
+void printDemoHitTests(IRenderer3* renderer, int width, int height);
