@@ -25,3 +25,4 @@ test: build build-asan
 
 bench: build
 	./build/bin/bench_drawing
+	./build/bin/bench_path

@@ -3,7 +3,6 @@
 set -e
 packages="cmake g++ make pkg-config git
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
-  libfreetype-dev libfontconfig-dev libftgl-dev fonts-liberation2 fonts-dejavu-core
   libpixman-1-dev libpng-dev libcairo2-dev
   libgtest-dev libbenchmark-dev binutils"
 missing=""
