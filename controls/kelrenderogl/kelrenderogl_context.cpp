@@ -267,6 +267,16 @@ void CRendererOgl::_releaseContext()
 {
     if (m_hglrc == nullptr)
         return;
+    // The saved background lives in the buffers of this context and goes with it; a region kept
+    // past it would fail the next save and switch background saving off for good.
+    if (m_bufferRegion != nullptr) {
+        if (glh::wglDeleteBufferRegionARB != nullptr &&
+            (wglGetCurrentContext() == m_hglrc || wglMakeCurrent(m_hdc, m_hglrc)))
+            glh::wglDeleteBufferRegionARB(m_bufferRegion);
+        m_bufferRegion = nullptr;
+        m_bufferRegionWidth = 0;
+        m_bufferRegionHeight = 0;
+    }
     if (wglGetCurrentContext() == m_hglrc)
         wglMakeCurrent(m_hdc, nullptr);
     wglDeleteContext(m_hglrc);

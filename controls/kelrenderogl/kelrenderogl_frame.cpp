@@ -103,6 +103,7 @@ int CRendererOgl::endRendering(bool showStatistics)
     m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _printErrorIfInMoveTo();
     if (getTargetMode() == KEL_TARGET_WINDOW)
         EndPaint(m_window, &m_paint);
     m_isRendering = false;
@@ -112,6 +113,7 @@ int CRendererOgl::endRendering(bool showStatistics)
 int CRendererOgl::_update()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _printErrorIfInMoveTo();
     LARGE_INTEGER now = {};
     QueryPerformanceCounter(&now);
     const double seconds =
@@ -224,6 +226,10 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
         width += x;
         x = 0;
     }
+    // Pulled in from the negative side, nothing of the viewport may be left; GL refuses a
+    // negative size and the ratio below would divide by it.
+    if (width < 1 || height < 1)
+        return 1;
     if (clipY < 0) {
         clipHeight += clipY;
         clipY = 0;
