@@ -4,51 +4,12 @@
 
 #include "IRenderer.h"
 #include "ModuleHost.h"
+#include "StderrCapture.h"
 #include "kelwin/kelwin.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Everything written to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        fflush(stderr);
-        m_saved = dup(2);
-        m_file = tmpfile();
-        dup2(fileno(m_file), 2);
-    }
-    ~StderrCapture()
-    {
-        finish();
-        fclose(m_file);
-    }
-    std::string finish()
-    {
-        if (m_saved >= 0) {
-            fflush(stderr);
-            dup2(m_saved, 2);
-            close(m_saved);
-            m_saved = -1;
-            rewind(m_file);
-            char chunk[4096];
-            size_t got;
-            while ((got = fread(chunk, 1, sizeof(chunk), m_file)) > 0)
-                m_text.append(chunk, got);
-        }
-        return m_text;
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-    std::string m_text;
-};
 
 struct Rgb {
     int r, g, b;
