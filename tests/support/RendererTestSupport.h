@@ -7,6 +7,9 @@
 #include "StderrCapture.h"
 #include "kelwin/kelwin.h"
 
+#include <GL/gl.h>
+
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -72,6 +75,28 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<Rgba> m_pixels;
 };
+
+// A box of GL state (the viewport, the scissor box) as x, y, width, height.
+inline std::array<GLint, 4> glBox(GLenum which)
+{
+    std::array<GLint, 4> box{};
+    glGetIntegerv(which, box.data());
+    return box;
+}
+
+// Clears the back buffer to a colour through the renderer's clear().
+inline void clearTo(IRenderer3* renderer, float r, float g, float b)
+{
+    glClearColor(r, g, b, 1.0f);
+    renderer->clear();
+}
+
+// Fills host pixels [left, right) x [top, bottom) in an opaque colour, past the renderer.
+inline void fillRect(const Rgb& colour, int left, int top, int right, int bottom)
+{
+    glColor4ub(static_cast<GLubyte>(colour.r), static_cast<GLubyte>(colour.g), static_cast<GLubyte>(colour.b), 255);
+    glRecti(left, top, right, bottom);
+}
 
 // A window of the given client size with a renderer bound to it, context created.
 class WindowRenderer {
