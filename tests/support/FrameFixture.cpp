@@ -98,3 +98,12 @@ std::string FrameFixture::captureLog(int mask, const std::function<void()>& acti
     m_window.renderer->setLogMask(0);
     return capture.finish();
 }
+
+std::string FrameFixture::errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw)
+{
+    return captureLog(1, [&] {
+        m_window.renderer->moveTo(1.0f, 1.0f, mode);
+        draw(m_window.renderer);
+        m_window.renderer->finalizeLineTos();
+    });
+}

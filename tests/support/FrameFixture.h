@@ -26,6 +26,15 @@ struct FeedbackPrimitive {
     std::vector<FeedbackVertex> vertices;
 };
 
+// How often `record` stands in `log`.
+inline size_t occurrences(const std::string& log, const std::string& record)
+{
+    size_t n = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
+        ++n;
+    return n;
+}
+
 class FrameFixture {
 public:
     explicit FrameFixture(int width = 64, int height = 64) : m_window(m_host, width, height) {}
@@ -58,6 +67,9 @@ public:
 
     // Log records the module writes while `action` runs, with the given log mask.
     std::string captureLog(int mask, const std::function<void()>& action);
+    // The error records (log mask 1) of `draw` inside the open frame, called while a moveTo batch
+    // of `mode` is open; the batch is closed behind it.
+    std::string errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw);
 
 private:
     ModuleHost m_host;
