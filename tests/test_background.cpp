@@ -9,18 +9,6 @@ namespace {
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
-void clearTo(IRenderer3* renderer, float r, float g, float b)
-{
-    glClearColor(r, g, b, 1.0f);
-    renderer->clear();
-}
-
-void fillGreen(int left, int top, int right, int bottom)
-{
-    glColor4ub(0, 255, 0, 255);
-    glRecti(left, top, right, bottom);
-}
-
 } // namespace
 
 TEST(Background, ContextsHereHaveNoAuxiliaryBuffers)
@@ -41,10 +29,10 @@ TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
     const int regions = KelGetLiveCounts().drawables;
     ASSERT_EQ(0, w.beginFrame());
     clearTo(w.renderer, 1, 0, 0);
-    fillGreen(0, 0, 10, 10);
+    fillRect(kGreen, 0, 0, 10, 10);
     ASSERT_EQ(0, w.renderer->saveBackground());
     EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "the first save creates the region";
-    fillGreen(50, 40, 70, 60);
+    fillRect(kGreen, 50, 40, 70, 60);
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     ASSERT_EQ(0, w.renderer->restoreSavedBackground());
@@ -62,7 +50,7 @@ TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
     ASSERT_EQ(0, w.beginFrame());
     clearTo(w.renderer, 0, 0, 1);
     ASSERT_EQ(0, w.renderer->restoreSavedBackground());
-    fillGreen(100, 80, 110, 90);
+    fillRect(kGreen, 100, 80, 110, 90);
     w.renderer->endRendering(false);
     pixels = w.presented();
     EXPECT_EQ(kRed, pixels.at(60, 50));
@@ -87,7 +75,7 @@ TEST(Background, RegionGrowsWithTheViewportAndIsNeverShrunk)
     clearTo(w.renderer, 0, 0, 1);
     ASSERT_EQ(0, w.renderer->saveBackground());
     EXPECT_EQ(afterFirst, KelGetLiveCounts().drawables);
-    fillGreen(0, 0, 100, 100);
+    fillRect(kGreen, 0, 0, 100, 100);
     ASSERT_EQ(0, w.renderer->restoreSavedBackground());
     w.renderer->endRendering(false);
     EXPECT_EQ(kBlue, w.presented().at(90, 10));

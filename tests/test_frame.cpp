@@ -17,24 +17,13 @@ namespace {
 constexpr int kAllRecords = 0x7FFFFFFF;
 const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
-std::array<GLint, 4> glBox(GLenum which)
-{
-    std::array<GLint, 4> box{};
-    glGetIntegerv(which, box.data());
-    return box;
-}
+// Windows of this width and budgetRows() rows have back buffers (32 bytes a pixel) that each
+// take a little over half of the adapter memory that this machine reports.
+constexpr int kBudgetWidth = 1024;
 
-// Clears the back buffer to a colour through the renderer's clear().
-void clearTo(IRenderer3* renderer, float r, float g, float b)
+unsigned long long budgetRows()
 {
-    glClearColor(r, g, b, 1.0f);
-    renderer->clear();
-}
-
-void fillRect(int left, int top, int right, int bottom)
-{
-    glColor4ub(255, 0, 0, 255);
-    glRecti(left, top, right, bottom);
+    return queryVideoMemorySize() / (2ull * 32 * kBudgetWidth) + 1;
 }
 
 } // namespace
@@ -47,8 +36,8 @@ TEST(Frame, HostPixelsMapOntoTheWindowFromItsTopLeftCorner)
     ASSERT_EQ(0, w.beginFrame());
     EXPECT_TRUE(w.renderer->isRendering());
     clearTo(w.renderer, 0, 0, 1);
-    fillRect(0, 0, 1, 1);
-    fillRect(10, 20, 30, 40);
+    fillRect(kRed, 0, 0, 1, 1);
+    fillRect(kRed, 10, 20, 30, 40);
     EXPECT_EQ(0, w.renderer->endRendering(false));
     EXPECT_FALSE(w.renderer->isRendering());
 
@@ -75,7 +64,7 @@ TEST(Frame, ViewportOriginMovesTheHostOrigin)
     w.renderer->getViewport(&x, &y, &width, &height);
     EXPECT_EQ((std::array<int, 4>{50, 30, 100, 50}), (std::array<int, 4>{x, y, width, height}));
     clearTo(w.renderer, 0, 0, 1);
-    fillRect(0, 0, 1, 1);
+    fillRect(kRed, 0, 0, 1, 1);
     w.renderer->endRendering(false);
     const DcPixels pixels = w.presented();
     EXPECT_EQ(kRed, pixels.at(50, 30));
@@ -136,7 +125,7 @@ TEST(Frame, ClipRectanglesDoNotNestAndResetToTheViewportScissor)
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     w.renderer->setClipRect(&other);
     EXPECT_EQ((std::array<GLint, 4>{10, 580, 10, 10}), glBox(GL_SCISSOR_BOX));
-    fillRect(0, 0, 800, 600);
+    fillRect(kRed, 0, 0, 800, 600);
     w.renderer->endRendering(false);
 
     const DcPixels pixels = w.presented();
@@ -238,7 +227,7 @@ TEST(Frame, ResizeSetsTheProjectionFromTheBottomLeftCorner)
     InvalidateRect(w.window, nullptr, FALSE);
     ASSERT_EQ(0, w.renderer->beginRendering(0));
     clearTo(w.renderer, 0, 0, 1);
-    fillRect(0, 0, 1, 1);
+    fillRect(kRed, 0, 0, 1, 1);
     w.renderer->endRendering(false);
     const DcPixels pixels = w.presented();
     EXPECT_EQ(kRed, pixels.at(0, 0));
@@ -277,11 +266,8 @@ TEST(Frame, SlowFrameRefusesTheFramesAfterItInBlack)
 
 TEST(Frame, VideoMemoryBudgetRefusesTheWindowThatExceedsIt)
 {
-    // Two windows whose back buffers (32 bytes a pixel) each take a little over half of the
-    // adapter memory that this machine reports.
-    const unsigned long long total = queryVideoMemorySize();
-    const int width = 1024;
-    const unsigned long long rows = total / (2ull * 32 * width) + 1;
+    const int width = kBudgetWidth;
+    const unsigned long long rows = budgetRows();
     if (rows > 2048)
         GTEST_SKIP() << "the adapter reports too much memory for windows of a test's size";
     const int height = static_cast<int>(rows);
@@ -321,14 +307,12 @@ TEST(Frame, VideoMemoryBudgetRefusesTheWindowThatExceedsIt)
 
 TEST(Frame, CreatingTheContextAgainGivesBackTheWindowsBudgetShare)
 {
-    const unsigned long long total = queryVideoMemorySize();
-    const int width = 1024;
-    const unsigned long long rows = total / (2ull * 32 * width) + 1;
+    const unsigned long long rows = budgetRows();
     if (rows > 2048)
         GTEST_SKIP() << "the adapter reports too much memory for windows of a test's size";
 
     ModuleHost host;
-    WindowRenderer w(host, width, static_cast<int>(rows));
+    WindowRenderer w(host, kBudgetWidth, static_cast<int>(rows));
     ASSERT_EQ(0, w.contextResult);
     w.features->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
     for (int i = 0; i < 3; ++i) {

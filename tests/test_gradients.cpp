@@ -331,11 +331,7 @@ TEST_F(Gradients, OpenLineBatchIsReportedByTheGradientFillOnly)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(f.beginFrame());
-        const std::string log = f.captureLog(1, [&] {
-            f.renderer()->moveTo(1.0f, 1.0f, RAL_LINE_STRIP);
-            c.draw(f.renderer());
-            f.renderer()->finalizeLineTos();
-        });
+        const std::string log = f.errorsInOpenBatch(RAL_LINE_STRIP, c.draw);
         f.endFrame();
         EXPECT_EQ(c.reported, log.find(error) != std::string::npos) << c.name << ": " << log;
     }

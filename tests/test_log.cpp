@@ -2,100 +2,22 @@
 // the log file below the temporary folder.
 #define KEL_LOG_SOURCE "tests\\test_log"
 #include "KelLog.h"
+#include "StderrCapture.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Everything written to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        fflush(stderr);
-        m_saved = dup(2);
-        m_file = tmpfile();
-        dup2(fileno(m_file), 2);
-    }
-    ~StderrCapture()
-    {
-        finish();
-        fclose(m_file);
-    }
-    std::string finish()
-    {
-        if (m_saved >= 0) {
-            fflush(stderr);
-            dup2(m_saved, 2);
-            close(m_saved);
-            m_saved = -1;
-            std::string text;
-            rewind(m_file);
-            char chunk[4096];
-            size_t got;
-            while ((got = fread(chunk, 1, sizeof(chunk), m_file)) > 0)
-                text.append(chunk, got);
-            m_text = text;
-        }
-        return m_text;
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-    std::string m_text;
-};
-
-// A temporary folder of the test's own, made the process's temporary folder.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = getenv("TMPDIR");
-        if (base != nullptr)
-            m_savedTmpdir = base;
-        std::string pattern = (m_savedTmpdir.empty() ? std::string("/tmp") : m_savedTmpdir) + "/kellog.XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-        setenv("TMPDIR", m_path.c_str(), 1);
-    }
-    ~TempFolder()
-    {
-        fs::remove_all(m_path);
-        if (m_savedTmpdir.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", m_savedTmpdir.c_str(), 1);
-    }
-    const fs::path& path() const { return m_path; }
-    fs::path logFolder() const { return m_path / "Karvelund" / "log"; }
-    fs::path logFile() const { return logFolder() / "kelgraph.log"; }
-
-private:
-    std::string m_savedTmpdir;
-    fs::path m_path;
-};
 
 // Reads the record's date and time "MM-DD-YYYY hh:mm:ss.ms" (milliseconds with two or three
 // digits) at `at`, checking each field's range; returns the position behind it or npos.

@@ -302,16 +302,9 @@ TEST_F(Polygons, OpenLineBatchIsReportedByPolygonAndPolyPolygon)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(f.beginFrame());
-        const std::string log = f.captureLog(1, [&] {
-            f.renderer()->moveTo(1.0f, 1.0f, RAL_LINES);
-            c.draw(f.renderer());
-            f.renderer()->finalizeLineTos();
-        });
+        const std::string log = f.errorsInOpenBatch(RAL_LINES, c.draw);
         f.endFrame();
-        size_t reports = 0;
-        for (size_t at = log.find(error); at != std::string::npos; at = log.find(error, at + 1))
-            ++reports;
-        EXPECT_EQ(c.reports, reports) << c.name << ": " << log;
+        EXPECT_EQ(c.reports, occurrences(log, error)) << c.name << ": " << log;
     }
 }
 

@@ -11,13 +11,6 @@ namespace {
 
 const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 
-std::array<GLint, 4> glBox(GLenum which)
-{
-    std::array<GLint, 4> box{};
-    glGetIntegerv(which, box.data());
-    return box;
-}
-
 } // namespace
 
 TEST(Printing, PageGetsTheDrawingAndTheWindowComesBack)

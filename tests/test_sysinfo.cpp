@@ -3,6 +3,7 @@
 #include "KelLog.h"
 #include "KelProcessList.h"
 #include "KelSysInfo.h"
+#include "TempFolder.h"
 
 #include "kelwin/version_block.h"
 
@@ -38,50 +39,7 @@ const char* const kOwnDescription = "Report test 100%s sure %n";
 const char* const kOwnCompany = "Karvelund %d%%";
 const char* const kOwnVersion = "1.2.3.4";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string ownExecutable() { return fs::read_symlink("/proc/self/exe").string(); }
-
-// A temporary folder of the test's own, made the process's temporary folder.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = getenv("TMPDIR");
-        if (base != nullptr)
-            m_savedTmpdir = base;
-        std::string pattern = (m_savedTmpdir.empty() ? std::string("/tmp") : m_savedTmpdir) + "/kelsysinfo.XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-        setenv("TMPDIR", m_path.c_str(), 1);
-    }
-    ~TempFolder()
-    {
-        fs::remove_all(m_path);
-        if (m_savedTmpdir.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", m_savedTmpdir.c_str(), 1);
-    }
-    const fs::path& path() const { return m_path; }
-    fs::path reportFolder() const { return m_path / "Karvelund" / "log"; }
-    fs::path reportFile() const { return reportFolder() / "superinfo.log"; }
-    void createEmptyReport() const
-    {
-        fs::create_directories(reportFolder());
-        std::ofstream(reportFile()).flush();
-    }
-
-private:
-    std::string m_savedTmpdir;
-    fs::path m_path;
-};
 
 struct ReportBlock {
     std::map<std::string, std::string> fields; // "Name", "Desc"... without tab and colon
@@ -256,16 +214,16 @@ TEST(SysInfo, WithoutTheFileNothingIsWrittenOrCreated)
     kelsysinfo::writeReport("OpenGL Version : 4.5\n\n", 1);
     EXPECT_TRUE(fs::is_empty(temp.path()));
 
-    fs::create_directories(temp.reportFolder());
+    fs::create_directories(temp.logFolder());
     EXPECT_FALSE(kelsysinfo::appendLine("Creating Context for %04x\n", 0x12u));
     kelsysinfo::writeReport("OpenGL Version : 4.5\n\n", 1);
-    EXPECT_TRUE(fs::is_empty(temp.reportFolder()));
+    EXPECT_TRUE(fs::is_empty(temp.logFolder()));
 }
 
 TEST(SysInfo, SymbolicLinkInPlaceOfTheFileIsNotFollowed)
 {
     TempFolder temp;
-    fs::create_directories(temp.reportFolder());
+    fs::create_directories(temp.logFolder());
     const fs::path existing = temp.path() / "existing.txt";
     std::ofstream(existing) << "keep\n";
     const fs::path missing = temp.path() / "missing.txt";

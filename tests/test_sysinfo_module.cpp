@@ -1,13 +1,11 @@
 // The system-information report as a host arms it: through slot 52 of a loaded renderer, then
 // the renderer's own context creation and getVersion.
 #include "RendererTestSupport.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -15,51 +13,12 @@ namespace {
 
 constexpr size_t kEnableSysInfoCheck = 52;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A temporary folder of the test's own as the process's temporary folder, with an empty report
-// file in it when asked.
-class ReportFolder {
-public:
-    explicit ReportFolder(bool withReport)
-    {
-        std::string pattern = fs::temp_directory_path().string() + "/kelreport.XXXXXX";
-        if (const char* saved = getenv("TMPDIR"))
-            m_savedTmpdir = saved;
-        m_root = mkdtemp(pattern.data());
-        setenv("TMPDIR", m_root.c_str(), 1);
-        if (withReport) {
-            fs::create_directories(m_root / "Karvelund" / "log");
-            std::ofstream(report()).flush();
-        }
-    }
-    ~ReportFolder()
-    {
-        fs::remove_all(m_root);
-        if (m_savedTmpdir.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", m_savedTmpdir.c_str(), 1);
-    }
-    fs::path report() const { return m_root / "Karvelund" / "log" / "superinfo.log"; }
-    fs::path root() const { return m_root; }
-
-private:
-    fs::path m_root;
-    std::string m_savedTmpdir;
-};
-
 } // namespace
 
 TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnModule)
 {
-    ReportFolder folder(true);
+    TempFolder folder;
+    folder.createEmptyReport();
     ModuleHost host;
     ASSERT_TRUE(host.loaded());
     IUnknown* object = host.createRenderer();
@@ -75,7 +34,7 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
     const std::string version = renderer->getVersion();
     renderer->getVersion();
 
-    const std::string text = readFile(folder.report());
+    const std::string text = readFile(folder.reportFile());
     ASSERT_EQ(text.rfind("Creating Context for ", 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find("\nContext Successful = "), std::string::npos);
     // The version text of the renderer's first getVersion (context creation already asked for it,
@@ -99,7 +58,7 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
     IRenderer3* secondRenderer = queryFace<IRenderer3>(second, IID_IRenderer3);
     callSlot<int>(secondRenderer, kEnableSysInfoCheck, true);
     secondRenderer->getVersion();
-    EXPECT_EQ(readFile(folder.report()), text);
+    EXPECT_EQ(readFile(folder.reportFile()), text);
 
     secondRenderer->Release();
     second->Release();
@@ -110,7 +69,7 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
 
 TEST(SysInfoThroughTheModule, WithoutTheFileNothingIsCreated)
 {
-    ReportFolder folder(false);
+    TempFolder folder;
     ModuleHost host;
     IUnknown* object = host.createRenderer();
     IRenderer3* renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
@@ -121,7 +80,7 @@ TEST(SysInfoThroughTheModule, WithoutTheFileNothingIsCreated)
     renderer->setTargetMode(KEL_TARGET_WINDOW);
     renderer->initializeContext();
     renderer->getVersion();
-    EXPECT_TRUE(fs::is_empty(folder.root()));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
     renderer->Release();
     object->Release();
     DestroyWindow(window);

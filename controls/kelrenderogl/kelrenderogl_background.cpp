@@ -12,6 +12,25 @@
 
 #include <GL/gl.h>
 
+namespace {
+
+// Copies the saved area from one colour buffer to the other, from the raster position the
+// caller set. The read buffer is not among the attributes the push keeps, so it is put back by
+// hand.
+void copySavedArea(GLenum from, GLenum to, int width, int height)
+{
+    GLint readBuffer = GL_BACK;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glReadBuffer(from);
+    glDrawBuffer(to);
+    glCopyPixels(0, 0, width, height, GL_COLOR);
+    glPopAttrib();
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+}
+
+} // namespace
+
 int CRendererOgl::saveBackground()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
@@ -29,15 +48,8 @@ bool CRendererOgl::_writeAux()
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     if (m_auxBuffers < 1)
         return false;
-    GLint readBuffer = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glDrawBuffer(GL_AUX0);
-    glReadBuffer(GL_BACK);
     setWindowPos();
-    glCopyPixels(0, 0, m_viewportWidth, m_viewportHeight, GL_COLOR);
-    glPopAttrib();
-    glReadBuffer(static_cast<GLenum>(readBuffer));
+    copySavedArea(GL_BACK, GL_AUX0, m_viewportWidth, m_viewportHeight);
     return true;
 }
 
@@ -46,16 +58,9 @@ bool CRendererOgl::_readAux()
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     if (m_auxBuffers < 1)
         return false;
-    GLint readBuffer = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glReadBuffer(GL_AUX0);
-    glDrawBuffer(GL_BACK);
     setWindowPos();
-    glCopyPixels(0, 0, m_viewportWidth, m_viewportHeight, GL_COLOR);
+    copySavedArea(GL_AUX0, GL_BACK, m_viewportWidth, m_viewportHeight);
     glFlush();
-    glPopAttrib();
-    glReadBuffer(static_cast<GLenum>(readBuffer));
     return true;
 }
 

@@ -12,14 +12,20 @@ namespace kelwin {
 
 namespace {
 
-// The drawable's size as EGL reports it, so that a copy never runs past the surface.
-bool currentSize(int& width, int& height)
+// The area a copy between the current drawable (its size as EGL reports it) and `pixels` may
+// cover without running past either; false when there is nothing to copy.
+bool copyArea(const PixelView& pixels, int& width, int& height)
 {
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-    if (surface == EGL_NO_SURFACE)
+    if (surface == EGL_NO_SURFACE || !glFunctions().complete || pixels.bits == nullptr)
         return false;
     EGLDisplay display = eglDisplayForProcess();
-    return eglQuerySurface(display, surface, EGL_WIDTH, &width) && eglQuerySurface(display, surface, EGL_HEIGHT, &height);
+    if (!eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
+        !eglQuerySurface(display, surface, EGL_HEIGHT, &height))
+        return false;
+    width = std::min(width, pixels.width);
+    height = std::min(height, pixels.height);
+    return width >= 1 && height >= 1;
 }
 
 // Swaps row y with row height - 1 - y of a tightly packed image, turning GL's bottom-up rows
@@ -62,11 +68,7 @@ void destroyDrawable(Drawable* drawable)
 void readDrawable(const PixelView& pixels)
 {
     int width = 0, height = 0;
-    if (!currentSize(width, height) || !glFunctions().complete || pixels.bits == nullptr)
-        return;
-    width = std::min(width, pixels.width);
-    height = std::min(height, pixels.height);
-    if (width < 1 || height < 1)
+    if (!copyArea(pixels, width, height))
         return;
     std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
     {
@@ -83,13 +85,9 @@ void readDrawable(const PixelView& pixels)
 void writeDrawable(const PixelView& pixels)
 {
     int width = 0, height = 0;
+    if (!copyArea(pixels, width, height))
+        return;
     const GlFunctions& gl = glFunctions();
-    if (!currentSize(width, height) || !gl.complete || pixels.bits == nullptr)
-        return;
-    width = std::min(width, pixels.width);
-    height = std::min(height, pixels.height);
-    if (width < 1 || height < 1)
-        return;
     std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         std::copy_n(pixels.row(y), width, rows.data() + static_cast<size_t>(y) * width);

@@ -1,99 +1,38 @@
 #include "FrameFixture.h"
 
-#include "kelwin/kelwin.h"
-
 #include <GL/gl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-
-FrameFixture::FrameFixture(int width, int height) : m_width(width), m_height(height)
-{
-    m_object = m_host.createRenderer();
-    if (m_object == nullptr)
-        return;
-    m_renderer = queryFace<IRenderer3>(m_object, IID_IRenderer3);
-    if (m_renderer == nullptr)
-        return;
-    m_window = CreateWindowExA(0, "KelTestWindow", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height,
-                               nullptr, nullptr, nullptr, nullptr);
-    if (m_window == nullptr)
-        return;
-    m_renderer->initialize(m_window);
-    m_renderer->setTargetMode(KEL_TARGET_WINDOW);
-    m_contextReady = m_renderer->initializeContext() == 0;
-}
-
-FrameFixture::~FrameFixture()
-{
-    if (m_renderer != nullptr)
-        m_renderer->Release();
-    if (m_object != nullptr)
-        m_object->Release();
-    if (m_window != nullptr)
-        DestroyWindow(m_window);
-}
 
 bool FrameFixture::beginFrame()
 {
-    // Each frame paints the whole window, as after a resize or an expose.
-    InvalidateRect(m_window, nullptr, FALSE);
-    if (m_renderer->beginRendering(0) != 0)
-        return false;
-    m_renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
-    return true;
+    return m_window.beginFrame() == 0;
 }
 
 void FrameFixture::endFrame()
 {
-    m_renderer->endRendering(false);
-
-    // The presented image, read the way a host reads a window: BitBlt into a top-down DIB.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC windowDC = GetDC(m_window);
-    HDC memoryDC = CreateCompatibleDC(windowDC);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memoryDC, bitmap);
-    BitBlt(memoryDC, 0, 0, m_width, m_height, windowDC, 0, 0, SRCCOPY);
-    GdiFlush();
-    m_pixels.assign(static_cast<size_t>(m_width) * m_height, Rgba{0, 0, 0, 0});
-    const auto* bgra = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; bgra != nullptr && i < m_pixels.size(); ++i)
-        m_pixels[i] = Rgba{bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i], bgra[4 * i + 3]};
-    SelectObject(memoryDC, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memoryDC);
-    ReleaseDC(m_window, windowDC);
+    m_window.renderer->endRendering(false);
+    m_presented = m_window.presented();
 }
 
 void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
 {
     if (!beginFrame())
         return;
-    draw(m_renderer);
+    draw(m_window.renderer);
     endFrame();
 }
 
 Rgba FrameFixture::pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+    if (x < 0 || y < 0 || x >= m_presented.width() || y >= m_presented.height())
         return Rgba{0, 0, 0, 0};
-    return m_pixels[static_cast<size_t>(y) * m_width + x];
+    return m_presented.rgba(x, y);
 }
 
 std::vector<std::pair<int, int>> FrameFixture::coverage(Rgba background) const
 {
     std::vector<std::pair<int, int>> covered;
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x)
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x)
             if (pixel(x, y) != background)
                 covered.emplace_back(x, y);
     return covered;
@@ -120,7 +59,7 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
     std::vector<FeedbackPrimitive> primitives;
     GLint i = 0;
     auto vertex = [&]() {
-        FeedbackVertex v{buffer[i], static_cast<float>(m_height) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
+        FeedbackVertex v{buffer[i], static_cast<float>(m_window.height) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
                          buffer[i + 5], buffer[i + 6]};
         i += 7;
         return v;
@@ -153,23 +92,18 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
 
 std::string FrameFixture::captureLog(int mask, const std::function<void()>& action)
 {
-    // The module's records go to the debugger output, standard error here.
-    fflush(stderr);
-    FILE* sink = tmpfile();
-    const int saved = dup(STDERR_FILENO);
-    dup2(fileno(sink), STDERR_FILENO);
-    m_renderer->setLogMask(mask);
+    StderrCapture capture;
+    m_window.renderer->setLogMask(mask);
     action();
-    m_renderer->setLogMask(0);
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    rewind(sink);
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, sink)) > 0)
-        text.append(chunk, n);
-    fclose(sink);
-    return text;
+    m_window.renderer->setLogMask(0);
+    return capture.finish();
+}
+
+std::string FrameFixture::errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw)
+{
+    return captureLog(1, [&] {
+        m_window.renderer->moveTo(1.0f, 1.0f, mode);
+        draw(m_window.renderer);
+        m_window.renderer->finalizeLineTos();
+    });
 }

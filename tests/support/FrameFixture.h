@@ -7,19 +7,11 @@
 // feedback mode around a drawing call inside a frame.
 #pragma once
 
-#include "IRenderer.h"
-#include "ModuleHost.h"
+#include "RendererTestSupport.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct Rgba {
-    uint8_t r, g, b, a;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-    bool operator!=(const Rgba& o) const { return !(*this == o); }
-};
 
 // One vertex of a feedback primitive in host coordinates, with its colour (0..1).
 struct FeedbackVertex {
@@ -34,18 +26,26 @@ struct FeedbackPrimitive {
     std::vector<FeedbackVertex> vertices;
 };
 
+// How often `record` stands in `log`.
+inline size_t occurrences(const std::string& log, const std::string& record)
+{
+    size_t n = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
+        ++n;
+    return n;
+}
+
 class FrameFixture {
 public:
-    explicit FrameFixture(int width = 64, int height = 64);
-    ~FrameFixture();
+    explicit FrameFixture(int width = 64, int height = 64) : m_window(m_host, width, height) {}
     FrameFixture(const FrameFixture&) = delete;
     FrameFixture& operator=(const FrameFixture&) = delete;
 
     // The renderer is loaded, its context made and its window ready to paint.
-    bool ready() const { return m_renderer != nullptr && m_contextReady; }
-    IRenderer3* renderer() const { return m_renderer; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    bool ready() const { return m_window.renderer != nullptr && m_window.contextResult == 0; }
+    IRenderer3* renderer() const { return m_window.renderer; }
+    int width() const { return m_window.width; }
+    int height() const { return m_window.height; }
 
     // beginRendering and a viewport over the whole window; false when the frame was refused.
     bool beginFrame();
@@ -56,7 +56,7 @@ public:
 
     // The last presented image, top row first.
     Rgba pixel(int x, int y) const;
-    const std::vector<Rgba>& pixels() const { return m_pixels; }
+    const std::vector<Rgba>& pixels() const { return m_presented.all(); }
     // The pixels of the last presented image that differ from `background`, as "x,y" in row order.
     std::vector<std::pair<int, int>> coverage(Rgba background) const;
     // The pixels inside [x0, x1) x [y0, y1), in row order.
@@ -67,14 +67,12 @@ public:
 
     // Log records the module writes while `action` runs, with the given log mask.
     std::string captureLog(int mask, const std::function<void()>& action);
+    // The error records (log mask 1) of `draw` inside the open frame, called while a moveTo batch
+    // of `mode` is open; the batch is closed behind it.
+    std::string errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw);
 
 private:
     ModuleHost m_host;
-    IUnknown* m_object = nullptr;
-    IRenderer3* m_renderer = nullptr;
-    HWND m_window = nullptr;
-    bool m_contextReady = false;
-    int m_width;
-    int m_height;
-    std::vector<Rgba> m_pixels;
+    WindowRenderer m_window;
+    DcPixels m_presented;
 };

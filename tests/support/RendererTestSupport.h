@@ -4,51 +4,15 @@
 
 #include "IRenderer.h"
 #include "ModuleHost.h"
+#include "StderrCapture.h"
 #include "kelwin/kelwin.h"
 
-#include <unistd.h>
+#include <GL/gl.h>
 
-#include <cstdio>
+#include <array>
+#include <cstdint>
 #include <ostream>
-#include <string>
 #include <vector>
-
-// Everything written to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        fflush(stderr);
-        m_saved = dup(2);
-        m_file = tmpfile();
-        dup2(fileno(m_file), 2);
-    }
-    ~StderrCapture()
-    {
-        finish();
-        fclose(m_file);
-    }
-    std::string finish()
-    {
-        if (m_saved >= 0) {
-            fflush(stderr);
-            dup2(m_saved, 2);
-            close(m_saved);
-            m_saved = -1;
-            rewind(m_file);
-            char chunk[4096];
-            size_t got;
-            while ((got = fread(chunk, 1, sizeof(chunk), m_file)) > 0)
-                m_text.append(chunk, got);
-        }
-        return m_text;
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-    std::string m_text;
-};
 
 struct Rgb {
     int r, g, b;
@@ -60,10 +24,19 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
+// A pixel with the alpha byte the DIB carries, for tests that tell untouched pixels (alpha 0)
+// from drawn black.
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Rgba& o) const { return !(*this == o); }
+};
+
 // The pixels of a DC (a window's presented image, a bitmap or a page), copied with BitBlt into a
-// top-down 32-bit DIB section.
+// top-down 32-bit DIB section. (0, 0) is the top-left pixel.
 class DcPixels {
 public:
+    DcPixels() = default;
     DcPixels(HDC source, int width, int height) : m_width(width), m_height(height)
     {
         BITMAPINFO info = {};
@@ -78,25 +51,52 @@ public:
         HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        const BYTE* bytes = static_cast<const BYTE*>(bits);
-        m_pixels.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
+        GdiFlush();
+        m_pixels.assign(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0});
+        const auto* bgra = static_cast<const uint8_t*>(bits);
+        for (size_t i = 0; bgra != nullptr && i < m_pixels.size(); ++i)
+            m_pixels[i] = Rgba{bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i], bgra[4 * i + 3]};
         SelectObject(memory, old);
         DeleteObject(bitmap);
         DeleteDC(memory);
     }
-    // (0, 0) is the top-left pixel.
     Rgb at(int x, int y) const
     {
-        const BYTE* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
-        return Rgb{p[2], p[1], p[0]};
+        const Rgba& p = rgba(x, y);
+        return Rgb{p.r, p.g, p.b};
     }
+    const Rgba& rgba(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
+    // Top row first.
+    const std::vector<Rgba>& all() const { return m_pixels; }
     int width() const { return m_width; }
     int height() const { return m_height; }
 
 private:
-    int m_width, m_height;
-    std::vector<BYTE> m_pixels;
+    int m_width = 0, m_height = 0;
+    std::vector<Rgba> m_pixels;
 };
+
+// A box of GL state (the viewport, the scissor box) as x, y, width, height.
+inline std::array<GLint, 4> glBox(GLenum which)
+{
+    std::array<GLint, 4> box{};
+    glGetIntegerv(which, box.data());
+    return box;
+}
+
+// Clears the back buffer to a colour through the renderer's clear().
+inline void clearTo(IRenderer3* renderer, float r, float g, float b)
+{
+    glClearColor(r, g, b, 1.0f);
+    renderer->clear();
+}
+
+// Fills host pixels [left, right) x [top, bottom) in an opaque colour, past the renderer.
+inline void fillRect(const Rgb& colour, int left, int top, int right, int bottom)
+{
+    glColor4ub(static_cast<GLubyte>(colour.r), static_cast<GLubyte>(colour.g), static_cast<GLubyte>(colour.b), 255);
+    glRecti(left, top, right, bottom);
+}
 
 // A window of the given client size with a renderer bound to it, context created.
 class WindowRenderer {
@@ -112,6 +112,8 @@ public:
         renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
         features = queryFace<IRenderFeatures>(object, IID_IRenderFeatures);
         errors = queryFace<IHardwareRendererErrorCodes>(object, IID_IHardwareRendererErrorCodes);
+        if (renderer == nullptr || window == nullptr)
+            return;
         renderer->initialize(window);
         renderer->setTargetMode(KEL_TARGET_WINDOW);
         contextResult = renderer->initializeContext();
@@ -126,13 +128,14 @@ public:
             renderer->Release();
         if (object != nullptr)
             object->Release();
-        DestroyWindow(window);
+        if (window != nullptr)
+            DestroyWindow(window);
     }
     WindowRenderer(const WindowRenderer&) = delete;
     WindowRenderer& operator=(const WindowRenderer&) = delete;
 
     // Opens a frame with the whole window as viewport; the window is invalidated first, as a
-    // host's paint message would find it.
+    // host's paint message would find it (after a resize or an expose).
     int beginFrame()
     {
         InvalidateRect(window, nullptr, FALSE);
@@ -141,7 +144,14 @@ public:
             renderer->setViewport(0, 0, width, height, 0, 0, width, height);
         return result;
     }
-    DcPixels presented() { return DcPixels(GetDC(window), width, height); }
+    // What the window shows, read the way a host reads a window.
+    DcPixels presented()
+    {
+        HDC dc = GetDC(window);
+        DcPixels pixels(dc, width, height);
+        ReleaseDC(window, dc);
+        return pixels;
+    }
 
     int width, height;
     HWND window = nullptr;
