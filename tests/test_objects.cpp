@@ -324,6 +324,8 @@ TEST(UserCtrlObjectTest, HostObjectIsKeptWithoutAReferenceAndReleasedLastOfAllIn
     void* extCtrl = faceOf<IKELTCWinManExtCtrl>(object);
     EXPECT_EQ(callSlot<HRESULT>(extCtrl, 4, static_cast<IUnknown*>(&first)), S_OK);
     EXPECT_EQ(first.refs, 1);
+    // The same object again hands over another reference; the object keeps one.
+    first.refs = 2;
     EXPECT_EQ(callSlot<HRESULT>(extCtrl, 4, static_cast<IUnknown*>(&first)), S_OK);
     EXPECT_EQ(first.refs, 1);
     // A second object replaces the first, whose reference is given back.

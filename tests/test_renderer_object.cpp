@@ -98,6 +98,11 @@ public:
     int STDMETHODCALLTYPE cacheFont(int id, LOGFONTA* desc) override
     {
         lastDesc = desc;
+        if (desc != nullptr)
+            lastDescHeight = desc->lfHeight;
+        // cacheFont may adjust the description it is given; the host's must stay as it was.
+        if (desc != nullptr)
+            desc->lfHeight = -1;
         return note("cacheFont", 53, id);
     }
     int STDMETHODCALLTYPE cachePointFont(int id, const LOGFONTA* desc) override
@@ -136,6 +141,7 @@ public:
 
     std::vector<Call> calls;
     const LOGFONTA* lastDesc = nullptr;
+    LONG lastDescHeight = 0;
 
 private:
     template <typename... T>
@@ -642,6 +648,7 @@ TEST(IdentifierTest, NewFontIdsAndAllocatedIdsShareOneSequence)
     ObservedRenderer* first = newObservedRenderer();
     ObservedRenderer* second = newObservedRenderer();
     LOGFONTA desc{};
+    desc.lfHeight = 12;
     int id = -1;
     EXPECT_EQ(callSlot<HRESULT>(first->rendererFace(), kAllocateId, &id), S_OK);
     EXPECT_EQ(id, 500);
@@ -654,7 +661,10 @@ TEST(IdentifierTest, NewFontIdsAndAllocatedIdsShareOneSequence)
                             false, 0),
               53);
     EXPECT_EQ(id, 502);
-    EXPECT_EQ(second->lastDesc, &desc);
+    // cacheFont gets a copy of the host's const description, with its contents.
+    EXPECT_NE(second->lastDesc, &desc);
+    EXPECT_EQ(second->lastDescHeight, 12);
+    EXPECT_EQ(desc.lfHeight, 12);
     EXPECT_EQ(callSlot<HRESULT>(second->rendererFace(), kAllocateId, &id), S_OK);
     EXPECT_EQ(id, 503);
     EXPECT_EQ(first->calls, (std::vector<ObservedRenderer::Call>{{"cachePointFont", {501}}}));

@@ -36,6 +36,12 @@ LONG truncToLong(double value)
     return static_cast<LONG>(value);
 }
 
+// To the nearest integer, halves upward, held in the 32-bit range like truncToLong.
+LONG roundToLong(float value)
+{
+    return truncToLong(std::floor(static_cast<double>(value) + 0.5));
+}
+
 // The range searches bisect on x: polylines run left to right.
 size_t firstAtLeast(const POINT* first, size_t count, LONG x)
 {
@@ -249,10 +255,10 @@ bool KelGraphicsPathDefault::_clipSegment(LONG& x1, LONG& y1, LONG& x2, LONG& y2
     // rounds the segment counts as outside.
     for (int round = 0; round < 8; ++round) {
         if ((codeA | codeB) == 0) {
-            x1 = static_cast<LONG>(std::floor(ax + 0.5f));
-            y1 = static_cast<LONG>(std::floor(ay + 0.5f));
-            x2 = static_cast<LONG>(std::floor(bx + 0.5f));
-            y2 = static_cast<LONG>(std::floor(by + 0.5f));
+            x1 = roundToLong(ax);
+            y1 = roundToLong(ay);
+            x2 = roundToLong(bx);
+            y2 = roundToLong(by);
             return true;
         }
         if ((codeA & codeB) != 0)

@@ -111,7 +111,11 @@ int CRenderer::cacheFontWithNewId(int* outId, const LOGFONTA* desc, bool isPoint
         *outId = id;
     if (isPointFont)
         return cachePointFont(id, desc);
-    return cacheFont(id, const_cast<LOGFONTA*>(desc));
+    // cacheFont may adjust the description it is given; the host's record is const.
+    if (desc == nullptr)
+        return cacheFont(id, nullptr);
+    LOGFONTA copy = *desc;
+    return cacheFont(id, &copy);
 }
 
 HRESULT CRenderer::allocateId(int* outId)

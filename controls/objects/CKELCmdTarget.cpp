@@ -58,9 +58,10 @@ int CKELCmdTarget::reserved18() { return 1; }
 
 HRESULT CKELCmdTarget::aggregate(IUnknown* outer, IUnknown** innerOut, IUnknown* held)
 {
-    // A second aggregation replaces the inner unknown; the one handed out before is freed.
-    delete m_inner;
-    m_inner = new CKELInnerUnknown(this);
+    // A second aggregation hands out the same inner unknown: the aggregator may still hold the
+    // first one, so it can be neither freed nor left behind.
+    if (m_inner == nullptr)
+        m_inner = new CKELInnerUnknown(this);
     m_outer = outer;
     if (innerOut != nullptr)
         *innerOut = m_inner;

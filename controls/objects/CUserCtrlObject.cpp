@@ -72,9 +72,9 @@ HRESULT CUserCtrlObject::extCtrl3(LONG, LONG) { return S_OK; }
 
 HRESULT CUserCtrlObject::setHostObject(IUnknown* object)
 {
-    // The reference comes with the call. A second object replaces the first, whose reference
-    // would otherwise be lost.
-    if (m_hostObjectC != nullptr && m_hostObjectC != object)
+    // The reference comes with the call. One already held is given back: a second object
+    // replaces the first, and the same object again brings a reference that is already kept.
+    if (m_hostObjectC != nullptr)
         m_hostObjectC->Release();
     m_hostObjectC = object;
     return S_OK;

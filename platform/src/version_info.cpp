@@ -6,6 +6,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,41 +21,58 @@ bool readAt(int fd, off_t offset, void* out, size_t size)
     return pread(fd, out, size, offset) == static_cast<ssize_t>(size);
 }
 
-// Reads the version section of a 64-bit ELF file; empty when the file has none.
-std::vector<char> readVersionSection(const char* path)
+// Reads the version section of a 64-bit ELF file; empty when the file has none. Every file of
+// a process report passes through here, so sizes are bounded and nothing but a regular file is
+// read (a FIFO put in a file's place would block the open or the reads).
+std::vector<char> readSection(int fd)
 {
     std::vector<char> section;
-    if (path == nullptr)
-        return section;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return section;
     Elf64_Ehdr header;
-    if (readAt(fd, 0, &header, sizeof(header)) && memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr) &&
-        header.e_shstrndx < header.e_shnum) {
-        std::vector<Elf64_Shdr> sections(header.e_shnum);
-        Elf64_Shdr& names = sections[header.e_shstrndx];
-        if (readAt(fd, static_cast<off_t>(header.e_shoff), sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
-            std::vector<char> nameTable(names.sh_size + 1, '\0');
-            if (readAt(fd, static_cast<off_t>(names.sh_offset), nameTable.data(), names.sh_size)) {
-                for (const Elf64_Shdr& s : sections) {
-                    if (s.sh_name >= names.sh_size || strcmp(&nameTable[s.sh_name], KELWIN_VERSION_SECTION) != 0)
-                        continue;
-                    if (s.sh_type != SHT_PROGBITS || s.sh_size < sizeof(KelVersionBlockHeader) || s.sh_size > 65536)
-                        break;
-                    section.resize(s.sh_size);
-                    if (!readAt(fd, static_cast<off_t>(s.sh_offset), section.data(), section.size()) ||
-                        memcmp(section.data(), KELWIN_VERSION_MAGIC, sizeof(KELWIN_VERSION_MAGIC)) != 0)
-                        section.clear();
-                    // A damaged string table must still end, or the queries would walk past it.
-                    else if (section.back() != '\0' || section[section.size() - 2] != '\0')
-                        section.insert(section.end(), 2, '\0');
-                    break;
-                }
-            }
+    if (!readAt(fd, 0, &header, sizeof(header)) || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shstrndx >= header.e_shnum)
+        return section;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    if (!readAt(fd, static_cast<off_t>(header.e_shoff), sections.data(), sections.size() * sizeof(Elf64_Shdr)))
+        return section;
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    if (names.sh_size > (1u << 20))
+        return section;
+    std::vector<char> nameTable(names.sh_size + 1, '\0');
+    if (!readAt(fd, static_cast<off_t>(names.sh_offset), nameTable.data(), names.sh_size))
+        return section;
+    for (const Elf64_Shdr& s : sections) {
+        if (s.sh_name >= names.sh_size || strcmp(&nameTable[s.sh_name], KELWIN_VERSION_SECTION) != 0)
+            continue;
+        if (s.sh_type != SHT_PROGBITS || s.sh_size < sizeof(KelVersionBlockHeader) || s.sh_size > 65536)
+            return section;
+        section.resize(s.sh_size);
+        if (!readAt(fd, static_cast<off_t>(s.sh_offset), section.data(), section.size()) ||
+            memcmp(section.data(), KELWIN_VERSION_MAGIC, sizeof(KELWIN_VERSION_MAGIC)) != 0) {
+            section.clear();
+            return section;
         }
+        // The string table behind the header must end in an empty key, or the queries would
+        // walk past the block: a damaged or missing one is ended here.
+        const size_t table = sizeof(KelVersionBlockHeader);
+        if (section.size() < table + 2 || section.back() != '\0' || section[section.size() - 2] != '\0')
+            section.insert(section.end(), 2, '\0');
+        return section;
     }
+    return section;
+}
+
+std::vector<char> readVersionSection(const char* path)
+{
+    if (path == nullptr)
+        return {};
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    struct stat info;
+    std::vector<char> section;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        section = readSection(fd);
     close(fd);
     return section;
 }
