@@ -103,3 +103,26 @@ TEST(Background, RestoreBeforeAnySaveFailsAndSwitchesTheRegionPathOff)
     w.renderer->endRendering(false);
     EXPECT_EQ(kRed, w.presented().at(20, 20));
 }
+
+// A saved background lives in its context's buffers: a context made again (after a refused
+// frame, a moved window, or printing) saves and restores into a region of its own.
+TEST(Background, SavingGoesOnAfterTheContextIsMadeAgain)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 48);
+    ASSERT_EQ(0, w.contextResult);
+    const int before = KelGetLiveCounts().drawables;
+    ASSERT_EQ(0, w.beginFrame());
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    w.renderer->endRendering(false);
+
+    ASSERT_EQ(0, w.renderer->initializeContext());
+    EXPECT_EQ(before, KelGetLiveCounts().drawables) << "the old region went with the old context";
+    ASSERT_EQ(0, w.beginFrame());
+    clearTo(w.renderer, 1, 0, 0);
+    ASSERT_EQ(0, w.renderer->saveBackground());
+    fillRect(kGreen, 0, 0, 64, 48);
+    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    w.renderer->endRendering(false);
+    EXPECT_EQ(kRed, w.presented().at(30, 20));
+}

@@ -350,3 +350,23 @@ TEST(Frame, WindowBeyondTheDesktop)
         EXPECT_EQ(c.beyond, kelIsBeyondDesktop(c.window, desktop, c.monitors))
             << c.window.left << "," << c.window.top << "," << c.window.right << "," << c.window.bottom;
 }
+
+// A viewport that lies wholly left of or below the window keeps nothing once pulled in to GL's
+// origin: it is refused and GL is left without an error.
+TEST(Frame, ViewportPulledInToNothingIsRefused)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 48);
+    ASSERT_EQ(0, w.contextResult);
+    ASSERT_EQ(0, w.beginFrame());
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    EXPECT_EQ(1, w.renderer->setViewport(-200, 0, 100, 40, 0, 0, 64, 48));
+    EXPECT_EQ(1, w.renderer->setViewport(0, 200, 40, 40, 0, 0, 64, 48));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+    int x = -1, y = -1, width = -1, height = -1;
+    w.renderer->getViewport(&x, &y, &width, &height);
+    EXPECT_EQ(64, width);
+    EXPECT_EQ(48, height);
+    w.renderer->endRendering(false);
+}

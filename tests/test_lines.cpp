@@ -196,6 +196,24 @@ TEST_F(Lines, MisuseOfTheBatchIsLoggedAndDrawingGoesOn)
     }
 }
 
+// A frame that ends with a batch still open says so: once as the frame is timed, once as it ends.
+TEST_F(Lines, FrameEndingInsideABatchIsAnError)
+{
+    ASSERT_TRUE(f.beginFrame());
+    r()->moveTo(0.0f, 0.0f, RAL_LINES);
+    r()->lineTo(10.0f, 0.0f, false);
+    const std::string log = f.captureLog(kAllRecords, [&] { f.endFrame(); });
+    const char* const error = "ERROR: Cannot call this function before closing the last MoveTo\n";
+    const size_t timed = log.find(":_update <--->");
+    const size_t first = log.find(error, timed);
+    const size_t ended = log.find(":endRendering <--->", first);
+    const size_t second = log.find(error, ended);
+    EXPECT_NE(std::string::npos, timed) << log;
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_NE(std::string::npos, ended) << log;
+    EXPECT_NE(std::string::npos, second) << log;
+}
+
 // The unclosed-batch check is an error record; the batch protocol slips are traces.
 TEST_F(Lines, RecordLevelsOfTheBatchErrors)
 {

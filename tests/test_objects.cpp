@@ -459,9 +459,11 @@ TEST(CmdTargetTest, AggregateKeepsOneReferenceToTheHeldObject)
     std::vector<std::string> events;
     auto* target = new TestTarget(&events);
     FakeUnknown outer, held, other;
-    aggregate(target, &outer, &held);
+    IUnknown* first = aggregate(target, &outer, &held);
     IUnknown* inner = aggregate(target, &outer, &held);
     EXPECT_EQ(held.refs, 1);
+    // The aggregator may still hold the inner unknown it got first: it stays the one.
+    EXPECT_EQ(first, inner);
     aggregate(target, &outer, nullptr);
     EXPECT_EQ(held.refs, 1);
     inner = aggregate(target, &outer, &other);
