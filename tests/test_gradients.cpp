@@ -100,6 +100,51 @@ TEST_F(Gradients, BandClampsTheTopAndScissorsTheBottomThenTheViewportClipReturns
     EXPECT_TRUE(near(f.pixel(30, 2), 0, 255, 0));
 }
 
+// The band's scissor box sits where the viewport puts the area, in x as in y.
+TEST(GradientViewport, BandFollowsTheViewportOffset)
+{
+    FrameFixture f(128, 64);
+    ASSERT_TRUE(f.ready());
+    const POINT points[] = {{0, 5}, {60, 5}};
+    const int base[4] = {0, 30, 60, 30};
+    struct Case {
+        int x, y;
+    } cases[] = {{40, 0}, {40, 20}, {0, 20}};
+    for (const Case& c : cases) {
+        f.frame([&](IRenderer3* r) {
+            r->setViewport(c.x, c.y, 80, 40, 0, 0, 128, 64);
+            r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed);
+        });
+        EXPECT_EQ(FrameFixture::box(c.x, c.y + 5, c.x + 60, c.y + 30), f.coverage(kBlack)) << c.x << "," << c.y;
+    }
+}
+
+// An active clip bounds the band, and still bounds what is drawn after the fill until it is reset.
+TEST_F(Gradients, ClipRectBoundsTheBandAndOutlastsTheFill)
+{
+    const POINT points[] = {{0, 5}, {63, 5}};
+    const int base[4] = {0, 60, 63, 60};
+    const RECT clip = {10, 10, 30, 30};
+    f.frame([&](IRenderer3* r) {
+        r->setClipRect(&clip);
+        r->gradientPolyLine(points, 2, base, 20, 40, kRed, kRed);
+        r->setFillColor(0, 255, 0, 255);
+        r->filledRectangle(0, 0, 64, 15);
+        r->resetClipRect();
+        r->setFillColor(0, 0, 255, 255);
+        r->filledRectangle(0, 60, 64, 64);
+    });
+    auto expected = FrameFixture::box(10, 10, 30, 15);
+    for (auto p : FrameFixture::box(10, 20, 30, 30))
+        expected.push_back(p);
+    for (auto p : FrameFixture::box(0, 60, 64, 64))
+        expected.push_back(p);
+    EXPECT_EQ(expected, f.coverage(kBlack));
+    EXPECT_TRUE(near(f.pixel(20, 12), 0, 255, 0));
+    EXPECT_TRUE(near(f.pixel(20, 25), 255, 0, 0));
+    EXPECT_TRUE(near(f.pixel(5, 62), 0, 0, 255));
+}
+
 TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
 {
     // From above the base line at the left to below it at the right, crossing it at (20, 30).

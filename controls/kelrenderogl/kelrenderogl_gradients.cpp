@@ -98,13 +98,28 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     if (x1 == x0)
         return 1;
 
-    // The band's rows, counted in OpenGL's upward rows of the target.
+    // The band in OpenGL's upward rows of the target, moved by the viewport's offset like the
+    // drawing itself; in 64 bits, since extreme limits and offsets leave the int range.
     RECT client = {0, 0, 0, 0};
     if (getTargetMode() == 1)
         GetClientRect(m_window, &client);
     else
         getTargetRect(&client);
-    glScissor(x0, (client.bottom - client.top) - m_viewportY - lowerLimit, x1 - x0, lowerLimit - upper);
+    int64_t left = int64_t(x0) + m_viewportX;
+    int64_t bottom = int64_t(client.bottom) - client.top - m_viewportY - lowerLimit;
+    int64_t width = int64_t(x1) - x0;
+    int64_t height = int64_t(lowerLimit) - upper;
+    // Within an active clip the band may only narrow it.
+    if (m_clipActive && width >= 0 && height >= 0) {
+        const int64_t right = std::min(left + width, int64_t(m_clipScissor[0]) + m_clipScissor[2]);
+        const int64_t top = std::min(bottom + height, int64_t(m_clipScissor[1]) + m_clipScissor[3]);
+        left = std::max(left, int64_t(m_clipScissor[0]));
+        bottom = std::max(bottom, int64_t(m_clipScissor[1]));
+        width = std::max(int64_t(0), right - left);
+        height = std::max(int64_t(0), top - bottom);
+    }
+    auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    glScissor(toInt(left), toInt(bottom), toInt(width), toInt(height));
 
     const POINT baseFrom = {baseLine[0], baseLine[1]};
     const POINT baseTo = {baseLine[2], baseLine[3]};
@@ -142,7 +157,10 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
         previous = &p;
     }
     glEnd();
-    _restoreViewportScissor();
+    if (m_clipActive)
+        glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
+    else
+        _restoreViewportScissor();
     _restoreColor();
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---\n");
