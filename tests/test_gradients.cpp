@@ -163,6 +163,22 @@ TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
     EXPECT_EQ(kBlack, f.pixel(5, 35));
 }
 
+// Data heights whose differences leave the 32-bit range still give the crossing: the line from
+// (0, -1.5 * 2^30) to (48, 1.5 * 2^30) meets the base line y = 0 at x = 24.
+TEST_F(Gradients, CrossingOfFarApartHeightsIsFound)
+{
+    const POINT points[] = {{0, -1610612736}, {48, 1610612736}};
+    const int base[4] = {0, 0, 63, 0};
+    auto primitives = drawn([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
+    EXPECT_TRUE(hasVertexAt(polygonVertices(primitives), 24, 0));
+
+    // Left of the crossing the data lies above the band; right of it the area reaches down.
+    f.frame([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
+    EXPECT_EQ(kBlack, f.pixel(10, 30));
+    EXPECT_TRUE(near(f.pixel(30, 30), 255, 0, 0));
+    EXPECT_EQ(kBlack, f.pixel(50, 30));
+}
+
 TEST(GradientColours, VertexColourFollowsItsHeightInTheBand)
 {
     // Upper 100, lower limit 200, from (0, 0, 0, 255) to (200, 100, 50, 255).
@@ -329,6 +345,24 @@ TEST_F(Gradients, BandFillUsesTheCommonPairsAndSkipsGaps)
         for (float x : c.absent)
             EXPECT_FALSE(hasVertexAtX(vertices, x)) << c.name << " x=" << x;
     }
+}
+
+// Next to a gap, the crossing is taken from the last pair with data: A runs from (0, 10) to
+// (20, 50) over a gap at x = 10 and meets B (y = 40) at (15, 40).
+TEST_F(Gradients, BandFillCrossingNextToAGapUsesTheLastPairWithData)
+{
+    const BYTE colors[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const POINT a[] = {{0, 10}, {10, -999999}, {20, 50}};
+    const POINT b[] = {{0, 40}, {10, 40}, {20, 40}};
+    const auto vertices =
+        polygonVertices(drawn([&](IRenderer3* r) { r->filledPolyLines(a, 3, b, 3, 64, 0, colors); }));
+    EXPECT_TRUE(hasVertexAt(vertices, 15, 40));
+    EXPECT_FALSE(hasVertexAtX(vertices, 19));
+
+    f.frame([&](IRenderer3* r) { r->filledPolyLines(a, 3, b, 3, 64, 0, colors); });
+    EXPECT_TRUE(near(f.pixel(8, 35), 255, 0, 0)); // A above B
+    EXPECT_TRUE(near(f.pixel(17, 41), 0, 255, 0)); // A below B, right of the crossing
+    EXPECT_EQ(kBlack, f.pixel(17, 38));             // above B once A has passed below it
 }
 
 TEST_F(Gradients, PenColourIsCurrentAfterEitherFill)

@@ -35,8 +35,9 @@ int CRendererOgl::_intersectLines(const POINT& p, const POINT& q, const POINT& r
 {
     if (r.x == s.x)
         return 1;
-    const float m1 = float(p.y - q.y) / float(p.x - q.x);
-    const float m2 = float(s.y - r.y) / float(s.x - r.x);
+    // 64-bit differences: coordinates of opposite sign can lie further apart than an int holds.
+    const float m1 = float(int64_t(p.y) - q.y) / float(int64_t(p.x) - q.x);
+    const float m2 = float(int64_t(s.y) - r.y) / float(int64_t(s.x) - r.x);
     // Parallel lines have no crossing; the formula would divide by zero.
     if (m1 == m2)
         return 1;
@@ -179,6 +180,11 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
     const BYTE* c3 = colors + 12;
 
     glBegin(GL_QUAD_STRIP);
+    // The crossing is looked for against the last pair with data, not the element before: the
+    // strip runs straight over a gap from that pair, and a gap's marker height would put the
+    // crossing far off the drawn edges.
+    const POINT* previousA = nullptr;
+    const POINT* previousB = nullptr;
     for (int i = 0; i < pairs; ++i) {
         const POINT& a = lineA[i];
         const POINT& b = lineB[i];
@@ -188,9 +194,9 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
         const bool aAbove = a.y < b.y;
         const BYTE* top = aAbove ? c1 : c3;
         const BYTE* bottom = aAbove ? c0 : c2;
-        if (i > 0) {
-            const POINT& pa = lineA[i - 1];
-            const POINT& pb = lineB[i - 1];
+        if (previousA != nullptr) {
+            const POINT& pa = *previousA;
+            const POINT& pb = *previousB;
             const bool switched = aAbove ? pa.y > pb.y : pa.y < pb.y;
             POINT crossing;
             if (switched && a.x != pa.x && _intersectLines(a, pa, pb, b, &crossing) == 0) {
@@ -205,6 +211,8 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
         }
         _gradientVertex(a.x, a.y, upper, lowerLimit, top, bottom);
         _gradientVertex(b.x, b.y, upper, lowerLimit, top, bottom);
+        previousA = &a;
+        previousB = &b;
     }
     glEnd();
     _restoreColor();
