@@ -100,6 +100,51 @@ TEST_F(Gradients, BandClampsTheTopAndScissorsTheBottomThenTheViewportClipReturns
     EXPECT_TRUE(near(f.pixel(30, 2), 0, 255, 0));
 }
 
+// The band's scissor box sits where the viewport puts the area, in x as in y.
+TEST(GradientViewport, BandFollowsTheViewportOffset)
+{
+    FrameFixture f(128, 64);
+    ASSERT_TRUE(f.ready());
+    const POINT points[] = {{0, 5}, {60, 5}};
+    const int base[4] = {0, 30, 60, 30};
+    struct Case {
+        int x, y;
+    } cases[] = {{40, 0}, {40, 20}, {0, 20}};
+    for (const Case& c : cases) {
+        f.frame([&](IRenderer3* r) {
+            r->setViewport(c.x, c.y, 80, 40, 0, 0, 128, 64);
+            r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed);
+        });
+        EXPECT_EQ(FrameFixture::box(c.x, c.y + 5, c.x + 60, c.y + 30), f.coverage(kBlack)) << c.x << "," << c.y;
+    }
+}
+
+// An active clip bounds the band, and still bounds what is drawn after the fill until it is reset.
+TEST_F(Gradients, ClipRectBoundsTheBandAndOutlastsTheFill)
+{
+    const POINT points[] = {{0, 5}, {63, 5}};
+    const int base[4] = {0, 60, 63, 60};
+    const RECT clip = {10, 10, 30, 30};
+    f.frame([&](IRenderer3* r) {
+        r->setClipRect(&clip);
+        r->gradientPolyLine(points, 2, base, 20, 40, kRed, kRed);
+        r->setFillColor(0, 255, 0, 255);
+        r->filledRectangle(0, 0, 64, 15);
+        r->resetClipRect();
+        r->setFillColor(0, 0, 255, 255);
+        r->filledRectangle(0, 60, 64, 64);
+    });
+    auto expected = FrameFixture::box(10, 10, 30, 15);
+    for (auto p : FrameFixture::box(10, 20, 30, 30))
+        expected.push_back(p);
+    for (auto p : FrameFixture::box(0, 60, 64, 64))
+        expected.push_back(p);
+    EXPECT_EQ(expected, f.coverage(kBlack));
+    EXPECT_TRUE(near(f.pixel(20, 12), 0, 255, 0));
+    EXPECT_TRUE(near(f.pixel(20, 25), 255, 0, 0));
+    EXPECT_TRUE(near(f.pixel(5, 62), 0, 0, 255));
+}
+
 TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
 {
     // From above the base line at the left to below it at the right, crossing it at (20, 30).
@@ -116,6 +161,22 @@ TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
     EXPECT_TRUE(near(f.pixel(35, 40), 255, 0, 0));  // below the base, above the data line
     EXPECT_EQ(kBlack, f.pixel(35, 28));               // where a twisted strip would reach
     EXPECT_EQ(kBlack, f.pixel(5, 35));
+}
+
+// Data heights whose differences leave the 32-bit range still give the crossing: the line from
+// (0, -1.5 * 2^30) to (48, 1.5 * 2^30) meets the base line y = 0 at x = 24.
+TEST_F(Gradients, CrossingOfFarApartHeightsIsFound)
+{
+    const POINT points[] = {{0, -1610612736}, {48, 1610612736}};
+    const int base[4] = {0, 0, 63, 0};
+    auto primitives = drawn([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
+    EXPECT_TRUE(hasVertexAt(polygonVertices(primitives), 24, 0));
+
+    // Left of the crossing the data lies above the band; right of it the area reaches down.
+    f.frame([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
+    EXPECT_EQ(kBlack, f.pixel(10, 30));
+    EXPECT_TRUE(near(f.pixel(30, 30), 255, 0, 0));
+    EXPECT_EQ(kBlack, f.pixel(50, 30));
 }
 
 TEST(GradientColours, VertexColourFollowsItsHeightInTheBand)
@@ -284,6 +345,24 @@ TEST_F(Gradients, BandFillUsesTheCommonPairsAndSkipsGaps)
         for (float x : c.absent)
             EXPECT_FALSE(hasVertexAtX(vertices, x)) << c.name << " x=" << x;
     }
+}
+
+// Next to a gap, the crossing is taken from the last pair with data: A runs from (0, 10) to
+// (20, 50) over a gap at x = 10 and meets B (y = 40) at (15, 40).
+TEST_F(Gradients, BandFillCrossingNextToAGapUsesTheLastPairWithData)
+{
+    const BYTE colors[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const POINT a[] = {{0, 10}, {10, -999999}, {20, 50}};
+    const POINT b[] = {{0, 40}, {10, 40}, {20, 40}};
+    const auto vertices =
+        polygonVertices(drawn([&](IRenderer3* r) { r->filledPolyLines(a, 3, b, 3, 64, 0, colors); }));
+    EXPECT_TRUE(hasVertexAt(vertices, 15, 40));
+    EXPECT_FALSE(hasVertexAtX(vertices, 19));
+
+    f.frame([&](IRenderer3* r) { r->filledPolyLines(a, 3, b, 3, 64, 0, colors); });
+    EXPECT_TRUE(near(f.pixel(8, 35), 255, 0, 0)); // A above B
+    EXPECT_TRUE(near(f.pixel(17, 41), 0, 255, 0)); // A below B, right of the crossing
+    EXPECT_EQ(kBlack, f.pixel(17, 38));             // above B once A has passed below it
 }
 
 TEST_F(Gradients, PenColourIsCurrentAfterEitherFill)

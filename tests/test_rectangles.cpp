@@ -221,6 +221,35 @@ TEST_F(Rectangles, RoundedRectangleFillsItsInsideWithBoundedWork)
     EXPECT_EQ(kBlack, f.pixel(11, 11)); // the rounded-off corner
 }
 
+// Corners given in any order draw the same rounded rectangle.
+TEST_F(Rectangles, RoundedRectangleTakesItsCornersInAnyOrder)
+{
+    f.frame([](IRenderer3* r) {
+        r->setPen(255, 255, 255, 255, 1, 0);
+        r->setFillColor(0, 255, 0, 255);
+        r->rectangle(4, 4, 60, 60, true, 8.0f);
+    });
+    const Pixels expected = f.coverage(kBlack);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(kBlack, f.pixel(4, 4)); // the rounded-off corner
+    struct Case {
+        const char* name;
+        float x, y, x2, y2;
+    } cases[] = {
+        {"both reversed", 60, 60, 4, 4},
+        {"x reversed", 60, 4, 4, 60},
+        {"y reversed", 4, 60, 60, 4},
+    };
+    for (const Case& c : cases) {
+        f.frame([&](IRenderer3* r) {
+            r->setPen(255, 255, 255, 255, 1, 0);
+            r->setFillColor(0, 255, 0, 255);
+            r->rectangle(c.x, c.y, c.x2, c.y2, true, 8.0f);
+        });
+        EXPECT_EQ(expected, f.coverage(kBlack)) << c.name;
+    }
+}
+
 TEST_F(Rectangles, GradientCornersCarryTheirColours)
 {
     const BYTE colors[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

@@ -303,8 +303,12 @@ void CRendererOgl::setClipRect(const RECT* rect)
     } else {
         return;
     }
-    glScissor(rect->left, referenceBottom - rect->bottom, std::max(0, rect->right - rect->left),
-              std::max(0, rect->bottom - rect->top));
+    // Kept, so that drawing which sets a scissor box of its own can put the clip back.
+    m_clipScissor[0] = rect->left;
+    m_clipScissor[1] = referenceBottom - rect->bottom;
+    m_clipScissor[2] = std::max(0, rect->right - rect->left);
+    m_clipScissor[3] = std::max(0, rect->bottom - rect->top);
+    glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
     m_clipActive = true;
 }
 

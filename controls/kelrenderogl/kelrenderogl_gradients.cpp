@@ -35,8 +35,9 @@ int CRendererOgl::_intersectLines(const POINT& p, const POINT& q, const POINT& r
 {
     if (r.x == s.x)
         return 1;
-    const float m1 = float(p.y - q.y) / float(p.x - q.x);
-    const float m2 = float(s.y - r.y) / float(s.x - r.x);
+    // 64-bit differences: coordinates of opposite sign can lie further apart than an int holds.
+    const float m1 = float(int64_t(p.y) - q.y) / float(int64_t(p.x) - q.x);
+    const float m2 = float(int64_t(s.y) - r.y) / float(int64_t(s.x) - r.x);
     // Parallel lines have no crossing; the formula would divide by zero.
     if (m1 == m2)
         return 1;
@@ -98,13 +99,28 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     if (x1 == x0)
         return 1;
 
-    // The band's rows, counted in OpenGL's upward rows of the target.
+    // The band in OpenGL's upward rows of the target, moved by the viewport's offset like the
+    // drawing itself; in 64 bits, since extreme limits and offsets leave the int range.
     RECT client = {0, 0, 0, 0};
     if (getTargetMode() == 1)
         GetClientRect(m_window, &client);
     else
         getTargetRect(&client);
-    glScissor(x0, (client.bottom - client.top) - m_viewportY - lowerLimit, x1 - x0, lowerLimit - upper);
+    int64_t left = int64_t(x0) + m_viewportX;
+    int64_t bottom = int64_t(client.bottom) - client.top - m_viewportY - lowerLimit;
+    int64_t width = int64_t(x1) - x0;
+    int64_t height = int64_t(lowerLimit) - upper;
+    // Within an active clip the band may only narrow it.
+    if (m_clipActive && width >= 0 && height >= 0) {
+        const int64_t right = std::min(left + width, int64_t(m_clipScissor[0]) + m_clipScissor[2]);
+        const int64_t top = std::min(bottom + height, int64_t(m_clipScissor[1]) + m_clipScissor[3]);
+        left = std::max(left, int64_t(m_clipScissor[0]));
+        bottom = std::max(bottom, int64_t(m_clipScissor[1]));
+        width = std::max(int64_t(0), right - left);
+        height = std::max(int64_t(0), top - bottom);
+    }
+    auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    glScissor(toInt(left), toInt(bottom), toInt(width), toInt(height));
 
     const POINT baseFrom = {baseLine[0], baseLine[1]};
     const POINT baseTo = {baseLine[2], baseLine[3]};
@@ -142,7 +158,10 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
         previous = &p;
     }
     glEnd();
-    _restoreViewportScissor();
+    if (m_clipActive)
+        glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
+    else
+        _restoreViewportScissor();
     _restoreColor();
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---\n");
@@ -161,6 +180,11 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
     const BYTE* c3 = colors + 12;
 
     glBegin(GL_QUAD_STRIP);
+    // The crossing is looked for against the last pair with data, not the element before: the
+    // strip runs straight over a gap from that pair, and a gap's marker height would put the
+    // crossing far off the drawn edges.
+    const POINT* previousA = nullptr;
+    const POINT* previousB = nullptr;
     for (int i = 0; i < pairs; ++i) {
         const POINT& a = lineA[i];
         const POINT& b = lineB[i];
@@ -170,9 +194,9 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
         const bool aAbove = a.y < b.y;
         const BYTE* top = aAbove ? c1 : c3;
         const BYTE* bottom = aAbove ? c0 : c2;
-        if (i > 0) {
-            const POINT& pa = lineA[i - 1];
-            const POINT& pb = lineB[i - 1];
+        if (previousA != nullptr) {
+            const POINT& pa = *previousA;
+            const POINT& pb = *previousB;
             const bool switched = aAbove ? pa.y > pb.y : pa.y < pb.y;
             POINT crossing;
             if (switched && a.x != pa.x && _intersectLines(a, pa, pb, b, &crossing) == 0) {
@@ -187,6 +211,8 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
         }
         _gradientVertex(a.x, a.y, upper, lowerLimit, top, bottom);
         _gradientVertex(b.x, b.y, upper, lowerLimit, top, bottom);
+        previousA = &a;
+        previousB = &b;
     }
     glEnd();
     _restoreColor();

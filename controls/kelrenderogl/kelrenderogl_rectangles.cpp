@@ -80,6 +80,11 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     _printErrorIfInMoveTo();
     _enter();
 
+    // The corner arithmetic below needs the left corner left and the top one on top.
+    if (x > x2)
+        std::swap(x, x2);
+    if (y > y2)
+        std::swap(y, y2);
     const float h = m_penWidth * 0.5f;
     x += h;
     y += h;
