@@ -117,6 +117,12 @@ TEST(GradientViewport, BandFollowsTheViewportOffset)
         });
         EXPECT_EQ(FrameFixture::box(c.x, c.y + 5, c.x + 60, c.y + 30), f.coverage(kBlack)) << c.x << "," << c.y;
     }
+    // The viewport's own clip box bounds the band as well.
+    f.frame([&](IRenderer3* r) {
+        r->setViewport(40, 0, 80, 40, 50, 10, 20, 10);
+        r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed);
+    });
+    EXPECT_EQ(FrameFixture::box(50, 10, 70, 20), f.coverage(kBlack));
 }
 
 // An active clip bounds the band, and still bounds what is drawn after the fill until it is reset.

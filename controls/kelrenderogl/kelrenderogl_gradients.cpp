@@ -110,12 +110,14 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     int64_t bottom = int64_t(client.bottom) - client.top - m_viewportY - lowerLimit;
     int64_t width = int64_t(x1) - x0;
     int64_t height = int64_t(lowerLimit) - upper;
-    // Within an active clip the band may only narrow it.
-    if (m_clipActive && width >= 0 && height >= 0) {
-        const int64_t right = std::min(left + width, int64_t(m_clipScissor[0]) + m_clipScissor[2]);
-        const int64_t top = std::min(bottom + height, int64_t(m_clipScissor[1]) + m_clipScissor[3]);
-        left = std::max(left, int64_t(m_clipScissor[0]));
-        bottom = std::max(bottom, int64_t(m_clipScissor[1]));
+    // The band may only narrow the scissor box in force: the clip's, else the viewport's own.
+    const int* inForce = m_clipActive ? m_clipScissor : m_viewportScissor;
+    const bool boxInForce = m_clipActive || inForce[0] != 0 || inForce[1] != 0 || inForce[2] != 0 || inForce[3] != 0;
+    if (boxInForce && width >= 0 && height >= 0) {
+        const int64_t right = std::min(left + width, int64_t(inForce[0]) + inForce[2]);
+        const int64_t top = std::min(bottom + height, int64_t(inForce[1]) + inForce[3]);
+        left = std::max(left, int64_t(inForce[0]));
+        bottom = std::max(bottom, int64_t(inForce[1]));
         width = std::max(int64_t(0), right - left);
         height = std::max(int64_t(0), top - bottom);
     }
