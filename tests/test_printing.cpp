@@ -105,3 +105,32 @@ TEST(Printing, RendererWithoutAWindowEndsWithNeither)
     EXPECT_EQ(0, live.deviceContexts);
     EXPECT_EQ(0, live.drawables);
 }
+
+// The page starts from fresh colours, and the print scale maps host units onto the page's
+// pixels.
+TEST(Printing, ColoursStartFreshAndThePrintScaleSizesTheDrawing)
+{
+    ModuleHost host;
+    WindowRenderer w(host, 64, 64);
+    ASSERT_EQ(0, w.contextResult);
+    w.renderer->setColor(BYTE{10}, BYTE{20}, BYTE{30}, BYTE{40});
+    HDC page = KelCreatePrinterDC(200, 200, 300);
+    const RECT printable = {0, 0, 200, 200};
+    ASSERT_EQ(0, w.renderer->beginPrinting(page, &printable, 0));
+    BYTE r = 1, g = 1, b = 1, a = 1;
+    w.renderer->getColor(&r, &g, &b, &a, 0);
+    EXPECT_EQ((std::array<BYTE, 4>{0, 0, 0, 0}), (std::array<BYTE, 4>{r, g, b, a}));
+
+    w.renderer->setPrintScale(2.0f, 2.0f);
+    ASSERT_EQ(0, w.renderer->setViewport(0, 0, 200, 200, 0, 0, 200, 200));
+    w.renderer->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+    w.renderer->filledRectangle(10, 10, 30, 30);
+    EXPECT_EQ(0, w.renderer->endPrinting());
+
+    const DcPixels pixels(page, 200, 200);
+    EXPECT_EQ(kRed, pixels.at(20, 20));
+    EXPECT_EQ(kRed, pixels.at(59, 59));
+    EXPECT_EQ(kBlack, pixels.at(61, 61));
+    EXPECT_EQ(kBlack, pixels.at(18, 18));
+    DeleteDC(page);
+}
