@@ -81,7 +81,7 @@ struct IRenderer3 : IUnknown {
     virtual int STDMETHODCALLTYPE filledRectangle(float x, float y, float x2, float y2) = 0; // 42
     virtual int STDMETHODCALLTYPE gradientRectangle(float x, float y, float x2, float y2,
                                                     const BYTE colors[16]) = 0;           // 43
-    virtual int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool spec) = 0; // 44
+    virtual int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool special) = 0; // 44
     virtual int STDMETHODCALLTYPE ellipse(float x1, float y1, float x2, float y2, bool filled) = 0; // 45
     virtual int STDMETHODCALLTYPE arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd,
                                       float yEnd) = 0; // 46

@@ -119,7 +119,7 @@ public:
 
     // Polygons and tessellation (kelrenderogl_polygons.cpp)
     int STDMETHODCALLTYPE polyPolygon(const POINT* points, const int* counts, int numValues) override;
-    int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool spec) override;
+    int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool special) override;
     int STDMETHODCALLTYPE tessellatedPolygon(const POINT* points, int count, int* listId) override;
 
     // Ellipses, arcs and curves (kelrenderogl_curves.cpp)

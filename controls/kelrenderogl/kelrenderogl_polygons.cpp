@@ -19,15 +19,15 @@ struct TessVertex {
 };
 } // namespace
 
-int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool spec)
+int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, spec=%d\n", numPoints, fill, spec);
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, spec=%d\n", numPoints, fill, special);
     _printErrorIfInMoveTo();
     _enter();
     if (points == nullptr)
         numPoints = 0;
 
-    if (spec) {
+    if (special) {
         _useFillColor();
         _fillSpecialPolygon(fill, points, numPoints);
         _restoreColor();
