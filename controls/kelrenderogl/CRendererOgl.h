@@ -261,8 +261,6 @@ private:
     bool m_lineStrip = false;  // kind of the open or last batch: strip (true) or separate segments
     PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
 
-    // Rectangles
-
     // Gradient and filled polylines
     static int _interpolateY(int x, const int baseLine[4], int* out);
     static int _intersectLines(const POINT& p, const POINT& q, const POINT& r, const POINT& s, POINT* out);
