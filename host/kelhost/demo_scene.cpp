@@ -1,11 +1,11 @@
 // The demo chart: one dashboard drawn only through IRenderer3, the way a charting host draws.
 // Left, three plots stacked: an area chart with a gap under its line and a dashed second series;
-// the band between two series that cross, coloured by which one leads; rounded bars. Right, a
-// pie chart and a ring chart with a star in its hole. Over it all, a crosshair cursor moved the
-// way a host moves one: the finished chart is saved, the cursor drawn, wiped by restoring the
-// saved picture, and drawn again at its new place. The area chart's line is recorded into the
-// renderer's graphics path, which places a label clear of it and answers the hit tests that
-// the demo prints.
+// the band between two series that cross, coloured by which one leads; rounded bars whose trend
+// is clipped at the plot. Right, in a viewport of their own, a pie chart and a ring chart with a
+// star in its hole. Over it all, a crosshair cursor moved the way a host moves one: the finished
+// chart is saved, the cursor drawn, wiped by restoring the saved picture, and drawn again at its
+// new place. The area chart's line is recorded into the renderer's graphics path, which places a
+// label clear of it and answers the hit tests that the demo prints.
 #include "demo_scene.h"
 
 #include "IKelGraphicsPath.h"
@@ -178,12 +178,16 @@ void drawBarPlot(IRenderer3* r, const Plot& p)
         pen(r, {BYTE(c.r * 0.6f), BYTE(c.g * 0.6f), BYTE(c.b * 0.6f), 255}, 2);
         r->rectangle(x0, float(p.y(values[i])), x1, p.bottom - 1, true, 6.0f);
     }
+    // The trend runs on past the plot, where the plot's clip rectangle cuts it.
+    const RECT plotBox = {LONG(p.left), LONG(p.top), LONG(p.right), LONG(p.bottom)};
+    r->setClipRect(&plotBox);
     pen(r, kOrange, 2);
     r->setProperty(0, 1);
-    const float x0 = p.left + slot * 0.5f, x3 = p.right - slot * 0.5f;
+    const float x0 = p.left + slot * 0.5f, x3 = p.right + slot * 1.5f;
     r->bezier(x0, float(p.y(40)), p.left + (p.right - p.left) * 0.35f, float(p.y(95)),
-              p.left + (p.right - p.left) * 0.6f, float(p.y(40)), x3, float(p.y(98)));
+              p.left + (p.right - p.left) * 0.6f, float(p.y(40)), x3, float(p.y(125)));
     r->setProperty(0, 0);
+    r->resetClipRect();
 }
 
 const Colour kSlices[5] = {kBlue, kOrange, kGreen, kPurple, kTeal};
@@ -313,8 +317,8 @@ void printDemoHitTests(IRenderer3* r, int width, int height)
 
 void drawDemoScene(IRenderer3* r, int width, int height)
 {
-    fill(r, kBackground);
-    r->filledRectangle(0, 0, float(width), float(height));
+    r->setClearColor(kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    r->clear();
 
     // Left: three plots stacked; right: the pie above the ring.
     Plot plots[3];
@@ -323,10 +327,13 @@ void drawDemoScene(IRenderer3* r, int width, int height)
     drawAreaPlot(r, plots[0]);
     drawBandPlot(r, plots[1]);
     drawBarPlot(r, plots[2]);
-    const float columnCentre = leftWidth + (width - leftWidth) / 2;
-    const float radius = std::fmin((width - leftWidth) / 2 - 36, height / 4.0f - 40);
-    drawPie(r, columnCentre, height * 0.25f, radius);
-    drawRing(r, columnCentre, height * 0.75f, radius, radius * 0.55f);
+    // The right column has a viewport of its own: its charts are drawn in its coordinates.
+    const int columnLeft = int(leftWidth), columnWidth = width - columnLeft;
+    r->setViewport(columnLeft, 0, columnWidth, height, columnLeft, 0, columnWidth, height);
+    const float radius = std::fmin(columnWidth / 2.0f - 36, height / 4.0f - 40);
+    drawPie(r, columnWidth / 2.0f, height * 0.25f, radius);
+    drawRing(r, columnWidth / 2.0f, height * 0.75f, radius, radius * 0.55f);
+    r->setViewport(0, 0, width, height, 0, 0, width, height);
     drawLabel(r, plots[0]);
 
     r->saveBackground();
