@@ -80,13 +80,6 @@ void GetLocalTime(SYSTEMTIME* out)
     out->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
 
-DWORD GetTickCount()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
 void OutputDebugStringA(const CHAR* text)
 {
     if (text != nullptr)
@@ -127,9 +120,4 @@ DWORD GetModuleFileNameA(HMODULE module, CHAR* buffer, DWORD size)
 LONG InterlockedIncrement(volatile LONG* value)
 {
     return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
-}
-
-LONG InterlockedDecrement(volatile LONG* value)
-{
-    return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
 }

@@ -16,7 +16,6 @@ KELWIN_API UINT GetWindowsDirectoryA(CHAR* buffer, UINT size);
 KELWIN_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 KELWIN_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 KELWIN_API void GetLocalTime(SYSTEMTIME* time);
-KELWIN_API DWORD GetTickCount();
 
 // "The debugger output of the process" is its standard error stream.
 KELWIN_API void OutputDebugStringA(const CHAR* text);
@@ -34,7 +33,6 @@ KELWIN_API BOOL GetFileVersionInfoA(const CHAR* path, DWORD handle, DWORD size, 
 KELWIN_API BOOL VerQueryValueA(const void* block, const CHAR* subBlock, void** value, UINT* length);
 
 KELWIN_API LONG InterlockedIncrement(volatile LONG* value);
-KELWIN_API LONG InterlockedDecrement(volatile LONG* value);
 
 } // extern "C"
 
