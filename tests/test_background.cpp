@@ -1,6 +1,7 @@
 // Background save and restore. Mesa's contexts have no auxiliary buffers, so the saved picture
 // goes into a WGL buffer region.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -40,9 +41,11 @@ TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
     w.renderer()->endRendering(false);
 
     DcPixels pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(60, 50));
-    EXPECT_EQ(kGreen, pixels.at(5, 5));
-    EXPECT_EQ(kRed, pixels.at(119, 89));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {60, 50, kRed},
+        {5, 5, kGreen},
+        {119, 89, kRed},
+    }));
 
     // A later frame starts from the saved picture and draws only its overlay.
     ASSERT_EQ(0, w.beginFrameStatus());
@@ -51,9 +54,11 @@ TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
     fillRect(kGreen, 100, 80, 110, 90);
     w.renderer()->endRendering(false);
     pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(60, 50));
-    EXPECT_EQ(kGreen, pixels.at(5, 5));
-    EXPECT_EQ(kGreen, pixels.at(105, 85));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {60, 50, kRed},
+        {5, 5, kGreen},
+        {105, 85, kGreen},
+    }));
     EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "restores reuse the region";
 }
 

@@ -3,6 +3,7 @@
 // off-desktop test.
 #include "KelVideoMemory.h"
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 #include "kelrenderogl_frame.h"
 
 #include <GL/gl.h>
@@ -41,14 +42,16 @@ TEST(Frame, HostPixelsMapOntoTheWindowFromItsTopLeftCorner)
     EXPECT_FALSE(w.renderer()->isRendering());
 
     const DcPixels pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(0, 0));
-    EXPECT_EQ(kBlue, pixels.at(1, 0));
-    EXPECT_EQ(kBlue, pixels.at(0, 1));
-    EXPECT_EQ(kRed, pixels.at(10, 20));
-    EXPECT_EQ(kRed, pixels.at(29, 39));
-    EXPECT_EQ(kBlue, pixels.at(30, 39));
-    EXPECT_EQ(kBlue, pixels.at(29, 40));
-    EXPECT_EQ(kBlue, pixels.at(199, 99));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {0, 0, kRed},
+        {1, 0, kBlue},
+        {0, 1, kBlue},
+        {10, 20, kRed},
+        {29, 39, kRed},
+        {30, 39, kBlue},
+        {29, 40, kBlue},
+        {199, 99, kBlue},
+    }));
 }
 
 TEST(Frame, ViewportOriginMovesTheHostOrigin)
@@ -65,13 +68,17 @@ TEST(Frame, ViewportOriginMovesTheHostOrigin)
     fillRect(kRed, 0, 0, 1, 1);
     w.renderer()->endRendering(false);
     const DcPixels pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(50, 30));
-    EXPECT_EQ(kBlue, pixels.at(51, 30));
-    EXPECT_EQ(kBlue, pixels.at(149, 79));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {50, 30, kRed},
+        {51, 30, kBlue},
+        {149, 79, kBlue},
+    }));
     // The viewport's scissor keeps even the clear inside it.
-    EXPECT_EQ(kBlack, pixels.at(49, 30));
-    EXPECT_EQ(kBlack, pixels.at(50, 29));
-    EXPECT_EQ(kBlack, pixels.at(150, 79));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {49, 30, kBlack},
+        {50, 29, kBlack},
+        {150, 79, kBlack},
+    }));
 }
 
 TEST(Frame, ViewportsAndTheirScissorBoxes)
@@ -125,13 +132,15 @@ TEST(Frame, ClipRectanglesDoNotNestAndResetToTheViewportScissor)
     w.renderer()->endRendering(false);
 
     const DcPixels pixels = w.presented();
-    EXPECT_EQ(kBlue, pixels.at(400, 100));
-    EXPECT_EQ(kBlue, pixels.at(400, 299));
-    EXPECT_EQ(kBlack, pixels.at(400, 99));
-    EXPECT_EQ(kBlack, pixels.at(400, 300));
-    EXPECT_EQ(kRed, pixels.at(10, 10));
-    EXPECT_EQ(kRed, pixels.at(19, 19));
-    EXPECT_EQ(kBlack, pixels.at(20, 19));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {400, 100, kBlue},
+        {400, 299, kBlue},
+        {400, 99, kBlack},
+        {400, 300, kBlack},
+        {10, 10, kRed},
+        {19, 19, kRed},
+        {20, 19, kBlack},
+    }));
 }
 
 TEST(Frame, ANewFrameEndsTheClip)
@@ -220,8 +229,10 @@ TEST(Frame, ResizeSetsTheProjectionFromTheBottomLeftCorner)
     fillRect(kRed, 0, 0, 1, 1);
     w.renderer()->endRendering(false);
     const DcPixels pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(0, 0));
-    EXPECT_EQ(kBlue, pixels.at(59, 39));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {0, 0, kRed},
+        {59, 39, kBlue},
+    }));
 }
 
 TEST(Frame, SlowFrameRefusesTheFramesAfterItInBlack)

@@ -1,6 +1,7 @@
 // Printing: a page drawn through a context on the printer's device context, and the renderer's
 // state after it is handed back to its window.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -39,10 +40,12 @@ TEST(Printing, PageGetsTheDrawingAndTheWindowComesBack)
     EXPECT_EQ(0, w.renderer()->endPrinting());
 
     const DcPixels pixels(page, 300, 200);
-    EXPECT_EQ(kRed, pixels.at(10, 20));
-    EXPECT_EQ(kRed, pixels.at(39, 49));
-    EXPECT_EQ(kBlue, pixels.at(40, 49));
-    EXPECT_EQ(kBlue, pixels.at(299, 199));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {10, 20, kRed},
+        {39, 49, kRed},
+        {40, 49, kBlue},
+        {299, 199, kBlue},
+    }));
 
     EXPECT_EQ(KEL_TARGET_WINDOW, w.renderer()->getTargetMode());
     EXPECT_EQ(w.window(), w.renderer()->getWindow());
@@ -125,9 +128,11 @@ TEST(Printing, ColoursStartFreshAndThePrintScaleSizesTheDrawing)
     EXPECT_EQ(0, w.renderer()->endPrinting());
 
     const DcPixels pixels(page, 200, 200);
-    EXPECT_EQ(kRed, pixels.at(20, 20));
-    EXPECT_EQ(kRed, pixels.at(59, 59));
-    EXPECT_EQ(kBlack, pixels.at(61, 61));
-    EXPECT_EQ(kBlack, pixels.at(18, 18));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {20, 20, kRed},
+        {59, 59, kRed},
+        {61, 61, kBlack},
+        {18, 18, kBlack},
+    }));
     DeleteDC(page);
 }
