@@ -12,6 +12,8 @@
 #include "CUserCtrlObject.h"
 #include "kelwin/kelwin.h"
 
+#include <vector>
+
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
                      public CRenderer3D,
@@ -33,7 +35,7 @@ public:
     // Fixed answers and stored values (kelrenderogl_object.cpp)
     int STDMETHODCALLTYPE getRendererType() override { return 1; }
     const char* STDMETHODCALLTYPE getRendererName() override { return "OpenGL"; }
-    HWND STDMETHODCALLTYPE getWindow() override { return m_window; }
+    HWND STDMETHODCALLTYPE getWindow() override { return m_target.window; }
     int STDMETHODCALLTYPE clear() override;
     int STDMETHODCALLTYPE reserved16(int, int) override { return 2; }
     int STDMETHODCALLTYPE reserved17(int, int) override { return 2; }
@@ -162,7 +164,11 @@ private:
     int _initializeInternal();
     int _initializeOgl();
     int _findPixelFormat(HDC hdc);
+    // Makes the current target's context current.
     bool _enter();
+    // Draws into another target until the matching pop; the one in force is kept whole.
+    void _pushTarget(const KelRenderTarget& target);
+    bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
     void ClearFonts();
@@ -212,10 +218,9 @@ protected:
     bool m_offscreenSupported = false;
 
 private:
-    // Rendering context
-    HWND m_window = nullptr;
-    HDC m_hdc = nullptr;
-    HGLRC m_hglrc = nullptr;
+    // Rendering context: the current target is m_target (CRenderer); those it was pushed over
+    // wait here, the innermost last.
+    std::vector<KelRenderTarget> m_targetStack;
     char* m_vendor = nullptr;
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
@@ -237,11 +242,6 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
-
-    // Printing
-    HWND m_savedWindow = nullptr;
-    HDC m_savedWindowDC = nullptr;
-    int m_savedTargetMode = KEL_TARGET_NONE;
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.
