@@ -150,8 +150,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    // Images (not built yet: kelrenderogl_pending.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+
+    // Offscreen surfaces (kelrenderogl_surfaces.cpp)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -196,7 +198,7 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
+    // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
 
 protected:
