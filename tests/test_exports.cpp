@@ -198,6 +198,7 @@ TEST(ExportsUnloadTest, UnloadingReleasesAnEnvironmentStillHeld)
         ASSERT_TRUE(host.loaded());
         host.controlSetEnvironment(&environment, 0);
         EXPECT_EQ(environment.refs, 1);
+        host.closeWithoutPreUnload();
     }
     EXPECT_EQ(environment.refs, 0);
 }
