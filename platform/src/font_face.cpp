@@ -114,16 +114,6 @@ const char* languageOf(int charSet)
     }
 }
 
-bool isGenericFamily(const char* name)
-{
-    static const char* const generic[] = {"sans-serif", "serif", "monospace", "cursive", "fantasy",
-                                          "system-ui", "emoji", "math", "sans", "mono"};
-    for (const char* g : generic)
-        if (strcasecmp(name, g) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 struct SizedFace::FaceRecord {
@@ -226,6 +216,18 @@ bool readDesignMetrics(const FaceSource& source, DesignMetrics& out)
     return true;
 }
 
+bool glyphsLoad(const FaceSource& source)
+{
+    FT_Face face = openFace(source);
+    if (face == nullptr)
+        return false;
+    bool all = face->num_glyphs > 0;
+    for (FT_Long index = 0; all && index < face->num_glyphs; ++index)
+        all = FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0;
+    FT_Done_Face(face);
+    return all;
+}
+
 int faceCount(const FaceSource& source)
 {
     FaceSource first = source;
@@ -255,15 +257,14 @@ bool matchInstalledFace(const std::string& family, int weight, bool italic, int 
     if (const char* language = languageOf(charSet))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    // The names that count as this family: itself and the aliases the configuration puts before
-    // the first generic family.
+    // The names that count as this family: itself and the aliases the configuration binds to it
+    // strongly (metric-compatible stand-ins); weakly bound names are the generic defaults.
     std::vector<std::string> accepted;
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (isGenericFamily(reinterpret_cast<const char*>(name)))
-            break;
-        accepted.emplace_back(reinterpret_cast<const char*>(name));
-    }
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
+        if (binding != FcValueBindingWeak && value.type == FcTypeString)
+            accepted.emplace_back(reinterpret_cast<const char*>(value.u.s));
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -271,6 +272,7 @@ bool matchInstalledFace(const std::string& family, int weight, bool italic, int 
     if (match == nullptr)
         return false;
     bool found = false;
+    FcChar8* name = nullptr;
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {

@@ -78,6 +78,8 @@ private:
 
 // The design metrics of a source's face, without sizing it; false when it is not a font.
 bool readDesignMetrics(const FaceSource& source, DesignMetrics& out);
+// Whether every glyph of a source's face loads: a damaged or cut file fails.
+bool glyphsLoad(const FaceSource& source);
 // The number of faces in a source, 0 when it is not a font.
 int faceCount(const FaceSource& source);
 

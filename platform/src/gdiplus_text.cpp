@@ -361,7 +361,7 @@ GpStatus GdipPrivateAddFontFile(GpFontCollection* handle, const WCHAR* fileName)
     for (int index = 0; index < faces; ++index) {
         source.index = index;
         PrivateFace face{source, {}};
-        if (!readDesignMetrics(source, face.design) || face.design.family.empty())
+        if (!readDesignMetrics(source, face.design) || face.design.family.empty() || !glyphsLoad(source))
             continue;
         const std::u16string name = utf8ToUtf16(face.design.family);
         FamilyImpl* family = nullptr;

@@ -25,6 +25,13 @@ const FontsKey* keyOf(HKEY handle)
 }
 
 constexpr char kSuffix[] = " (TrueType)";
+
+// A face that Windows machines commonly have and that fontconfig has no metric-compatible alias
+// for is answered with the installed face that plays its part: wide Unicode coverage.
+std::string standIn(const std::string& family)
+{
+    return strcasecmp(family.c_str(), "Arial Unicode MS") == 0 ? "DejaVu Sans" : family;
+}
 constexpr REGSAM kReadRights = KEY_READ | KEY_WOW64_32KEY | KEY_WOW64_64KEY;
 
 } // namespace
@@ -60,7 +67,7 @@ LSTATUS RegQueryValueExA(HKEY key, const CHAR* valueName, DWORD* reserved, DWORD
     if (nameLength <= suffixLength || strcasecmp(valueName + nameLength - suffixLength, kSuffix) != 0)
         return ERROR_FILE_NOT_FOUND;
     kelwin::FaceSource face;
-    if (!kelwin::matchInstalledFace(std::string(valueName, nameLength - suffixLength), 400, false, 0, true, face))
+    if (!kelwin::matchInstalledFace(standIn(std::string(valueName, nameLength - suffixLength)), 400, false, 0, true, face))
         return ERROR_FILE_NOT_FOUND;
     const DWORD needed = static_cast<DWORD>(face.path.size() + 1);
     if (type != nullptr)
