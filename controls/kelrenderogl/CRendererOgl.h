@@ -36,7 +36,7 @@ public:
     // Fixed answers and stored values (kelrenderogl_object.cpp)
     int STDMETHODCALLTYPE getRendererType() override { return 1; }
     const char* STDMETHODCALLTYPE getRendererName() override { return "OpenGL"; }
-    HWND STDMETHODCALLTYPE getWindow() override { return m_window; }
+    HWND STDMETHODCALLTYPE getWindow() override { return m_target.window; }
     int STDMETHODCALLTYPE clear() override;
     int STDMETHODCALLTYPE reserved16(int, int) override { return 2; }
     int STDMETHODCALLTYPE reserved17(int, int) override { return 2; }
@@ -151,8 +151,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    // Images (not built yet: kelrenderogl_pending.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+
+    // Offscreen surfaces (kelrenderogl_surfaces.cpp)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -165,7 +167,11 @@ private:
     int _initializeInternal();
     int _initializeOgl();
     int _findPixelFormat(HDC hdc);
+    // Makes the current target's context current.
     bool _enter();
+    // Draws into another target until the matching pop; the one in force is kept whole.
+    void _pushTarget(const KelRenderTarget& target);
+    bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
     void ClearFonts();
@@ -193,7 +199,7 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
+    // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
 
 protected:
@@ -215,10 +221,9 @@ protected:
     bool m_offscreenSupported = false;
 
 private:
-    // Rendering context
-    HWND m_window = nullptr;
-    HDC m_hdc = nullptr;
-    HGLRC m_hglrc = nullptr;
+    // Rendering context: the current target is m_target (CRenderer); those it was pushed over
+    // wait here, the innermost last.
+    std::vector<KelRenderTarget> m_targetStack;
     char* m_vendor = nullptr;
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
@@ -240,11 +245,6 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
-
-    // Printing
-    HWND m_savedWindow = nullptr;
-    HDC m_savedWindowDC = nullptr;
-    int m_savedTargetMode = KEL_TARGET_NONE;
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.
