@@ -235,7 +235,6 @@ private:
     int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
     bool m_clipActive = false;
     int m_clipScissor[4] = {0, 0, 0, 0}; // the active clip's box, as m_viewportScissor
-    bool m_showStatistics = false;
     RECT m_budgetRect = {0, 0, 0, 0};
     bool m_offDesktop = false;
     RECT m_offDesktopRect = {0, 0, 0, 0};

@@ -97,10 +97,9 @@ int CRendererOgl::beginRendering(int)
     return 0;
 }
 
-int CRendererOgl::endRendering(bool showStatistics)
+int CRendererOgl::endRendering(bool)
 {
     _enter();
-    m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _printErrorIfInMoveTo();
