@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -364,4 +365,68 @@ TEST(Frame, ViewportPulledInToNothingIsRefused)
     EXPECT_EQ(64, width);
     EXPECT_EQ(48, height);
     w.renderer()->endRendering(false);
+}
+
+// Viewports, clips and printed pages at the ends of the int range: the arithmetic stays in range
+// (the sanitizer build aborts on an overflow), and the scissor box is the true intersection
+// with its edges held within 2^30 of the origin, so that GL can add them up. A red clear shows
+// what the box lets through.
+TEST(Frame, ViewportsAndClipsAtTheEndsOfTheIntRange)
+{
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX, kEdge = 1 << 30;
+    const struct {
+        const char* what;
+        std::array<int, 8> viewport;
+        bool clip;
+        RECT clipRect;
+        int result;
+        std::array<GLint, 4> scissor;
+        std::array<int, 4> red; // window pixels [left, top, right, bottom) the red clear reaches
+    } cases[] = {
+        {"viewport far above the window", {0, kMin, 100, 50, 0, kMin, 100, 50}, false, {}, 0,
+         {0, kEdge - 1, 100, 0}, {0, 0, 0, 0}},
+        {"viewport far below the window is refused", {0, kMax, 100, kMax, 0, kMax, 100, kMax}, false, {}, 1,
+         {0, 0, 200, 100}, {0, 0, 200, 100}},
+        {"viewport of the largest size", {10, 0, kMax, kMax, 10, 0, kMax, kMax}, false, {}, 0,
+         {10, 0, kEdge - 11, 100}, {10, 0, 200, 100}},
+        {"clip from the lowest corner ends before the viewport", {0, 0, 200, 100, kMin, kMin, kMax, kMax}, false, {},
+         0, {0, 101, 0, 0}, {0, 0, 0, 0}},
+        {"clip of the largest size", {0, 0, 200, 100, 50, 20, kMax, kMax}, false, {}, 0, {50, 0, 150, 80},
+         {50, 20, 200, 100}},
+        {"clip rectangle over the whole range", {0, 0, 200, 100, 0, 0, 200, 100}, true, {kMin, kMin, kMax, kMax}, 0,
+         {-kEdge, -kEdge, kMax, kMax}, {0, 0, 200, 100}},
+        {"clip rectangle to the largest corner", {0, 0, 200, 100, 0, 0, 200, 100}, true, {10, 20, kMax, kMax}, 0,
+         {10, -kEdge, kEdge - 11, kEdge + 80}, {10, 20, 200, 100}},
+        {"clip rectangle from the lowest corner", {0, 0, 200, 100, 0, 0, 200, 100}, true, {kMin, kMin, 10, 20}, 0,
+         {-kEdge, 80, kEdge + 10, kEdge - 81}, {0, 0, 10, 20}},
+    };
+    FrameFixture f(200, 100);
+    ASSERT_TRUE(f.ready());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(f.renderer(), 0, 0, 1);
+        const auto& a = c.viewport;
+        EXPECT_EQ(c.result, f.renderer()->setViewport(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]));
+        if (c.clip)
+            f.renderer()->setClipRect(&c.clipRect);
+        EXPECT_EQ(c.scissor, glBox(GL_SCISSOR_BOX));
+        clearTo(f.renderer(), 1, 0, 0);
+        f.endFrame();
+        EXPECT_EQ(FrameFixture::box(c.red[0], c.red[1], c.red[2], c.red[3]), f.coverage(Rgba{0, 0, 255, 255}));
+    }
+
+    // A page whose printable area spans the whole range: the host's top rows lie far above the
+    // page, which sits at the bottom of the range, inside a clip over everything.
+    HDC page = KelCreatePrinterDC(60, 40, 300);
+    const RECT everything = {kMin, kMin, kMax, kMax};
+    EXPECT_EQ(0, f.renderer()->beginPrinting(page, &everything, 0));
+    EXPECT_EQ(0, f.renderer()->setViewport(0, 0, 60, 40, 0, 0, 60, 40));
+    EXPECT_EQ(0, glBox(GL_SCISSOR_BOX)[3]);
+    f.renderer()->setClipRect(&everything);
+    EXPECT_EQ((std::array<GLint, 4>{-kEdge, 0, kMax, kEdge - 1}), glBox(GL_SCISSOR_BOX));
+    clearTo(f.renderer(), 1, 0, 0);
+    EXPECT_EQ(0, f.renderer()->endPrinting());
+    EXPECT_EQ(kRed, DcPixels(page, 60, 40).at(30, 20));
+    DeleteDC(page);
 }

@@ -9,6 +9,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -38,27 +39,9 @@ void packedColor(DWORD c)
               ((c >> 24) & 0xFF) / 255.0f);
 }
 
-// Antialiased lines for the length of one call, when the renderer's smoothing is on.
-class LineSmoothing {
-public:
-    explicit LineSmoothing(bool on) : m_on(on)
-    {
-        if (m_on)
-            glEnable(GL_LINE_SMOOTH);
-    }
-    ~LineSmoothing()
-    {
-        if (m_on)
-            glDisable(GL_LINE_SMOOTH);
-    }
-    LineSmoothing(const LineSmoothing&) = delete;
-    LineSmoothing& operator=(const LineSmoothing&) = delete;
-
-private:
-    bool m_on;
-};
-
-// The current colour and normal as they were before the call.
+// The current colour and normal as they were before the call. Kept on the attribute stack rather
+// than set back to the pen's, so that a display list replayed later gives back the colour
+// current at replay, not the pen of its compile time.
 class KeepCurrentColor {
 public:
     KeepCurrentColor() { glPushAttrib(GL_CURRENT_BIT); }
@@ -150,7 +133,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
     r._enter();
     if (points != nullptr && count >= 2) {
-        const LineSmoothing smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         if (lineMode == 1) {
             if (allDrawable(points, count)) {
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -174,7 +157,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int cou
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
     r._enter();
     if (points != nullptr && count >= 2 && (lineMode == 1 || lineMode == 2)) {
-        const LineSmoothing smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         const KeepCurrentColor keep;
         const GLenum mode = lineMode == 1 ? GL_LINES : GL_LINE_STRIP;
         if (allDrawable(points, count)) {
@@ -201,7 +184,7 @@ int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
     r._enter();
     if (points != nullptr && count >= 2) {
-        const LineSmoothing smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         if (lineMode == 1) {
             const KeepCurrentColor keep;
             drawDrawableSegments(points, colors, count, GL_LINE_STRIP);
