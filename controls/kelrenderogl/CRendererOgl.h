@@ -12,6 +12,9 @@
 #include "CUserCtrlObject.h"
 #include "kelwin/kelwin.h"
 
+#include <map>
+#include <string>
+
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
                      public CRenderer3D,
@@ -134,7 +137,7 @@ public:
     int STDMETHODCALLTYPE pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
                               bool fill) override;
 
-    // Fonts and text (not built yet: kelrenderogl_pending.cpp)
+    // Font cache and face resolution (kelrenderogl_fonts.cpp), text (kelrenderogl_text.cpp)
     int STDMETHODCALLTYPE setFont(int id, const LOGFONTA* desc, int hint) override;
     int STDMETHODCALLTYPE setFont(int height, int width, int hint, const char* face) override;
     int STDMETHODCALLTYPE setPointFont(int id, const LOGFONTA* desc, int unused) override;
@@ -190,6 +193,21 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
+    // Font helpers (kelrenderogl_fonts.cpp)
+    void _initializeFontState();
+    static void _substituteFace(LOGFONTA* desc);
+    FTFont* _createFont(const char* face, unsigned height, int width, int hint);
+    bool _resolveFontFile(const std::string& key, std::string* path);
+    void _destroyFontObject(KelFontEntry* entry);
+    int _logPixels(int axis);
+    int _pointsToPixels(unsigned points);
+    // Text helpers (kelrenderogl_text.cpp)
+    template <typename Char>
+    int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);
+    template <typename Char>
+    int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
+    void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
+    int _lineStep();
     // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
     bool _probeOffscreenSupport();
 
@@ -242,6 +260,13 @@ private:
     HWND m_savedWindow = nullptr;
     HDC m_savedWindowDC = nullptr;
     int m_savedTargetMode = KEL_TARGET_NONE;
+
+    // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
+    KelFontEntry* m_currentFont = nullptr;
+    KelFontEntry* m_legacyFont = nullptr; // made by the legacy setFont, kept out of the cache
+    char m_fontsDirectory[256] = {};
+    std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
+    char m_fontFilePath[256] = {};
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.
