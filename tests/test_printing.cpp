@@ -134,3 +134,46 @@ TEST(Printing, ColoursStartFreshAndThePrintScaleSizesTheDrawing)
     EXPECT_EQ(kBlack, pixels.at(18, 18));
     DeleteDC(page);
 }
+
+// A host drawing into a device context of its own prints a page and carries on in its own
+// device context, within its own target rectangle.
+TEST(Printing, DeviceContextTargetComesBackWithItsRectangle)
+{
+    ModuleHost host;
+    HDC own = KelCreatePrinterDC(80, 60, 96);
+    HDC page = KelCreatePrinterDC(200, 100, 300);
+    IUnknown* object = host.createRenderer();
+    auto* renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
+    renderer->setTargetMode(KEL_TARGET_DC);
+    renderer->_initializePrinterDC(&own);
+    const RECT ownRect = {0, 0, 80, 60};
+    renderer->setTargetRect(&ownRect);
+    ASSERT_EQ(0, renderer->initializeContext());
+
+    const RECT printable = {0, 0, 200, 100};
+    ASSERT_EQ(0, renderer->beginPrinting(page, &printable, 0));
+    EXPECT_EQ(300, renderer->getDeviceCaps(LOGPIXELSY));
+    EXPECT_EQ(0, renderer->endPrinting());
+
+    EXPECT_EQ(KEL_TARGET_DC, renderer->getTargetMode());
+    EXPECT_EQ(96, renderer->getDeviceCaps(LOGPIXELSY)) << "the host's own device context again";
+    RECT target = {};
+    renderer->getTargetRect(&target);
+    EXPECT_EQ((std::array<LONG, 4>{0, 0, 80, 60}), (std::array<LONG, 4>{target.left, target.top, target.right, target.bottom}));
+
+    // Drawing goes on in the host's device context, placed by its own rectangle.
+    ASSERT_EQ(0, renderer->initializeContext());
+    ASSERT_EQ(0, renderer->setViewport(0, 0, 80, 60, 0, 0, 80, 60));
+    clearTo(renderer, 0, 0, 1);
+    renderer->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+    renderer->filledRectangle(0, 0, 10, 10);
+    glFlush();
+    wglMakeCurrent(nullptr, nullptr);
+    const DcPixels pixels(own, 80, 60);
+    EXPECT_EQ(kRed, pixels.at(5, 5));
+    EXPECT_EQ(kBlue, pixels.at(5, 15));
+    renderer->Release();
+    object->Release();
+    DeleteDC(page);
+    DeleteDC(own);
+}

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
@@ -36,7 +37,7 @@ public:
     // Fixed answers and stored values (kelrenderogl_object.cpp)
     int STDMETHODCALLTYPE getRendererType() override { return 1; }
     const char* STDMETHODCALLTYPE getRendererName() override { return "OpenGL"; }
-    HWND STDMETHODCALLTYPE getWindow() override { return m_window; }
+    HWND STDMETHODCALLTYPE getWindow() override { return m_target.window; }
     int STDMETHODCALLTYPE clear() override;
     int STDMETHODCALLTYPE reserved16(int, int) override { return 2; }
     int STDMETHODCALLTYPE reserved17(int, int) override { return 2; }
@@ -151,8 +152,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    // Images (not built yet: kelrenderogl_pending.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+
+    // Offscreen surfaces (kelrenderogl_surfaces.cpp)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -165,7 +168,11 @@ private:
     int _initializeInternal();
     int _initializeOgl();
     int _findPixelFormat(HDC hdc);
+    // Makes the current target's context current.
     bool _enter();
+    // Draws into another target until the matching pop; the one in force is kept whole.
+    void _pushTarget(const KelRenderTarget& target);
+    bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
     void ClearFonts();
@@ -208,7 +215,7 @@ private:
     int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
     void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
     int _lineStep();
-    // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
+    // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
 
 protected:
@@ -230,10 +237,9 @@ protected:
     bool m_offscreenSupported = false;
 
 private:
-    // Rendering context
-    HWND m_window = nullptr;
-    HDC m_hdc = nullptr;
-    HGLRC m_hglrc = nullptr;
+    // Rendering context: the current target is m_target (CRenderer); those it was pushed over
+    // wait here, the innermost last.
+    std::vector<KelRenderTarget> m_targetStack;
     char* m_vendor = nullptr;
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
@@ -255,11 +261,6 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
-
-    // Printing
-    HWND m_savedWindow = nullptr;
-    HDC m_savedWindowDC = nullptr;
-    int m_savedTargetMode = KEL_TARGET_NONE;
 
     // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
     KelFontEntry* m_currentFont = nullptr;

@@ -20,7 +20,7 @@ namespace {
 
 // Heights and widths of more pixels than any chart label needs are refused rather than given to
 // the rasterisers, whose buffers grow with the square of the size.
-constexpr long long kMaxFontPixels = 2048;
+constexpr long long kMaxFontPixels = KEL_MAX_FONT_PIXELS;
 
 // The in-house faces that stand for system faces.
 const char* const kInHouseFaces[] = {"KELGR57",  "KELGR69",  "KELGR811", "KELE",     "KELGR46",
@@ -68,7 +68,7 @@ void CRendererOgl::_initializeFontState()
 int CRendererOgl::_logPixels(int axis)
 {
     // A renderer without a device context yet measures as a 96-dots-per-inch display does.
-    const int dpi = m_hdc != nullptr ? GetDeviceCaps(m_hdc, axis) : 0;
+    const int dpi = m_target.dc != nullptr ? GetDeviceCaps(m_target.dc, axis) : 0;
     return dpi > 0 ? dpi : 96;
 }
 
@@ -171,7 +171,7 @@ int CRendererOgl::setPointFont(int id, const LOGFONTA* desc, int)
 int CRendererOgl::activateFont(int id, int hint)
 {
     KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d, inHint=%d\n", id, hint);
-    if (!_enter() || m_hglrc == nullptr) {
+    if (!_enter() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to activate font ID=%d\n", id);
         return 1;
     }
@@ -181,7 +181,7 @@ int CRendererOgl::activateFont(int id, int hint)
     if (m_currentFont != nullptr && m_currentFont->id == id && m_currentFont->hint == hint &&
         m_currentFont->hasFont()) {
         if (m_currentFont->listFont != nullptr)
-            m_currentFont->listFont->Activate(m_hdc);
+            m_currentFont->listFont->Activate(m_target.dc);
         return 0;
     }
 
@@ -193,14 +193,14 @@ int CRendererOgl::activateFont(int id, int hint)
         // An ID keeps the kind it was first made with until it is deleted.
         m_currentFont = entry;
         if (entry->listFont != nullptr)
-            entry->listFont->Activate(m_hdc);
+            entry->listFont->Activate(m_target.dc);
         return 0;
     }
 
     hint = kelNormalizeFontHint(hint, _isHardwareAccelerated());
     entry->hint = hint;
     if (hint == FONT_HINT_DISPLAY_LIST) {
-        auto* font = new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_hdc);
+        auto* font = new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc);
         if (font == nullptr) {
             KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
             return 1;
@@ -210,7 +210,7 @@ int CRendererOgl::activateFont(int id, int hint)
             delete font;
             return 1;
         }
-        font->Activate(m_hdc);
+        font->Activate(m_target.dc);
         entry->listFont = font;
     } else if (hint == FONT_HINT_GLYPH_TEXTURE) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: glyph-texture fonts are not available. ID=%d\n", id);
@@ -290,7 +290,7 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
         KEL_LOG_NOID(kellog::kError, "ERROR: font size out of range. h=%d, w=%d\n", height, width);
         return 0;
     }
-    if (!_enter() || m_hglrc == nullptr)
+    if (!_enter() || m_target.context == nullptr)
         return 0;
     FTFont* font = _createFont(name, static_cast<unsigned>(magnitude), width, hint);
     if (font == nullptr)

@@ -56,17 +56,17 @@ int CRendererOgl::beginRendering(int)
     QueryPerformanceCounter(&now);
     m_frameStart = now.QuadPart;
 
-    if (getTargetMode() == KEL_TARGET_WINDOW) {
+    if (m_target.mode == KEL_TARGET_WINDOW) {
         _enter();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
+        GetClientRect(m_target.window, &client);
         m_graphicsPath.SetBounds(&client);
 
-        const HDC paintDC = BeginPaint(m_window, &m_paint);
+        const HDC paintDC = BeginPaint(m_target.window, &m_paint);
         const RECT& paint = m_paint.rcPaint;
         if (paintDC == nullptr || paint.right <= paint.left || paint.bottom <= paint.top) {
-            EndPaint(m_window, &m_paint);
+            EndPaint(m_target.window, &m_paint);
             return 1;
         }
 
@@ -85,8 +85,8 @@ int CRendererOgl::beginRendering(int)
 
         if ((m_vramBudgetCheck && m_vramExceeded) || (m_slowFrameCheck && m_slowFrame)) {
             FillRect(paintDC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            EndPaint(m_window, &m_paint);
-            InvalidateRect(m_window, nullptr, FALSE);
+            EndPaint(m_target.window, &m_paint);
+            InvalidateRect(m_target.window, nullptr, FALSE);
             return 1;
         }
     }
@@ -104,8 +104,8 @@ int CRendererOgl::endRendering(bool showStatistics)
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _printErrorIfInMoveTo();
-    if (getTargetMode() == KEL_TARGET_WINDOW)
-        EndPaint(m_window, &m_paint);
+    if (m_target.mode == KEL_TARGET_WINDOW)
+        EndPaint(m_target.window, &m_paint);
     m_isRendering = false;
     return 0;
 }
@@ -141,15 +141,8 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     RECT reference = {0, 0, 0, 0};
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_WINDOW) {
-        if (m_window == nullptr || !GetWindowRect(m_window, &reference))
-            return 0;
-    } else if (mode == KEL_TARGET_DC) {
-        getTargetRect(&reference);
-    } else {
+    if (!m_target.rect(&reference))
         return 0;
-    }
 
     if (width == -1)
         width = reference.right - reference.left;
@@ -165,11 +158,13 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
         getVersion();
     // The generic software renderer draws nothing of a window that reaches beyond the desktop;
     // the host asks hasWindowMoved() to rebuild the context once the window is back.
+    RECT placed = reference;
     RECT desktop = {0, 0, 0, 0};
     if (m_vendor != nullptr && strstr(m_vendor, "Microsoft") != nullptr &&
+        (m_target.mode != KEL_TARGET_WINDOW || m_target.offscreen || GetWindowRect(m_target.window, &placed)) &&
         GetWindowRect(GetDesktopWindow(), &desktop) &&
-        kelIsBeyondDesktop(reference, desktop, GetSystemMetrics(SM_CMONITORS))) {
-        m_offDesktopRect = reference;
+        kelIsBeyondDesktop(placed, desktop, GetSystemMetrics(SM_CMONITORS))) {
+        m_offDesktopRect = placed;
         m_offDesktop = true;
     }
     return 0;
@@ -178,7 +173,8 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
 bool CRendererOgl::hasWindowMoved()
 {
     RECT now = {0, 0, 0, 0};
-    if (!m_offDesktop || m_window == nullptr || !GetWindowRect(m_window, &now) || sameRect(now, m_offDesktopRect))
+    if (!m_offDesktop || m_target.window == nullptr || !GetWindowRect(m_target.window, &now) ||
+        sameRect(now, m_offDesktopRect))
         return false;
     m_offDesktop = false;
     return true;
@@ -191,15 +187,9 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
     m_graphicsPath.SetOrigin(x, y);
     _enter();
 
-    int referenceHeight = 0;
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_DC) {
-        referenceHeight = m_properties[5] - m_properties[3];
-    } else if (mode == KEL_TARGET_WINDOW) {
-        RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
-        referenceHeight = client.bottom - client.top;
-    }
+    RECT reference = {0, 0, 0, 0};
+    m_target.rect(&reference);
+    const int referenceHeight = reference.bottom - reference.top;
 
     // GL rows count upward from the bottom edge of the target.
     if (_setViewport(x, referenceHeight - y - height, width, height, clipX, referenceHeight - clipY - clipHeight,
@@ -254,7 +244,7 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
         ratio = static_cast<double>(height) / width;
         glOrtho(originX, originX + m, originY + m * ratio, originY, -100000.0, 100000.0);
     }
-    if (getTargetMode() == KEL_TARGET_DC)
+    if (m_target.mode == KEL_TARGET_DC)
         glScaled(m_printScaleX * ratio, m_printScaleY * ratio, 1.0);
     else
         glScaled(m_viewScale * ratio, m_viewScale * ratio, 1.0);
@@ -292,17 +282,10 @@ void CRendererOgl::setClipRect(const RECT* rect)
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
-    int referenceBottom;
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_WINDOW) {
-        RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
-        referenceBottom = client.bottom;
-    } else if (mode == KEL_TARGET_DC) {
-        referenceBottom = m_properties[5];
-    } else {
+    RECT reference = {0, 0, 0, 0};
+    if (!m_target.rect(&reference))
         return;
-    }
+    const int referenceBottom = reference.bottom;
     // Kept, so that drawing which sets a scissor box of its own can put the clip back.
     m_clipScissor[0] = rect->left;
     m_clipScissor[1] = referenceBottom - rect->bottom;

@@ -102,10 +102,7 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     // The band in OpenGL's upward rows of the target, moved by the viewport's offset like the
     // drawing itself; in 64 bits, since extreme limits and offsets leave the int range.
     RECT client = {0, 0, 0, 0};
-    if (getTargetMode() == 1)
-        GetClientRect(m_window, &client);
-    else
-        getTargetRect(&client);
+    m_target.rect(&client);
     int64_t left = int64_t(x0) + m_viewportX;
     int64_t bottom = int64_t(client.bottom) - client.top - m_viewportY - lowerLimit;
     int64_t width = int64_t(x1) - x0;

@@ -143,7 +143,7 @@ int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* hei
 
     if (m_currentFont->listFont != nullptr) {
         SIZE size = {0, 0};
-        if (n > 0 && !textExtentPoint(m_hdc, s, n, &size))
+        if (n > 0 && !textExtentPoint(m_target.dc, s, n, &size))
             size = SIZE{0, 0};
         *w = size.cx;
         *h = vertical ? size.cy * n : size.cy;
@@ -179,12 +179,12 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
     KelDisplayListFont* list = m_currentFont->listFont;
     if ((align & kAlignBottom) != 0) {
         if (list != nullptr) {
-            const UINT size = GetOutlineTextMetricsA(m_hdc, 0, nullptr);
+            const UINT size = GetOutlineTextMetricsA(m_target.dc, 0, nullptr);
             std::string buffer;
             if (static_cast<int>(size) > 0 && size >= sizeof(OUTLINETEXTMETRICA))
                 buffer.resize(size);
             auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(buffer.data());
-            if (!buffer.empty() && GetOutlineTextMetricsA(m_hdc, size, metrics) != 0)
+            if (!buffer.empty() && GetOutlineTextMetricsA(m_target.dc, size, metrics) != 0)
                 *y += static_cast<float>(metrics->otmDescent);
             else
                 *y -= static_cast<float>(_pointsToPixels(static_cast<unsigned>(list->logFont().lfHeight) / 4));
@@ -224,7 +224,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
             static_cast<double>(y));
     _printErrorIfInMoveTo();
-    if (!_enter() || m_hglrc == nullptr) {
+    if (!_enter() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
         return 1;
     }
@@ -266,7 +266,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
             glEnable(GL_TEXTURE_2D);
         }
         if (list != nullptr)
-            list->Activate(m_hdc);
+            list->Activate(m_target.dc);
         glColor4fv(m_textColor);
         for (int i = 0; i < count; ++i) {
             const float cx = x + static_cast<float>((maxW - widths[static_cast<size_t>(i)]) / 2);
