@@ -227,3 +227,20 @@ TEST(FontCache, HintsNormaliseByAcceleration)
     for (const Case& c : cases)
         EXPECT_EQ(c.kind, kelNormalizeFontHint(c.hint, c.accelerated)) << c.hint << " " << c.accelerated;
 }
+
+TEST(FontCache, UnknownHintsFailAndTheEntryStaysForALaterActivation)
+{
+    FrameFixture f;
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    LOGFONTA desc = font("Arial", 12);
+    ASSERT_EQ(0, r->cacheFont(1, &desc));
+    const std::string log = f.captureLog(1, [&] {
+        EXPECT_EQ(1, r->activateFont(1, 3));
+        EXPECT_EQ(1, r->activateFont(1, 6));
+        EXPECT_EQ(1, r->activateFont(1, 4));
+    });
+    EXPECT_NE(std::string::npos, log.find("OpenGL: ERROR !!!! FontHint unknown !!! type=3\n")) << log;
+    EXPECT_EQ(2u, occurrences(log, "ERROR: glyph-texture fonts are not available. ID=1\n")) << log;
+    EXPECT_TRUE(r->isFontCached(1));
+}

@@ -835,7 +835,7 @@ struct PendingSlot {
 
 TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
 {
-    int x = 0, y = 0;
+    int x = 0;
     const PendingSlot pending[] = {
         {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
         {101, [&](void* f) { return callSlot<int>(f, 101, &x); }},

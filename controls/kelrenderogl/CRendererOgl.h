@@ -267,7 +267,7 @@ private:
     KelFontEntry* m_legacyFont = nullptr; // made by the legacy setFont, kept out of the cache
     char m_fontsDirectory[256] = {};
     std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
-    char m_fontFilePath[256] = {};
+    std::string m_fontFilePath; // the file of the FTGL font made last
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.

@@ -58,7 +58,7 @@ int kelNormalizeFontHint(int hint, bool hardwareAccelerated)
 void CRendererOgl::_initializeFontState()
 {
     m_currentFont = nullptr;
-    m_fontFilePath[0] = '\0';
+    m_fontFilePath.clear();
     if (GetWindowsDirectoryA(m_fontsDirectory, sizeof(m_fontsDirectory)) == 0 ||
         strlen(m_fontsDirectory) + 8 >= sizeof(m_fontsDirectory))
         strcpy(m_fontsDirectory, "c:\\WINDOWS");
@@ -394,22 +394,18 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font file for face %s\n", name.c_str());
         return nullptr;
     }
-    if (path.size() >= sizeof(m_fontFilePath)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font file path too long: %s\n", path.c_str());
-        return nullptr;
-    }
-    strcpy(m_fontFilePath, path.c_str());
+    m_fontFilePath = path;
 
     FTFont* font = nullptr;
     if (hint == FONT_HINT_FTGL_TEXTURE) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath);
-        font = new (std::nothrow) KelFtglTextureFont(m_fontFilePath, height < 21);
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
     } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath);
-        font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath);
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());
     } else {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLPixmapFont font. name=%s\n", m_fontFilePath);
-        font = new (std::nothrow) KelFtglPixmapFont(m_fontFilePath);
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLPixmapFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglPixmapFont(m_fontFilePath.c_str());
     }
     if (font == nullptr)
         return nullptr;
@@ -418,7 +414,7 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
         static_cast<unsigned>(static_cast<unsigned>(width) * 72.0 / _logPixels(LOGPIXELSX) + 0.5);
     const auto heightPoints = static_cast<unsigned>(height * 72.0 / _logPixels(LOGPIXELSY) + 0.5);
     if (!kelSetCharSize(font, widthPoints, heightPoints, 72)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font file %s cannot be used at %u points\n", m_fontFilePath,
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font file %s cannot be used at %u points\n", m_fontFilePath.c_str(),
                 heightPoints);
         delete font;
         return nullptr;
