@@ -18,7 +18,6 @@ CRenderer::~CRenderer()
     for (auto& entry : m_fontCache)
         delete entry.second;
     m_fontCache.clear();
-    m_legacyFontDescs.clear();
 }
 
 int CRenderer::setColor(COLORREF c) { return setColor(GetRValue(c), GetGValue(c), GetBValue(c), BYTE{255}); }

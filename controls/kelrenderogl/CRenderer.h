@@ -7,7 +7,6 @@
 #include "KelGraphicsPath.h"
 #include "kelwin/wgl.h"
 
-#include <map>
 #include <unordered_map>
 
 // What the renderer draws into: the host's window (target mode 1), a device context the host
@@ -122,6 +121,5 @@ protected:
     };
     int m_smoothingProperty = 1;
     KelRenderTarget m_target;
-    std::map<int, LOGFONTA> m_legacyFontDescs;
     char m_fontNames[kFontNameCount][kFontNameLength] = {};
 };

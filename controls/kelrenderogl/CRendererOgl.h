@@ -10,6 +10,7 @@
 #include "CRenderer.h"
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
+#include "KelGeometry.h"
 #include "kelwin/kelwin.h"
 
 #include <map>
@@ -217,6 +218,11 @@ private:
     int _lineStep();
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
+    // GL state scopes of the drawing operations (KelGlScopes.h)
+    class FillColorScope;
+    class PenColorScope;
+    class ScissorOverride;
+    class GlErrorCheck;
 
 protected:
     // Identity and the small interfaces
@@ -251,7 +257,6 @@ private:
     int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
     bool m_clipActive = false;
     int m_clipScissor[4] = {0, 0, 0, 0}; // the active clip's box, as m_viewportScissor
-    bool m_showStatistics = false;
     RECT m_budgetRect = {0, 0, 0, 0};
     bool m_offDesktop = false;
     RECT m_offDesktopRect = {0, 0, 0, 0};
@@ -288,13 +293,7 @@ private:
     PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
 
     // Gradient and filled polylines
-    static int _interpolateY(int x, const int baseLine[4], int* out);
-    static int _intersectLines(const POINT& p, const POINT& q, const POINT& r, const POINT& s, POINT* out);
-    static int _interpolateColor(int upper, int value, int lowerLimit, const BYTE upperColor[4],
-                                 const BYTE lowerColor[4], BYTE out[4]);
-    // A strip vertex in the colour that the gradient gives its y.
-    static void _gradientVertex(int x, int y, int upper, int lowerLimit, const BYTE upperColor[4],
-                                const BYTE lowerColor[4]);
+    std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
@@ -303,8 +302,7 @@ private:
 
     // Ellipses, arcs and curves
     int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
-    static void _emitArc(bool reverse, bool ringMode, double cx, double cy, double r1, double r2, double startAngle,
-                         double sweepAngle);
-    static void _emitArcPiece(bool reverse, double cx, double cy, double r, double a, double b, bool upper);
-    static void _emitRingPiece(double cx, double cy, double r1, double r2, double a, double b, bool upper);
+    // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
+    std::vector<kelgeom::PointF> m_curvePoints;
+    std::vector<kelgeom::PointD> m_arcPoints;
 };

@@ -20,6 +20,21 @@ namespace {
 uint32_t s_vramUsed = 0;
 uint32_t s_vramTotal = 0;
 
+// Host rectangles may hold any 32-bit values: positions and sizes derived from them are worked
+// out in 64 bits and only then brought back into the range of GL's integers.
+int toInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A scissor edge this far off any drawable cuts nothing more than one at the limit does, and a
+// box between two such edges keeps its size and its far edges within an int (GL adds them).
+int64_t clampEdge(int64_t edge)
+{
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    return std::clamp(edge, -kLimit, kLimit - 1);
+}
+
 bool sameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -97,10 +112,9 @@ int CRendererOgl::beginRendering(int)
     return 0;
 }
 
-int CRendererOgl::endRendering(bool showStatistics)
+int CRendererOgl::endRendering(bool)
 {
     _enter();
-    m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _printErrorIfInMoveTo();
@@ -145,9 +159,9 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
         return 0;
 
     if (width == -1)
-        width = reference.right - reference.left;
+        width = toInt(int64_t(reference.right) - reference.left);
     if (height == -1)
-        height = reference.bottom - reference.top;
+        height = toInt(int64_t(reference.bottom) - reference.top);
     m_viewportWidth = width;
     m_viewportHeight = height;
     if (width == 0 || height == 0)
@@ -189,11 +203,12 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
 
     RECT reference = {0, 0, 0, 0};
     m_target.rect(&reference);
-    const int referenceHeight = reference.bottom - reference.top;
+    const int64_t referenceHeight = int64_t(reference.bottom) - reference.top;
 
-    // GL rows count upward from the bottom edge of the target.
-    if (_setViewport(x, referenceHeight - y - height, width, height, clipX, referenceHeight - clipY - clipHeight,
-                     clipWidth, clipHeight, 0, 0) == 1)
+    // GL rows count upward from the bottom edge of the target. A bottom row below the int range
+    // leaves nothing once pulled in, one above it lies beyond the target either way.
+    if (_setViewport(x, toInt(referenceHeight - y - height), width, height, clipX,
+                     toInt(referenceHeight - clipY - clipHeight), clipWidth, clipHeight, 0, 0) == 1)
         return 1;
     m_viewportX = x;
     m_viewportY = y;
@@ -221,11 +236,11 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
     if (width < 1 || height < 1)
         return 1;
     if (clipY < 0) {
-        clipHeight += clipY;
+        clipHeight = toInt(int64_t(clipHeight) + clipY);
         clipY = 0;
     }
     if (clipX < 0) {
-        clipWidth += clipX;
+        clipWidth = toInt(int64_t(clipWidth) + clipX);
         clipX = 0;
     }
 
@@ -251,12 +266,13 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    const int left = std::max(x, clipX);
-    const int bottom = std::max(y, clipY);
+    const int64_t left = clampEdge(std::max(x, clipX));
+    const int64_t bottom = clampEdge(std::max(y, clipY));
+    const int64_t right = clampEdge(std::min(int64_t(x) + width, int64_t(clipX) + clipWidth));
+    const int64_t top = clampEdge(std::min(int64_t(y) + height, int64_t(clipY) + clipHeight));
     // A clip that misses the viewport leaves an empty box rather than an invalid one.
-    const int boxWidth = std::max(0, std::min(x + width, clipX + clipWidth) - left);
-    const int boxHeight = std::max(0, std::min(y + height, clipY + clipHeight) - bottom);
-    _setScissor(left, bottom, boxWidth, boxHeight);
+    _setScissor(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(std::max<int64_t>(0, right - left)),
+                static_cast<int>(std::max<int64_t>(0, top - bottom)));
     return 0;
 }
 
@@ -285,12 +301,14 @@ void CRendererOgl::setClipRect(const RECT* rect)
     RECT reference = {0, 0, 0, 0};
     if (!m_target.rect(&reference))
         return;
-    const int referenceBottom = reference.bottom;
     // Kept, so that drawing which sets a scissor box of its own can put the clip back.
-    m_clipScissor[0] = rect->left;
-    m_clipScissor[1] = referenceBottom - rect->bottom;
-    m_clipScissor[2] = std::max(0, rect->right - rect->left);
-    m_clipScissor[3] = std::max(0, rect->bottom - rect->top);
+    const int64_t left = clampEdge(rect->left), right = clampEdge(rect->right);
+    const int64_t bottom = clampEdge(int64_t(reference.bottom) - rect->bottom);
+    const int64_t top = clampEdge(int64_t(reference.bottom) - rect->top);
+    m_clipScissor[0] = static_cast<int>(left);
+    m_clipScissor[1] = static_cast<int>(bottom);
+    m_clipScissor[2] = static_cast<int>(std::max<int64_t>(0, right - left));
+    m_clipScissor[3] = static_cast<int>(std::max<int64_t>(0, top - bottom));
     glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
     m_clipActive = true;
 }
