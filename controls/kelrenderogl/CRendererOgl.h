@@ -270,6 +270,7 @@ private:
     // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
     KelFontEntry* m_currentFont = nullptr;
     KelFontEntry* m_legacyFont = nullptr; // made by the legacy setFont, kept out of the cache
+    std::map<unsigned, LOGFONTA> m_legacyFontDescs; // remembered by the legacy setFont, by ID
     char m_fontsDirectory[256] = {};
     std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
     std::string m_fontFilePath; // the file of the FTGL font made last

@@ -318,11 +318,12 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
 int CRendererOgl::setFont(int id, const LOGFONTA* desc, int hint)
 {
     KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");
-    auto found = m_legacyFontDescs.find(id);
+    const auto key = static_cast<unsigned>(id);
+    auto found = m_legacyFontDescs.find(key);
     if (found == m_legacyFontDescs.end()) {
         if (desc == nullptr)
             return 1;
-        found = m_legacyFontDescs.emplace(id, *desc).first;
+        found = m_legacyFontDescs.emplace(key, *desc).first;
     } else if (desc != nullptr && memcmp(&found->second, desc, sizeof(LOGFONTA)) != 0) {
         found->second = *desc;
     }
