@@ -145,7 +145,7 @@ int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* hei
         SIZE size = {0, 0};
         if (n > 0 && !textExtentPoint(m_target.dc, s, n, &size))
             size = SIZE{0, 0};
-        *w = size.cx;
+        *w = vertical ? size.cy : size.cx;
         *h = vertical ? size.cy * n : size.cy;
         return 0;
     }
