@@ -849,7 +849,6 @@ TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
         {61, [](void* f) { return callSlot<int>(f, 61, 1.0f, 1.0f, "ab", 2, true, 0u); }},
         {62, [&](void* f) { return callSlot<int>(f, 62, u"ab", 2, &x, &y, 0u); }},
         {63, [&](void* f) { return callSlot<int>(f, 63, "ab", 2, &x, &y, 0u); }},
-        {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
         {101, [&](void* f) { return callSlot<int>(f, 101, &x); }},
         {102, [](void* f) { return callSlot<int>(f, 102, 1); }},
         {103, [](void* f) { return callSlot<int>(f, 103, 1, 0.0f, 0.0f, 9.0f, 9.0f); }},

@@ -10,6 +10,7 @@
 #include "CRenderer.h"
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
+#include "KelImageCache.h"
 #include "kelwin/kelwin.h"
 
 class CRendererOgl : public CRenderer,
@@ -148,8 +149,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    // Images (kelrenderogl_images.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+
+    // Offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -190,6 +193,8 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
+    // Image helpers (kelrenderogl_images.cpp)
+    std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
     bool _probeOffscreenSupport();
 
@@ -251,6 +256,9 @@ private:
     float m_textColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
+
+    // Images
+    CImageCache m_imageCache;
 
     // Line batches and polylines
     struct PointF {
