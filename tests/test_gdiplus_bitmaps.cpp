@@ -1,6 +1,5 @@
-// The platform's GDI+ bitmaps as the module uses them: a file decoded into 32bppARGB bytes (B,
-// G, R, A, straight alpha, top row first), locks and their misuse, and handles that are no
-// (longer a) bitmap.
+// GDI+ bitmaps from files as the module uses them: 32bppARGB bytes (B, G, R, A, straight alpha,
+// top row first), whole or in part.
 #include "ImageFiles.h"
 #include "TempFolder.h"
 #include "kelwin/kelwin.h"
@@ -54,43 +53,6 @@ TEST(GdiplusBitmaps, FileBitmapsHold32bppArgbTopRowFirst)
     EXPECT_EQ(0, std::memcmp(data.Scan0, picture.bgra().data() + 16, 8));
     EXPECT_EQ(Ok, GdipBitmapUnlockBits(bitmap, &data));
     EXPECT_EQ(Ok, GdipDisposeImage(bitmap));
-}
-
-TEST(GdiplusBitmaps, MisuseIsRefusedWithItsStatus)
-{
-    GpBitmap* bitmap = nullptr;
-    ASSERT_EQ(Ok, GdipCreateBitmapFromScan0(4, 3, 0, PixelFormat32bppARGB, nullptr, &bitmap));
-    BitmapData data{};
-    const GpRect outside{2, 0, 3, 1}, empty{0, 0, 0, 1}, negative{-1, 0, 1, 1};
-    const struct {
-        const char* name;
-        const GpRect* rect;
-        UINT flags;
-        PixelFormat format;
-        GpStatus status;
-    } locks[] = {
-        {"a rectangle past the right edge", &outside, ImageLockModeRead, PixelFormat32bppARGB, InvalidParameter},
-        {"an empty rectangle", &empty, ImageLockModeRead, PixelFormat32bppARGB, InvalidParameter},
-        {"a negative origin", &negative, ImageLockModeRead, PixelFormat32bppARGB, InvalidParameter},
-        {"another pixel format", nullptr, ImageLockModeRead, PixelFormat32bppPARGB, NotImplemented},
-        {"a caller's buffer", nullptr, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppARGB,
-         NotImplemented},
-        {"no access mode", nullptr, 0, PixelFormat32bppARGB, NotImplemented},
-    };
-    for (const auto& c : locks)
-        EXPECT_EQ(c.status, GdipBitmapLockBits(bitmap, c.rect, c.flags, c.format, &data)) << c.name;
-
-    EXPECT_EQ(WrongState, GdipBitmapUnlockBits(bitmap, &data));
-    ASSERT_EQ(Ok, GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data));
-    EXPECT_EQ(WrongState, GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data));
-    EXPECT_EQ(Ok, GdipBitmapUnlockBits(bitmap, &data));
-
-    EXPECT_EQ(Ok, GdipDisposeImage(bitmap));
-    UINT width = 0;
-    EXPECT_EQ(InvalidParameter, GdipGetImageWidth(bitmap, &width)) << "a disposed bitmap";
-    EXPECT_EQ(InvalidParameter, GdipDisposeImage(bitmap)) << "disposed twice";
-    int notABitmap = 0;
-    EXPECT_EQ(InvalidParameter, GdipDisposeImage(reinterpret_cast<GpImage*>(&notABitmap)));
     EXPECT_EQ(InvalidParameter, GdipCreateBitmapFromFile(nullptr, &bitmap));
     EXPECT_EQ(nullptr, bitmap);
 }

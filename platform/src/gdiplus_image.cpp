@@ -4,10 +4,11 @@
 // from it: a FIFO or a device would otherwise block the caller or feed it without end.
 #include "kelwin/gdiplus_image.h"
 
-#include "gdiplus_bitmap.h"
+#include "gdiplus_internal.h"
 #include "image_decode.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -105,7 +106,9 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap)
         return GenericError;
     }
     try {
-        *bitmap = kelwin::adoptBitmap(image.width, image.height, std::move(image.bgra));
+        auto* made = new kelwin::BitmapImpl(static_cast<int>(image.width), static_cast<int>(image.height));
+        std::memcpy(made->pixels->storage.get(), image.bgra.data(), image.bgra.size());
+        *bitmap = made;
     } catch (const std::bad_alloc&) {
         return OutOfMemory;
     }
