@@ -7,18 +7,24 @@ DEMO_OUT ?= demo.png
 setup:
 	./scripts/setup.sh
 
+# `make test` (and so CI) builds with warnings as errors; other targets keep what the build
+# folder was configured with (WERROR=ON or OFF sets it).
+WERROR ?=
+CMAKE_WERROR = $(if $(WERROR),-DKEL_WARNINGS_AS_ERRORS=$(WERROR))
+
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_WERROR)
 	cmake --build build -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build build-asan -j $(JOBS)
 
 demo: build
 	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
 
+test: WERROR = ON
 test: build build-asan
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
