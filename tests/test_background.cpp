@@ -1,6 +1,7 @@
 // Background save and restore. Mesa's contexts have no auxiliary buffers, so the saved picture
 // goes into a WGL buffer region.
-#include "RendererTestSupport.h"
+#include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -13,9 +14,8 @@ const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
 TEST(Background, ContextsHereHaveNoAuxiliaryBuffers)
 {
-    ModuleHost host;
-    WindowRenderer w(host, 32, 32);
-    ASSERT_EQ(0, w.contextResult);
+    FrameFixture w(32, 32);
+    ASSERT_EQ(0, w.contextResult());
     GLint aux = -1;
     glGetIntegerv(GL_AUX_BUFFERS, &aux);
     EXPECT_EQ(0, aux);
@@ -23,84 +23,85 @@ TEST(Background, ContextsHereHaveNoAuxiliaryBuffers)
 
 TEST(Background, RestoreBringsBackWhatWasDrawnBeforeTheSave)
 {
-    ModuleHost host;
-    WindowRenderer w(host, 120, 90);
-    ASSERT_EQ(0, w.contextResult);
+    FrameFixture w(120, 90);
+    ASSERT_EQ(0, w.contextResult());
     const int regions = KelGetLiveCounts().drawables;
-    ASSERT_EQ(0, w.beginFrame());
-    clearTo(w.renderer, 1, 0, 0);
+    ASSERT_EQ(0, w.beginFrameStatus());
+    clearTo(w.renderer(), 1, 0, 0);
     fillRect(kGreen, 0, 0, 10, 10);
-    ASSERT_EQ(0, w.renderer->saveBackground());
+    ASSERT_EQ(0, w.renderer()->saveBackground());
     EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "the first save creates the region";
     fillRect(kGreen, 50, 40, 70, 60);
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    ASSERT_EQ(0, w.renderer()->restoreSavedBackground());
     GLint readBufferAfter = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBufferAfter);
     EXPECT_EQ(readBuffer, readBufferAfter);
-    w.renderer->endRendering(false);
+    w.renderer()->endRendering(false);
 
     DcPixels pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(60, 50));
-    EXPECT_EQ(kGreen, pixels.at(5, 5));
-    EXPECT_EQ(kRed, pixels.at(119, 89));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {60, 50, kRed},
+        {5, 5, kGreen},
+        {119, 89, kRed},
+    }));
 
     // A later frame starts from the saved picture and draws only its overlay.
-    ASSERT_EQ(0, w.beginFrame());
-    clearTo(w.renderer, 0, 0, 1);
-    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
+    ASSERT_EQ(0, w.beginFrameStatus());
+    clearTo(w.renderer(), 0, 0, 1);
+    ASSERT_EQ(0, w.renderer()->restoreSavedBackground());
     fillRect(kGreen, 100, 80, 110, 90);
-    w.renderer->endRendering(false);
+    w.renderer()->endRendering(false);
     pixels = w.presented();
-    EXPECT_EQ(kRed, pixels.at(60, 50));
-    EXPECT_EQ(kGreen, pixels.at(5, 5));
-    EXPECT_EQ(kGreen, pixels.at(105, 85));
+    EXPECT_TRUE(showsPixels(pixels, {
+        {60, 50, kRed},
+        {5, 5, kGreen},
+        {105, 85, kGreen},
+    }));
     EXPECT_EQ(regions + 1, KelGetLiveCounts().drawables) << "restores reuse the region";
 }
 
 TEST(Background, RegionGrowsWithTheViewportAndIsNeverShrunk)
 {
-    ModuleHost host;
-    WindowRenderer w(host, 100, 100);
-    ASSERT_EQ(0, w.contextResult);
-    ASSERT_EQ(0, w.beginFrame());
-    w.renderer->setViewport(0, 50, 50, 50, 0, 0, 100, 100);
-    clearTo(w.renderer, 1, 0, 0);
-    ASSERT_EQ(0, w.renderer->saveBackground());
+    FrameFixture w(100, 100);
+    ASSERT_EQ(0, w.contextResult());
+    ASSERT_EQ(0, w.beginFrameStatus());
+    w.renderer()->setViewport(0, 50, 50, 50, 0, 0, 100, 100);
+    clearTo(w.renderer(), 1, 0, 0);
+    ASSERT_EQ(0, w.renderer()->saveBackground());
     const int afterFirst = KelGetLiveCounts().drawables;
 
     // Larger: the region is made again at the new size and holds the whole new viewport.
-    w.renderer->setViewport(0, 0, 100, 100, 0, 0, 100, 100);
-    clearTo(w.renderer, 0, 0, 1);
-    ASSERT_EQ(0, w.renderer->saveBackground());
+    w.renderer()->setViewport(0, 0, 100, 100, 0, 0, 100, 100);
+    clearTo(w.renderer(), 0, 0, 1);
+    ASSERT_EQ(0, w.renderer()->saveBackground());
     EXPECT_EQ(afterFirst, KelGetLiveCounts().drawables);
     fillRect(kGreen, 0, 0, 100, 100);
-    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
-    w.renderer->endRendering(false);
+    ASSERT_EQ(0, w.renderer()->restoreSavedBackground());
+    w.renderer()->endRendering(false);
     EXPECT_EQ(kBlue, w.presented().at(90, 10));
 
     // Smaller again: the region is kept.
-    ASSERT_EQ(0, w.beginFrame());
-    w.renderer->setViewport(0, 80, 20, 20, 0, 0, 100, 100);
-    ASSERT_EQ(0, w.renderer->saveBackground());
-    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
-    w.renderer->endRendering(false);
+    ASSERT_EQ(0, w.beginFrameStatus());
+    w.renderer()->setViewport(0, 80, 20, 20, 0, 0, 100, 100);
+    ASSERT_EQ(0, w.renderer()->saveBackground());
+    ASSERT_EQ(0, w.renderer()->restoreSavedBackground());
+    w.renderer()->endRendering(false);
     EXPECT_EQ(afterFirst, KelGetLiveCounts().drawables);
 }
 
 TEST(Background, RestoreBeforeAnySaveFailsAndSwitchesTheRegionPathOff)
 {
-    ModuleHost host;
-    WindowRenderer w(host, 40, 40);
-    ASSERT_EQ(0, w.contextResult);
-    ASSERT_EQ(0, w.beginFrame());
-    clearTo(w.renderer, 1, 0, 0);
-    EXPECT_EQ(1, w.renderer->restoreSavedBackground());
+    FrameFixture w(40, 40);
+    ASSERT_EQ(0, w.contextResult());
+    ASSERT_EQ(0, w.beginFrameStatus());
+    clearTo(w.renderer(), 1, 0, 0);
+    EXPECT_EQ(1, w.renderer()->restoreSavedBackground());
     // The failure is remembered: nothing is saved or restored for the rest of the renderer's life.
-    EXPECT_EQ(1, w.renderer->saveBackground());
-    EXPECT_EQ(1, w.renderer->restoreSavedBackground());
-    w.renderer->endRendering(false);
+    EXPECT_EQ(1, w.renderer()->saveBackground());
+    EXPECT_EQ(1, w.renderer()->restoreSavedBackground());
+    w.renderer()->endRendering(false);
     EXPECT_EQ(kRed, w.presented().at(20, 20));
 }
 
@@ -108,21 +109,20 @@ TEST(Background, RestoreBeforeAnySaveFailsAndSwitchesTheRegionPathOff)
 // frame, a moved window, or printing) saves and restores into a region of its own.
 TEST(Background, SavingGoesOnAfterTheContextIsMadeAgain)
 {
-    ModuleHost host;
-    WindowRenderer w(host, 64, 48);
-    ASSERT_EQ(0, w.contextResult);
+    FrameFixture w(64, 48);
+    ASSERT_EQ(0, w.contextResult());
     const int before = KelGetLiveCounts().drawables;
-    ASSERT_EQ(0, w.beginFrame());
-    ASSERT_EQ(0, w.renderer->saveBackground());
-    w.renderer->endRendering(false);
+    ASSERT_EQ(0, w.beginFrameStatus());
+    ASSERT_EQ(0, w.renderer()->saveBackground());
+    w.renderer()->endRendering(false);
 
-    ASSERT_EQ(0, w.renderer->initializeContext());
+    ASSERT_EQ(0, w.renderer()->initializeContext());
     EXPECT_EQ(before, KelGetLiveCounts().drawables) << "the old region went with the old context";
-    ASSERT_EQ(0, w.beginFrame());
-    clearTo(w.renderer, 1, 0, 0);
-    ASSERT_EQ(0, w.renderer->saveBackground());
+    ASSERT_EQ(0, w.beginFrameStatus());
+    clearTo(w.renderer(), 1, 0, 0);
+    ASSERT_EQ(0, w.renderer()->saveBackground());
     fillRect(kGreen, 0, 0, 64, 48);
-    ASSERT_EQ(0, w.renderer->restoreSavedBackground());
-    w.renderer->endRendering(false);
+    ASSERT_EQ(0, w.renderer()->restoreSavedBackground());
+    w.renderer()->endRendering(false);
     EXPECT_EQ(kRed, w.presented().at(30, 20));
 }

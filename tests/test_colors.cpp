@@ -1,6 +1,7 @@
 // Colours and pens: what the host sets is what it reads back and what the pixels show; pen width
 // and line types reach the GL line state; fills never leave the fill colour behind.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -255,13 +256,17 @@ TEST(Colors, FillsHandThePenColourBack)
         glGetFloatv(GL_CURRENT_COLOR, afterFill);
         r->rectangle(40, 2, 50, 12, true, 0);
     });
-    EXPECT_EQ(red, f.pixel(2, 2));
-    EXPECT_EQ(kBlack, f.pixel(6, 6));
-    EXPECT_EQ(green, f.pixel(25, 6));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {2, 2, red},
+        {6, 6, kBlack},
+        {25, 6, green},
+    }));
     EXPECT_EQ(1.0f, afterFill[0]);
     EXPECT_EQ(0.0f, afterFill[1]);
-    EXPECT_EQ(red, f.pixel(40, 2));
-    EXPECT_EQ(green, f.pixel(45, 6));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {40, 2, red},
+        {45, 6, green},
+    }));
 }
 
 TEST(Colors, PenChangeInsideAStripContinuesFromTheLastPoint)

@@ -1,6 +1,6 @@
 // The rendering context: pixel format and initial GL state, the version text, the generic
 // software renderer test, the extension check, clean-up and leaks.
-#include "RendererTestSupport.h"
+#include "FrameFixture.h"
 #include "glh/glh_extensions.h"
 #include "kelrenderogl_context.h"
 
@@ -30,12 +30,11 @@ size_t findAfter(const std::string& text, const std::string& what, size_t from)
 
 TEST(Context, WindowContextIsDoubleBufferedRgbaWithTheTwoDimensionalState)
 {
-    ModuleHost host;
-    WindowRenderer w(host);
-    ASSERT_EQ(0, w.contextResult);
-    EXPECT_EQ(w.window, w.renderer->getWindow());
+    FrameFixture w(160, 120);
+    ASSERT_EQ(0, w.contextResult());
+    EXPECT_EQ(w.window(), w.renderer()->getWindow());
 
-    HDC dc = GetDC(w.window);
+    HDC dc = GetDC(w.window());
     PIXELFORMATDESCRIPTOR format = {};
     ASSERT_NE(0, DescribePixelFormat(dc, GetPixelFormat(dc), sizeof(format), &format));
     const DWORD windowFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
@@ -62,17 +61,16 @@ TEST(Context, WindowContextIsDoubleBufferedRgbaWithTheTwoDimensionalState)
     // The projection covers the whole window from the start.
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(w.width, viewport[2]);
-    EXPECT_EQ(w.height, viewport[3]);
+    EXPECT_EQ(w.width(), viewport[2]);
+    EXPECT_EQ(w.height(), viewport[3]);
 }
 
 TEST(Context, CreatingTheContextAgainReplacesTheFirst)
 {
-    ModuleHost host;
-    WindowRenderer w(host);
-    ASSERT_EQ(0, w.contextResult);
+    FrameFixture w(160, 120);
+    ASSERT_EQ(0, w.contextResult());
     const int contexts = KelGetLiveCounts().glContexts;
-    EXPECT_EQ(0, w.renderer->initializeContext());
+    EXPECT_EQ(0, w.renderer()->initializeContext());
     EXPECT_EQ(contexts, KelGetLiveCounts().glContexts);
 }
 
@@ -94,8 +92,8 @@ TEST(Context, ContextCreationWithoutATargetModeFails)
 TEST(Context, VersionTextNamesVendorAndRendererOnlyInTheFirstAnswer)
 {
     ModuleHost host;
-    WindowRenderer first(host);
-    ASSERT_EQ(0, first.contextResult);
+    FrameFixture first(160, 120);
+    ASSERT_EQ(0, first.contextResult());
     // A second renderer that has been initialised but has not read the driver yet; it reads the
     // strings of the context that is current.
     HWND window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr,
@@ -111,7 +109,7 @@ TEST(Context, VersionTextNamesVendorAndRendererOnlyInTheFirstAnswer)
               std::string(answer));
     EXPECT_EQ(versionLine + "\n", std::string(second->getVersion()));
     // One buffer for the whole module.
-    EXPECT_EQ(answer, first.renderer->getVersion());
+    EXPECT_EQ(answer, first.renderer()->getVersion());
 
     second->Release();
     object->Release();
@@ -223,9 +221,8 @@ TEST(Context, ExtensionNamesMatchWholeWordsAndVersionsByPrefix)
 
 TEST(Context, ExtensionCheckLoadsBufferRegionsAndListsMissingNames)
 {
-    ModuleHost host;
-    WindowRenderer w(host);
-    ASSERT_EQ(0, w.contextResult);
+    FrameFixture w(160, 120);
+    ASSERT_EQ(0, w.contextResult());
     // This process's copy of the check, run on the renderer's current context.
     EXPECT_TRUE(glh::initExtensions("WGL_ARB_buffer_region GL_VERSION_1_2"));
     EXPECT_NE(nullptr, glh::wglCreateBufferRegionARB);
@@ -262,14 +259,13 @@ TEST(Context, DeviceContextTargetSkipsTheExtensionCheck)
 
 TEST(Context, FailedMakeCurrentIsAnErrorRecord)
 {
-    ModuleHost host;
-    WindowRenderer w(host);
-    ASSERT_EQ(0, w.contextResult);
-    w.renderer->setLogMask(kAllRecords);
-    DestroyWindow(w.window);
+    FrameFixture w(160, 120);
+    ASSERT_EQ(0, w.contextResult());
+    w.renderer()->setLogMask(kAllRecords);
+    DestroyWindow(w.window());
     wglMakeCurrent(nullptr, nullptr);
     StderrCapture capture;
-    w.renderer->resize(10, 10);
+    w.renderer()->resize(10, 10);
     const std::string records = capture.finish();
     EXPECT_NE(std::string::npos, records.find("e[")) << records;
     EXPECT_NE(std::string::npos, records.find("_enter ERROR: wglMakeCurrent failed in _enter()\n")) << records;
@@ -279,24 +275,18 @@ TEST(Context, CleanupRunsInOrderAndReleasesEverything)
 {
     ModuleHost host;
     {
-        WindowRenderer w(host);
-        ASSERT_EQ(0, w.contextResult);
-        w.renderer->setLogMask(kAllRecords);
-        w.renderer->setRendererId(7);
-        w.features->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
-        ASSERT_EQ(0, w.beginFrame());
-        w.renderer->endRendering(false);
-        ASSERT_EQ(0, w.renderer->saveBackground());
+        FrameFixture w(160, 120);
+        ASSERT_EQ(0, w.contextResult());
+        w.renderer()->setLogMask(kAllRecords);
+        w.renderer()->setRendererId(7);
+        w.features()->setFeatureEnabled(KEL_FEATURE_VRAM_BUDGET, 1);
+        ASSERT_EQ(0, w.beginFrameStatus());
+        w.renderer()->endRendering(false);
+        ASSERT_EQ(0, w.renderer()->saveBackground());
 
-        w.errors->Release();
-        w.errors = nullptr;
-        w.features->Release();
-        w.features = nullptr;
-        w.renderer->Release();
-        w.renderer = nullptr;
+        IUnknown* object = w.takeRenderer();
         StderrCapture capture;
-        w.object->Release();
-        w.object = nullptr;
+        object->Release();
         const std::string records = capture.finish();
         size_t at = findAfter(records, "[7] kelrenderogl:", 0);
         at = findAfter(records, ":_cleanup <--->\n", at);
@@ -318,11 +308,11 @@ TEST(Context, TwoHundredRenderersWithWindowsLeaveNothingLive)
 {
     ModuleHost host;
     for (int i = 0; i < 200; ++i) {
-        WindowRenderer w(host, 32, 24);
-        ASSERT_EQ(0, w.contextResult);
-        ASSERT_EQ(0, w.beginFrame());
-        w.renderer->saveBackground();
-        w.renderer->endRendering(false);
+        FrameFixture w(32, 24);
+        ASSERT_EQ(0, w.contextResult());
+        ASSERT_EQ(0, w.beginFrameStatus());
+        w.renderer()->saveBackground();
+        w.renderer()->endRendering(false);
     }
     const KelLiveCounts live = KelGetLiveCounts();
     EXPECT_EQ(0, live.gdiplusStarts);

@@ -1,6 +1,7 @@
 // Ellipses, arcs, Bézier curves, pies and ring segments: the vertex walks through GL feedback
 // mode, the fills through presented pixels.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -126,10 +127,12 @@ TEST_F(Curves, FilledEllipseIsAFanInTheFillColourOutlinedInThePen)
         r->setColor(0, 0, 0, 0);
         r->ellipse(10, 20, 70, 60, true);
     });
-    EXPECT_EQ(kRed, f.pixel(40, 40));
-    EXPECT_EQ(kRed, f.pixel(15, 40));
-    EXPECT_EQ(kBlack, f.pixel(14, 24)); // the box's corner lies outside the ellipse
-    EXPECT_EQ(kBlack, f.pixel(40, 65));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {40, 40, kRed},
+        {15, 40, kRed},
+        {14, 24, kBlack, "the box's corner lies outside the ellipse"},
+        {40, 65, kBlack},
+    }));
 }
 
 TEST_F(Curves, ArcStepsTheAngleFromStartToEnd)
@@ -268,14 +271,16 @@ TEST_F(Curves, PieAndRingFillTheirAreas)
         r->pie(0, 0, 60, 60, 0, kPi / 2, false, true);                              // upper right of (30, 30)
         r->ringSegment(74, 74, 94, 94, 64, 64, 104, 104, 0, 2 * kPi, false, true);  // ring 10..20 round (84, 84)
     });
-    EXPECT_EQ(kRed, f.pixel(40, 20));
-    EXPECT_EQ(kBlack, f.pixel(20, 40));
-    EXPECT_EQ(kBlack, f.pixel(20, 20));
-    EXPECT_EQ(kRed, f.pixel(84, 69));  // radius 15 above the centre
-    EXPECT_EQ(kRed, f.pixel(99, 84));  // radius 15 right of it
-    EXPECT_EQ(kRed, f.pixel(70, 88));
-    EXPECT_EQ(kBlack, f.pixel(84, 84)); // the hole
-    EXPECT_EQ(kBlack, f.pixel(84, 60)); // outside
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {40, 20, kRed},
+        {20, 40, kBlack},
+        {20, 20, kBlack},
+        {84, 69, kRed, "radius 15 above the centre"},
+        {99, 84, kRed, "radius 15 right of it"},
+        {70, 88, kRed},
+        {84, 84, kBlack, "the hole"},
+        {84, 60, kBlack, "outside"},
+    }));
 }
 
 TEST_F(Curves, RingOutlineIsOneLoopForAPartAndTwoCirclesForAFullTurn)

@@ -1,6 +1,7 @@
 // Gradient area fills and band fills, read back as presented pixels and as the vertices that GL
 // feedback mode reports.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -74,11 +75,15 @@ TEST_F(Gradients, AreaIsFilledBetweenDataAndBaseLineWithTheBandGradient)
 
     // Rows 20 to 50 are filled; the colour runs from red at y = 10 to blue at y = 60.
     // The vertices at y = 20 and y = 50 carry (204, 0, 51) and (51, 0, 204).
-    EXPECT_TRUE(near(f.pixel(30, 35), 125, 0, 130));
-    EXPECT_TRUE(near(f.pixel(5, 21), 196, 0, 59));
-    EXPECT_TRUE(near(f.pixel(60, 49), 54, 0, 201));
-    EXPECT_EQ(kBlack, f.pixel(30, 18));
-    EXPECT_EQ(kBlack, f.pixel(30, 52));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {30, 35, {125, 0, 130}},
+        {5, 21, {196, 0, 59}},
+        {60, 49, {54, 0, 201}},
+    }, 3));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {30, 18, kBlack},
+        {30, 52, kBlack},
+    }));
 }
 
 TEST_F(Gradients, BandClampsTheTopAndScissorsTheBottomThenTheViewportClipReturns)
@@ -91,11 +96,15 @@ TEST_F(Gradients, BandClampsTheTopAndScissorsTheBottomThenTheViewportClipReturns
         r->setFillColor(0, 255, 0, 255);
         r->filledRectangle(0, 0, 64, 4);
     });
-    EXPECT_EQ(kBlack, f.pixel(30, 15));
-    EXPECT_TRUE(near(f.pixel(30, 21), 255, 0, 0));
-    EXPECT_TRUE(near(f.pixel(30, 39), 255, 0, 0));
-    EXPECT_EQ(kBlack, f.pixel(30, 41));
-    EXPECT_EQ(kBlack, f.pixel(30, 55));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {30, 15, kBlack},
+        {30, 41, kBlack},
+        {30, 55, kBlack},
+    }));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {30, 21, {255, 0, 0}},
+        {30, 39, {255, 0, 0}},
+    }, 3));
     // Outside the band again after the call.
     EXPECT_TRUE(near(f.pixel(30, 2), 0, 255, 0));
 }
@@ -146,9 +155,11 @@ TEST_F(Gradients, ClipRectBoundsTheBandAndOutlastsTheFill)
     for (auto p : FrameFixture::box(0, 60, 64, 64))
         expected.push_back(p);
     EXPECT_EQ(expected, f.coverage(kBlack));
-    EXPECT_TRUE(near(f.pixel(20, 12), 0, 255, 0));
-    EXPECT_TRUE(near(f.pixel(20, 25), 255, 0, 0));
-    EXPECT_TRUE(near(f.pixel(5, 62), 0, 0, 255));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {20, 12, {0, 255, 0}},
+        {20, 25, {255, 0, 0}},
+        {5, 62, {0, 0, 255}},
+    }, 3));
 }
 
 TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
@@ -163,10 +174,14 @@ TEST_F(Gradients, CrossingOfTheBaseLineEntersTheStripTwiceAndLeavesNoBowTie)
     EXPECT_TRUE(hasVertexAt(vertices, 40, 50));
 
     f.frame([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
-    EXPECT_TRUE(near(f.pixel(5, 25), 255, 0, 0));   // above the base, below the data line
-    EXPECT_TRUE(near(f.pixel(35, 40), 255, 0, 0));  // below the base, above the data line
-    EXPECT_EQ(kBlack, f.pixel(35, 28));               // where a twisted strip would reach
-    EXPECT_EQ(kBlack, f.pixel(5, 35));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {5, 25, {255, 0, 0}, "above the base, below the data line"},
+        {35, 40, {255, 0, 0}, "below the base, above the data line"},
+    }, 3));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {35, 28, kBlack, "where a twisted strip would reach"},
+        {5, 35, kBlack},
+    }));
 }
 
 // Data heights whose differences leave the 32-bit range still give the crossing: the line from
@@ -180,9 +195,11 @@ TEST_F(Gradients, CrossingOfFarApartHeightsIsFound)
 
     // Left of the crossing the data lies above the band; right of it the area reaches down.
     f.frame([&](IRenderer3* r) { r->gradientPolyLine(points, 2, base, 0, 64, kRed, kRed); });
-    EXPECT_EQ(kBlack, f.pixel(10, 30));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {10, 30, kBlack},
+        {50, 30, kBlack},
+    }));
     EXPECT_TRUE(near(f.pixel(30, 30), 255, 0, 0));
-    EXPECT_EQ(kBlack, f.pixel(50, 30));
 }
 
 TEST(GradientColours, VertexColourFollowsItsHeightInTheBand)
@@ -304,10 +321,14 @@ TEST_F(Gradients, BandFillSwitchesColourPairsExactlyAtTheCrossing)
     EXPECT_TRUE(greenAtCrossing);
 
     f.frame([&](IRenderer3* r) { r->filledPolyLines(a, 2, b, 2, 64, 0, colors); });
-    EXPECT_TRUE(near(f.pixel(10, 30), 255, 0, 0));
-    EXPECT_TRUE(near(f.pixel(30, 30), 0, 255, 0));
-    EXPECT_EQ(kBlack, f.pixel(20, 15));
-    EXPECT_EQ(kBlack, f.pixel(20, 45));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {10, 30, {255, 0, 0}},
+        {30, 30, {0, 255, 0}},
+    }, 3));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {20, 15, kBlack},
+        {20, 45, kBlack},
+    }));
 }
 
 TEST_F(Gradients, BandFillGradientRunsFromUpperToLowerLimit)
@@ -317,8 +338,10 @@ TEST_F(Gradients, BandFillGradientRunsFromUpperToLowerLimit)
     const POINT b[] = {{0, 50}, {63, 50}};
     const BYTE colors[16] = {0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     f.frame([&](IRenderer3* r) { r->filledPolyLines(a, 2, b, 2, 50, 10, colors); });
-    EXPECT_TRUE(near(f.pixel(30, 30), 124, 0, 131));
-    EXPECT_TRUE(near(f.pixel(30, 11), 245, 0, 10));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {30, 30, {124, 0, 131}},
+        {30, 11, {245, 0, 10}},
+    }, 3));
 }
 
 TEST_F(Gradients, BandFillUsesTheCommonPairsAndSkipsGaps)
@@ -366,8 +389,10 @@ TEST_F(Gradients, BandFillCrossingNextToAGapUsesTheLastPairWithData)
     EXPECT_FALSE(hasVertexAtX(vertices, 19));
 
     f.frame([&](IRenderer3* r) { r->filledPolyLines(a, 3, b, 3, 64, 0, colors); });
-    EXPECT_TRUE(near(f.pixel(8, 35), 255, 0, 0)); // A above B
-    EXPECT_TRUE(near(f.pixel(17, 41), 0, 255, 0)); // A below B, right of the crossing
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {8, 35, {255, 0, 0}, "A above B"},
+        {17, 41, {0, 255, 0}, "A below B, right of the crossing"},
+    }, 3));
     EXPECT_EQ(kBlack, f.pixel(17, 38));             // above B once A has passed below it
 }
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -239,26 +241,54 @@ struct CTracedObject {
 
 namespace {
 
-struct NameCase {
-    const char* pretty;
-    const char* qualified;
+// Traces from the kinds of function the module writes records from: each record shows the
+// function's own name, without class, namespace, template arguments or parameters.
+namespace tracedkinds {
+struct CKinds {
+    CKinds() { KEL_LOG_NOID(kellog::kTrace, "x\n"); }
+    ~CKinds() { KEL_LOG_NOID(kellog::kTrace, "x\n"); }
+    int constMember(const char*, int) const
+    {
+        KEL_LOG_NOID(kellog::kTrace, "x\n");
+        return 0;
+    }
+    static void staticMember() { KEL_LOG_NOID(kellog::kTrace, "x\n"); }
+    bool operator()(int) const
+    {
+        KEL_LOG_NOID(kellog::kTrace, "x\n");
+        return true;
+    }
 };
+template <typename T> struct KelCache {
+    T find(int) const
+    {
+        KEL_LOG_NOID(kellog::kTrace, "x\n");
+        return T();
+    }
+};
+void freeFunction(std::vector<std::pair<int, int>>) { KEL_LOG_NOID(kellog::kTrace, "x\n"); }
+} // namespace tracedkinds
 
-TEST(Log, QualifiedNameFromTheCompilersFunctionName)
+TEST(Log, RecordsNameTheFunctionAlone)
 {
-    const NameCase cases[] = {
-        {"virtual int CRendererOgl::beginRendering(int)", "CRendererOgl::beginRendering"},
-        {"int CRendererOgl::text(const char*, int, int) const", "CRendererOgl::text"},
-        {"void kelsysinfo::writeReport(const char*, int)", "kelsysinfo::writeReport"},
-        {"static void CRendererOgl::ClearFonts()", "CRendererOgl::ClearFonts"},
-        {"bool CKelGraphicsPath::operator()(int) const", "CKelGraphicsPath::operator()"},
-        {"std::vector<std::pair<int, int> > CRenderer3D::points(std::map<int, int>)", "CRenderer3D::points"},
-        {"T KelCache<T>::find(int) [with T = int]", "KelCache<T>::find"},
-        {"main", "main"},
-        {"", ""},
-    };
-    for (const NameCase& c : cases)
-        EXPECT_STREQ(kellog::QualifiedName(c.pretty).c_str(), c.qualified) << c.pretty;
+    kellog::setMask(0x60);
+    StderrCapture capture;
+    {
+        tracedkinds::CKinds kinds;
+        kinds.constMember("", 1);
+        tracedkinds::CKinds::staticMember();
+        kinds(3);
+        tracedkinds::KelCache<int>().find(2);
+        tracedkinds::freeFunction({});
+    }
+    const std::string records = capture.finish();
+    kellog::setMask(0);
+    std::string names;
+    for (size_t at = records.find(" test_log:"); at != std::string::npos; at = records.find(" test_log:", at + 1)) {
+        const size_t from = records.find(':', at + 10) + 1;
+        names += records.substr(from, records.find(' ', from) - from) + ",";
+    }
+    EXPECT_EQ("CKinds,constMember,staticMember,operator(),find,freeFunction,~CKinds,", names) << records;
 }
 
 TEST(Log, MacrosFillFileLineAndMethod)

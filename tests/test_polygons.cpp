@@ -1,6 +1,7 @@
 // Convex polygons, polygon sets, band polygons and tessellated polygons with their display
 // lists, read back as presented pixels and through GL feedback mode.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -62,9 +63,11 @@ TEST_F(Polygons, PolygonFillsItsInteriorAndOutlinesInThePen)
             colours(r);
             r->polygon(square, 4, c.fill, false);
         });
-        EXPECT_EQ(c.inside, f.pixel(25, 25)) << c.fill;
-        EXPECT_EQ(kBlack, f.pixel(5, 25)) << c.fill;
-        EXPECT_EQ(kBlack, f.pixel(45, 45)) << c.fill;
+        EXPECT_TRUE(showsPixels(f.image(), {
+            {25, 25, c.inside},
+            {5, 25, kBlack},
+            {45, 45, kBlack},
+        })) << c.fill;
 
         ASSERT_TRUE(f.beginFrame());
         colours(f.renderer());
@@ -136,9 +139,11 @@ TEST_F(Polygons, PolyPolygonDrawsEachPartFilledAndOutlined)
             result = r->polyPolygon(points, c.counts.data(), int(c.counts.size()));
         });
         EXPECT_EQ(0, result) << c.name;
-        EXPECT_EQ(kRed, f.pixel(12, 12)) << c.name;
-        EXPECT_EQ(kRed, f.pixel(50, 50)) << c.name;
-        EXPECT_EQ(kBlack, f.pixel(30, 30)) << c.name;
+        EXPECT_TRUE(showsPixels(f.image(), {
+            {12, 12, kRed},
+            {50, 50, kRed},
+            {30, 30, kBlack},
+        })) << c.name;
     }
 
     int result = -1;
@@ -166,9 +171,11 @@ TEST_F(Polygons, TessellatedStarIsFilledWithoutItsNotches)
             r->tessellatedPolygon(shape->data(), int(shape->size()), &id);
         });
         EXPECT_EQ(-1, id);
-        EXPECT_EQ(kRed, f.pixel(32, 32));
-        EXPECT_EQ(kRed, f.pixel(32, 7));    // near the top tip
-        EXPECT_EQ(kBlack, f.pixel(50, 18)); // between the two upper-right tips, outside the star
+        EXPECT_TRUE(showsPixels(f.image(), {
+            {32, 32, kRed},
+            {32, 7, kRed, "near the top tip"},
+            {50, 18, kBlack, "between the two upper-right tips, outside the star"},
+        }));
         if (coverage.empty())
             coverage = f.coverage(kBlack);
         else
@@ -249,8 +256,10 @@ TEST_F(Polygons, PenColourIsCurrentAfterReplayingAList)
         r->moveTo(2.0f, 62.0f, RAL_LINES);
         r->lineTo(60.0f, 62.0f, true);
     });
-    EXPECT_EQ(kRed, f.pixel(32, 32));
-    EXPECT_EQ(kGreen, f.pixel(30, 62));
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {32, 32, kRed},
+        {30, 62, kGreen},
+    }));
 }
 
 TEST_F(Polygons, FewerThanFivePointsArePlainPolygons)

@@ -1,6 +1,7 @@
 // Rectangles: the exact outline placement (the loop and the inset segments, and the pixels they
 // cover), rounded corners with their vertex counts, fills, and gradients' corner colours.
 #include "FrameFixture.h"
+#include "PixelProbes.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -216,9 +217,11 @@ TEST_F(Rectangles, RoundedRectangleFillsItsInsideWithBoundedWork)
         r->rectangle(0, 0, 1e30f, 1e30f, false, INFINITY);
         r->rectangle(0, 0, 100, 100, false, NAN);
     });
-    EXPECT_EQ(kWhite, f.pixel(35, 35));
-    EXPECT_EQ(kWhite, f.pixel(11, 35));
-    EXPECT_EQ(kBlack, f.pixel(11, 11)); // the rounded-off corner
+    EXPECT_TRUE(showsPixels(f.image(), {
+        {35, 35, kWhite},
+        {11, 35, kWhite},
+        {11, 11, kBlack, "the rounded-off corner"},
+    }));
 }
 
 // Corners given in any order draw the same rounded rectangle.

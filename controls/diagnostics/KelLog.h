@@ -39,35 +39,22 @@ void write(int level, const char* sourceName, int line, const char* functionName
 void writeNoId(int level, const char* sourceName, int line, const char* functionName, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
-// "Class::method" out of the compiler's decorated function name, kept per call site.
-class QualifiedName {
-public:
-    explicit QualifiedName(const char* prettyFunction);
-    const char* c_str() const { return m_name; }
-
-private:
-    char m_name[128];
-};
-
 } // namespace kellog
 
 // Each source file defines KEL_LOG_SOURCE, the unit name its records carry ("kelrenderogl").
-#define KEL_LOG_FUNCTION_NAME()                                                  \
-    ([](const char* pretty) -> const char* {                                    \
-        static const kellog::QualifiedName s_name(pretty);                       \
-        return s_name.c_str();                                                   \
-    }(__PRETTY_FUNCTION__))
+// Records show a method's own name, which is what __func__ holds; the entry points' cut after
+// the first "::" is for callers that pass a qualified name.
 
 // A record of this renderer (id from the caller's getRendererId()).
-#define KEL_LOG(level, rendererId, ...)                                                                    \
-    do {                                                                                                   \
-        if (kellog::enabled(level))                                                                        \
-            kellog::write((level), KEL_LOG_SOURCE, __LINE__, KEL_LOG_FUNCTION_NAME(), (rendererId), __VA_ARGS__); \
+#define KEL_LOG(level, rendererId, ...)                                                    \
+    do {                                                                                   \
+        if (kellog::enabled(level))                                                        \
+            kellog::write((level), KEL_LOG_SOURCE, __LINE__, __func__, (rendererId), __VA_ARGS__); \
     } while (0)
 
 // A record where no renderer is at hand.
-#define KEL_LOG_NOID(level, ...)                                                                  \
-    do {                                                                                          \
-        if (kellog::enabled(level))                                                               \
-            kellog::writeNoId((level), KEL_LOG_SOURCE, __LINE__, KEL_LOG_FUNCTION_NAME(), __VA_ARGS__); \
+#define KEL_LOG_NOID(level, ...)                                                   \
+    do {                                                                           \
+        if (kellog::enabled(level))                                                \
+            kellog::writeNoId((level), KEL_LOG_SOURCE, __LINE__, __func__, __VA_ARGS__); \
     } while (0)

@@ -1,6 +1,7 @@
 #include "CRenderer.h"
 
 #include "KelIdentifiers.h"
+#include "kelwin/user.h"
 
 #include <cstring>
 
@@ -16,7 +17,6 @@ CRenderer::~CRenderer()
     for (auto& entry : m_fontCache)
         delete entry.second;
     m_fontCache.clear();
-    m_legacyFontDescs.clear();
 }
 
 int CRenderer::setColor(COLORREF c) { return setColor(GetRValue(c), GetGValue(c), GetBValue(c), BYTE{255}); }
@@ -31,6 +31,17 @@ int CRenderer::setBackColor(COLORREF c) { return setBackColor(GetRValue(c), GetG
 
 int CRenderer::moveTo(int x, int y, int mode) { return moveTo(static_cast<float>(x), static_cast<float>(y), mode); }
 int CRenderer::lineTo(int x, int y, bool last) { return lineTo(static_cast<float>(x), static_cast<float>(y), last); }
+
+bool KelRenderTarget::rect(RECT* out) const
+{
+    if (offscreen || mode == KEL_TARGET_DC) {
+        *out = bounds;
+        return true;
+    }
+    if (mode == KEL_TARGET_WINDOW)
+        return GetClientRect(window, out) != FALSE;
+    return false;
+}
 
 bool CRenderer::isFontCached(int id)
 {
@@ -60,7 +71,7 @@ void CRenderer::setProperty(int key, int value)
 {
     if (key != 0)
         return;
-    m_properties[0] = value;
+    m_smoothingProperty = value;
     onPropertyChanged(0, value);
 }
 
@@ -68,25 +79,27 @@ void CRenderer::setTargetRect(const RECT* rect)
 {
     if (rect == nullptr)
         return;
-    m_properties[2] = rect->left;
-    m_properties[3] = rect->top;
-    m_properties[4] = rect->right;
-    m_properties[5] = rect->bottom;
+    m_target.bounds = *rect;
 }
 
 void CRenderer::getTargetRect(RECT* out)
 {
     if (out == nullptr)
         return;
-    *out = RECT{m_properties[2], m_properties[3], m_properties[4], m_properties[5]};
+    *out = m_target.bounds;
 }
 
 int CRenderer::getProperty(int index)
 {
-    // Outside the block there is no property: 0, and nothing outside the object is read.
-    if (index < 0 || index > 5)
-        return 0;
-    return m_properties[index];
+    switch (index) {
+    case kPropertySmoothing: return m_smoothingProperty;
+    case kPropertyTargetMode: return m_target.mode;
+    case kPropertyTargetLeft: return m_target.bounds.left;
+    case kPropertyTargetTop: return m_target.bounds.top;
+    case kPropertyTargetRight: return m_target.bounds.right;
+    case kPropertyTargetBottom: return m_target.bounds.bottom;
+    default: return 0; // outside the block there is no property
+    }
 }
 
 HRESULT CRenderer::getGraphicsPath(IKelGraphicsPath2** out)

@@ -5,9 +5,26 @@
 
 #include "IRenderer.h"
 #include "KelGraphicsPath.h"
+#include "kelwin/wgl.h"
 
-#include <map>
 #include <unordered_map>
+
+// What the renderer draws into: the host's window (target mode 1), a device context the host
+// supplies (mode 2, also a printer's page), or an offscreen surface laid over either, which
+// keeps the mode of the target beneath it. The host's target mode and rectangle are the mode
+// and bounds of the current target.
+struct KelRenderTarget {
+    int mode = KEL_TARGET_NONE;
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+    RECT bounds = {0, 0, 0, 0};
+    bool offscreen = false;
+
+    // The rectangle that host coordinates map onto: a window's client area, the bounds of a
+    // device context or surface. False for a target without one (mode 3, or a window that is gone).
+    bool rect(RECT* out) const;
+};
 
 // One cached font description (the font objects themselves belong to the font kinds).
 struct KelFontEntry {
@@ -45,8 +62,8 @@ public:
     bool STDMETHODCALLTYPE getCachedFont(int id, LOGFONTA* out, bool* isPointFont) override;
     bool STDMETHODCALLTYPE getCachedFont(int id, LOGFONTA* out) override;
 
-    void STDMETHODCALLTYPE setTargetMode(int mode) override { m_properties[1] = mode; }
-    int STDMETHODCALLTYPE getTargetMode() override { return m_properties[1]; }
+    void STDMETHODCALLTYPE setTargetMode(int mode) override { m_target.mode = mode; }
+    int STDMETHODCALLTYPE getTargetMode() override { return m_target.mode; }
     void STDMETHODCALLTYPE setProperty(int key, int value) override;
     void STDMETHODCALLTYPE setTargetRect(const RECT* rect) override;
     void STDMETHODCALLTYPE getTargetRect(RECT* out) override;
@@ -77,8 +94,16 @@ protected:
     std::unordered_map<int, KelFontEntry*> m_fontCache;
     bool m_isRendering = false;
     bool m_sysInfoCheck = false;
-    // 0 smoothing, 1 target mode, 2..5 target rectangle left, top, right, bottom.
-    int m_properties[6] = {1, 0, 0, 0, 0, 0};
-    std::map<int, LOGFONTA> m_legacyFontDescs;
+    // The property block that getProperty answers by index.
+    enum PropertyIndex {
+        kPropertySmoothing,
+        kPropertyTargetMode,
+        kPropertyTargetLeft,
+        kPropertyTargetTop,
+        kPropertyTargetRight,
+        kPropertyTargetBottom,
+    };
+    int m_smoothingProperty = 1;
+    KelRenderTarget m_target;
     char m_fontNames[kFontNameCount][kFontNameLength] = {};
 };

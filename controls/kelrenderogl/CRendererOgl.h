@@ -10,7 +10,10 @@
 #include "CRenderer.h"
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
+#include "KelGeometry.h"
 #include "kelwin/kelwin.h"
+
+#include <vector>
 
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
@@ -33,7 +36,7 @@ public:
     // Fixed answers and stored values (kelrenderogl_object.cpp)
     int STDMETHODCALLTYPE getRendererType() override { return 1; }
     const char* STDMETHODCALLTYPE getRendererName() override { return "OpenGL"; }
-    HWND STDMETHODCALLTYPE getWindow() override { return m_window; }
+    HWND STDMETHODCALLTYPE getWindow() override { return m_target.window; }
     int STDMETHODCALLTYPE clear() override;
     int STDMETHODCALLTYPE reserved16(int, int) override { return 2; }
     int STDMETHODCALLTYPE reserved17(int, int) override { return 2; }
@@ -148,8 +151,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images and offscreen surfaces (not built yet: kelrenderogl_pending.cpp)
+    // Images (not built yet: kelrenderogl_pending.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
+
+    // Offscreen surfaces (kelrenderogl_surfaces.cpp)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -162,7 +167,11 @@ private:
     int _initializeInternal();
     int _initializeOgl();
     int _findPixelFormat(HDC hdc);
+    // Makes the current target's context current.
     bool _enter();
+    // Draws into another target until the matching pop; the one in force is kept whole.
+    void _pushTarget(const KelRenderTarget& target);
+    bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
     void ClearFonts();
@@ -190,7 +199,7 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // Offscreen helpers (not built yet: kelrenderogl_pending.cpp)
+    // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
 
 protected:
@@ -212,10 +221,9 @@ protected:
     bool m_offscreenSupported = false;
 
 private:
-    // Rendering context
-    HWND m_window = nullptr;
-    HDC m_hdc = nullptr;
-    HGLRC m_hglrc = nullptr;
+    // Rendering context: the current target is m_target (CRenderer); those it was pushed over
+    // wait here, the innermost last.
+    std::vector<KelRenderTarget> m_targetStack;
     char* m_vendor = nullptr;
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
@@ -227,7 +235,6 @@ private:
     int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
     bool m_clipActive = false;
     int m_clipScissor[4] = {0, 0, 0, 0}; // the active clip's box, as m_viewportScissor
-    bool m_showStatistics = false;
     RECT m_budgetRect = {0, 0, 0, 0};
     bool m_offDesktop = false;
     RECT m_offDesktopRect = {0, 0, 0, 0};
@@ -237,11 +244,6 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
-
-    // Printing
-    HWND m_savedWindow = nullptr;
-    HDC m_savedWindowDC = nullptr;
-    int m_savedTargetMode = KEL_TARGET_NONE;
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.
@@ -262,13 +264,7 @@ private:
     PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
 
     // Gradient and filled polylines
-    static int _interpolateY(int x, const int baseLine[4], int* out);
-    static int _intersectLines(const POINT& p, const POINT& q, const POINT& r, const POINT& s, POINT* out);
-    static int _interpolateColor(int upper, int value, int lowerLimit, const BYTE upperColor[4],
-                                 const BYTE lowerColor[4], BYTE out[4]);
-    // A strip vertex in the colour that the gradient gives its y.
-    static void _gradientVertex(int x, int y, int upper, int lowerLimit, const BYTE upperColor[4],
-                                const BYTE lowerColor[4]);
+    std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
@@ -277,8 +273,7 @@ private:
 
     // Ellipses, arcs and curves
     int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
-    static void _emitArc(bool reverse, bool ringMode, double cx, double cy, double r1, double r2, double startAngle,
-                         double sweepAngle);
-    static void _emitArcPiece(bool reverse, double cx, double cy, double r, double a, double b, bool upper);
-    static void _emitRingPiece(double cx, double cy, double r1, double r2, double a, double b, bool upper);
+    // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
+    std::vector<kelgeom::PointF> m_curvePoints;
+    std::vector<kelgeom::PointD> m_arcPoints;
 };

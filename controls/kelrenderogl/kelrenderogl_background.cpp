@@ -76,7 +76,7 @@ bool CRendererOgl::_writeBufferRegion()
         m_bufferRegionHeight < m_viewportHeight) {
         if (m_bufferRegion != nullptr)
             glh::wglDeleteBufferRegionARB(m_bufferRegion);
-        m_bufferRegion = glh::wglCreateBufferRegionARB(m_hdc, 0, WGL_BACK_COLOR_BUFFER_BIT_ARB);
+        m_bufferRegion = glh::wglCreateBufferRegionARB(m_target.dc, 0, WGL_BACK_COLOR_BUFFER_BIT_ARB);
         m_bufferRegionWidth = m_viewportWidth;
         m_bufferRegionHeight = m_viewportHeight;
     }

@@ -100,8 +100,8 @@ bool kelIsGenericSoftwareVendor(const char* vendor)
 
 int CRendererOgl::initialize(HWND window)
 {
-    m_hdc = nullptr;
-    m_window = window;
+    m_target.dc = nullptr;
+    m_target.window = window;
     return _initializeInternal();
 }
 
@@ -120,7 +120,6 @@ int CRendererOgl::_initializeInternal()
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
     m_inMoveTo = false;
     m_lineBegun = false;
-    m_showStatistics = false;
     free(m_vendor);
     m_vendor = nullptr;
 
@@ -137,31 +136,31 @@ int CRendererOgl::_initializeOgl()
     m_vramExceeded = false;
     m_slowFrame = false;
 
-    const int mode = getTargetMode();
+    const int mode = m_target.mode;
     if (mode != KEL_TARGET_WINDOW && mode != KEL_TARGET_DC)
         return 1;
     // A second call replaces the context (and, on a window, the device context) rather than
     // leaking the first.
     _releaseContext();
     if (mode == KEL_TARGET_WINDOW) {
-        if (m_hdc != nullptr && m_window != nullptr)
-            ReleaseDC(m_window, m_hdc);
-        m_hdc = GetDC(m_window);
+        if (m_target.dc != nullptr && m_target.window != nullptr)
+            ReleaseDC(m_target.window, m_target.dc);
+        m_target.dc = GetDC(m_target.window);
     }
 
     PIXELFORMATDESCRIPTOR pfd = kelRequestedPixelFormat(mode);
-    int index = ChoosePixelFormat(m_hdc, &pfd);
+    int index = ChoosePixelFormat(m_target.dc, &pfd);
     if (index == 0)
-        index = _findPixelFormat(m_hdc);
-    DescribePixelFormat(m_hdc, index, sizeof(pfd), &pfd);
-    if (!SetPixelFormat(m_hdc, index, &pfd))
+        index = _findPixelFormat(m_target.dc);
+    DescribePixelFormat(m_target.dc, index, sizeof(pfd), &pfd);
+    if (!SetPixelFormat(m_target.dc, index, &pfd))
         return 1;
 
-    const bool noted = m_sysInfoCheck && kelsysinfo::appendLine("Creating Context for %04x\n", handleValue(m_hdc));
-    m_hglrc = wglCreateContext(m_hdc);
+    const bool noted = m_sysInfoCheck && kelsysinfo::appendLine("Creating Context for %04x\n", handleValue(m_target.dc));
+    m_target.context = wglCreateContext(m_target.dc);
     if (noted)
-        kelsysinfo::appendLine("Context Successful = %04x\n\n", handleValue(m_hglrc));
-    if (m_hglrc == nullptr || !_enter())
+        kelsysinfo::appendLine("Context Successful = %04x\n\n", handleValue(m_target.context));
+    if (m_target.context == nullptr || !_enter())
         return 1;
 
     glClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
@@ -215,12 +214,27 @@ int CRendererOgl::_findPixelFormat(HDC hdc)
 bool CRendererOgl::_enter()
 {
     // Only the device contexts are compared: a renderer has one context per device context.
-    if (wglGetCurrentDC() == m_hdc)
+    if (wglGetCurrentDC() == m_target.dc)
         return true;
-    if (!wglMakeCurrent(m_hdc, m_hglrc)) {
+    if (!wglMakeCurrent(m_target.dc, m_target.context)) {
         KEL_LOG_NOID(kellog::kError, "ERROR: wglMakeCurrent failed in _enter()\n");
         return false;
     }
+    return true;
+}
+
+void CRendererOgl::_pushTarget(const KelRenderTarget& target)
+{
+    m_targetStack.push_back(m_target);
+    m_target = target;
+}
+
+bool CRendererOgl::_popTarget()
+{
+    if (m_targetStack.empty())
+        return false;
+    m_target = m_targetStack.back();
+    m_targetStack.pop_back();
     return true;
 }
 
@@ -265,22 +279,22 @@ bool CRendererOgl::_isHardwareAccelerated()
 // Lets go of the rendering context (if it is the current one) and deletes it.
 void CRendererOgl::_releaseContext()
 {
-    if (m_hglrc == nullptr)
+    if (m_target.context == nullptr)
         return;
     // The saved background lives in the buffers of this context and goes with it; a region kept
     // past it would fail the next save and switch background saving off for good.
     if (m_bufferRegion != nullptr) {
         if (glh::wglDeleteBufferRegionARB != nullptr &&
-            (wglGetCurrentContext() == m_hglrc || wglMakeCurrent(m_hdc, m_hglrc)))
+            (wglGetCurrentContext() == m_target.context || wglMakeCurrent(m_target.dc, m_target.context)))
             glh::wglDeleteBufferRegionARB(m_bufferRegion);
         m_bufferRegion = nullptr;
         m_bufferRegionWidth = 0;
         m_bufferRegionHeight = 0;
     }
-    if (wglGetCurrentContext() == m_hglrc)
-        wglMakeCurrent(m_hdc, nullptr);
-    wglDeleteContext(m_hglrc);
-    m_hglrc = nullptr;
+    if (wglGetCurrentContext() == m_target.context)
+        wglMakeCurrent(m_target.dc, nullptr);
+    wglDeleteContext(m_target.context);
+    m_target.context = nullptr;
 }
 
 // Font objects belong to the context they were built in. Every ID is offered once, so that an
@@ -317,16 +331,16 @@ void CRendererOgl::_cleanup()
         s_extensionsInitialized = false;
     }
 
-    wglMakeCurrent(m_hdc, nullptr);
-    if (m_hglrc != nullptr) {
-        wglDeleteContext(m_hglrc);
-        m_hglrc = nullptr;
+    wglMakeCurrent(m_target.dc, nullptr);
+    if (m_target.context != nullptr) {
+        wglDeleteContext(m_target.context);
+        m_target.context = nullptr;
     }
 
-    if (getTargetMode() == KEL_TARGET_WINDOW && m_hdc != nullptr && m_window != nullptr)
-        ReleaseDC(m_window, m_hdc);
-    m_hdc = nullptr;
-    m_window = nullptr;
+    if (m_target.mode == KEL_TARGET_WINDOW && m_target.dc != nullptr && m_target.window != nullptr)
+        ReleaseDC(m_target.window, m_target.dc);
+    m_target.dc = nullptr;
+    m_target.window = nullptr;
 
     setRendererId(-1);
 }

@@ -20,6 +20,21 @@ namespace {
 uint32_t s_vramUsed = 0;
 uint32_t s_vramTotal = 0;
 
+// Host rectangles may hold any 32-bit values: positions and sizes derived from them are worked
+// out in 64 bits and only then brought back into the range of GL's integers.
+int toInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A scissor edge this far off any drawable cuts nothing more than one at the limit does, and a
+// box between two such edges keeps its size and its far edges within an int (GL adds them).
+int64_t clampEdge(int64_t edge)
+{
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    return std::clamp(edge, -kLimit, kLimit - 1);
+}
+
 bool sameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -56,17 +71,17 @@ int CRendererOgl::beginRendering(int)
     QueryPerformanceCounter(&now);
     m_frameStart = now.QuadPart;
 
-    if (getTargetMode() == KEL_TARGET_WINDOW) {
+    if (m_target.mode == KEL_TARGET_WINDOW) {
         _enter();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
+        GetClientRect(m_target.window, &client);
         m_graphicsPath.SetBounds(&client);
 
-        const HDC paintDC = BeginPaint(m_window, &m_paint);
+        const HDC paintDC = BeginPaint(m_target.window, &m_paint);
         const RECT& paint = m_paint.rcPaint;
         if (paintDC == nullptr || paint.right <= paint.left || paint.bottom <= paint.top) {
-            EndPaint(m_window, &m_paint);
+            EndPaint(m_target.window, &m_paint);
             return 1;
         }
 
@@ -85,8 +100,8 @@ int CRendererOgl::beginRendering(int)
 
         if ((m_vramBudgetCheck && m_vramExceeded) || (m_slowFrameCheck && m_slowFrame)) {
             FillRect(paintDC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            EndPaint(m_window, &m_paint);
-            InvalidateRect(m_window, nullptr, FALSE);
+            EndPaint(m_target.window, &m_paint);
+            InvalidateRect(m_target.window, nullptr, FALSE);
             return 1;
         }
     }
@@ -97,15 +112,14 @@ int CRendererOgl::beginRendering(int)
     return 0;
 }
 
-int CRendererOgl::endRendering(bool showStatistics)
+int CRendererOgl::endRendering(bool)
 {
     _enter();
-    m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _printErrorIfInMoveTo();
-    if (getTargetMode() == KEL_TARGET_WINDOW)
-        EndPaint(m_window, &m_paint);
+    if (m_target.mode == KEL_TARGET_WINDOW)
+        EndPaint(m_target.window, &m_paint);
     m_isRendering = false;
     return 0;
 }
@@ -141,20 +155,13 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     RECT reference = {0, 0, 0, 0};
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_WINDOW) {
-        if (m_window == nullptr || !GetWindowRect(m_window, &reference))
-            return 0;
-    } else if (mode == KEL_TARGET_DC) {
-        getTargetRect(&reference);
-    } else {
+    if (!m_target.rect(&reference))
         return 0;
-    }
 
     if (width == -1)
-        width = reference.right - reference.left;
+        width = toInt(int64_t(reference.right) - reference.left);
     if (height == -1)
-        height = reference.bottom - reference.top;
+        height = toInt(int64_t(reference.bottom) - reference.top);
     m_viewportWidth = width;
     m_viewportHeight = height;
     if (width == 0 || height == 0)
@@ -165,11 +172,13 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
         getVersion();
     // The generic software renderer draws nothing of a window that reaches beyond the desktop;
     // the host asks hasWindowMoved() to rebuild the context once the window is back.
+    RECT placed = reference;
     RECT desktop = {0, 0, 0, 0};
     if (m_vendor != nullptr && strstr(m_vendor, "Microsoft") != nullptr &&
+        (m_target.mode != KEL_TARGET_WINDOW || m_target.offscreen || GetWindowRect(m_target.window, &placed)) &&
         GetWindowRect(GetDesktopWindow(), &desktop) &&
-        kelIsBeyondDesktop(reference, desktop, GetSystemMetrics(SM_CMONITORS))) {
-        m_offDesktopRect = reference;
+        kelIsBeyondDesktop(placed, desktop, GetSystemMetrics(SM_CMONITORS))) {
+        m_offDesktopRect = placed;
         m_offDesktop = true;
     }
     return 0;
@@ -178,7 +187,8 @@ int CRendererOgl::_initializeOrthographicProjection(int width, int height, int o
 bool CRendererOgl::hasWindowMoved()
 {
     RECT now = {0, 0, 0, 0};
-    if (!m_offDesktop || m_window == nullptr || !GetWindowRect(m_window, &now) || sameRect(now, m_offDesktopRect))
+    if (!m_offDesktop || m_target.window == nullptr || !GetWindowRect(m_target.window, &now) ||
+        sameRect(now, m_offDesktopRect))
         return false;
     m_offDesktop = false;
     return true;
@@ -191,19 +201,14 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
     m_graphicsPath.SetOrigin(x, y);
     _enter();
 
-    int referenceHeight = 0;
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_DC) {
-        referenceHeight = m_properties[5] - m_properties[3];
-    } else if (mode == KEL_TARGET_WINDOW) {
-        RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
-        referenceHeight = client.bottom - client.top;
-    }
+    RECT reference = {0, 0, 0, 0};
+    m_target.rect(&reference);
+    const int64_t referenceHeight = int64_t(reference.bottom) - reference.top;
 
-    // GL rows count upward from the bottom edge of the target.
-    if (_setViewport(x, referenceHeight - y - height, width, height, clipX, referenceHeight - clipY - clipHeight,
-                     clipWidth, clipHeight, 0, 0) == 1)
+    // GL rows count upward from the bottom edge of the target. A bottom row below the int range
+    // leaves nothing once pulled in, one above it lies beyond the target either way.
+    if (_setViewport(x, toInt(referenceHeight - y - height), width, height, clipX,
+                     toInt(referenceHeight - clipY - clipHeight), clipWidth, clipHeight, 0, 0) == 1)
         return 1;
     m_viewportX = x;
     m_viewportY = y;
@@ -231,11 +236,11 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
     if (width < 1 || height < 1)
         return 1;
     if (clipY < 0) {
-        clipHeight += clipY;
+        clipHeight = toInt(int64_t(clipHeight) + clipY);
         clipY = 0;
     }
     if (clipX < 0) {
-        clipWidth += clipX;
+        clipWidth = toInt(int64_t(clipWidth) + clipX);
         clipX = 0;
     }
 
@@ -254,19 +259,20 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
         ratio = static_cast<double>(height) / width;
         glOrtho(originX, originX + m, originY + m * ratio, originY, -100000.0, 100000.0);
     }
-    if (getTargetMode() == KEL_TARGET_DC)
+    if (m_target.mode == KEL_TARGET_DC)
         glScaled(m_printScaleX * ratio, m_printScaleY * ratio, 1.0);
     else
         glScaled(m_viewScale * ratio, m_viewScale * ratio, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    const int left = std::max(x, clipX);
-    const int bottom = std::max(y, clipY);
+    const int64_t left = clampEdge(std::max(x, clipX));
+    const int64_t bottom = clampEdge(std::max(y, clipY));
+    const int64_t right = clampEdge(std::min(int64_t(x) + width, int64_t(clipX) + clipWidth));
+    const int64_t top = clampEdge(std::min(int64_t(y) + height, int64_t(clipY) + clipHeight));
     // A clip that misses the viewport leaves an empty box rather than an invalid one.
-    const int boxWidth = std::max(0, std::min(x + width, clipX + clipWidth) - left);
-    const int boxHeight = std::max(0, std::min(y + height, clipY + clipHeight) - bottom);
-    _setScissor(left, bottom, boxWidth, boxHeight);
+    _setScissor(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(std::max<int64_t>(0, right - left)),
+                static_cast<int>(std::max<int64_t>(0, top - bottom)));
     return 0;
 }
 
@@ -292,22 +298,17 @@ void CRendererOgl::setClipRect(const RECT* rect)
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
-    int referenceBottom;
-    const int mode = getTargetMode();
-    if (mode == KEL_TARGET_WINDOW) {
-        RECT client = {0, 0, 0, 0};
-        GetClientRect(m_window, &client);
-        referenceBottom = client.bottom;
-    } else if (mode == KEL_TARGET_DC) {
-        referenceBottom = m_properties[5];
-    } else {
+    RECT reference = {0, 0, 0, 0};
+    if (!m_target.rect(&reference))
         return;
-    }
     // Kept, so that drawing which sets a scissor box of its own can put the clip back.
-    m_clipScissor[0] = rect->left;
-    m_clipScissor[1] = referenceBottom - rect->bottom;
-    m_clipScissor[2] = std::max(0, rect->right - rect->left);
-    m_clipScissor[3] = std::max(0, rect->bottom - rect->top);
+    const int64_t left = clampEdge(rect->left), right = clampEdge(rect->right);
+    const int64_t bottom = clampEdge(int64_t(reference.bottom) - rect->bottom);
+    const int64_t top = clampEdge(int64_t(reference.bottom) - rect->top);
+    m_clipScissor[0] = static_cast<int>(left);
+    m_clipScissor[1] = static_cast<int>(bottom);
+    m_clipScissor[2] = static_cast<int>(std::max<int64_t>(0, right - left));
+    m_clipScissor[3] = static_cast<int>(std::max<int64_t>(0, top - bottom));
     glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
     m_clipActive = true;
 }

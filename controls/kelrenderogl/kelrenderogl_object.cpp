@@ -37,7 +37,6 @@ void dropRendererRefs(int count)
 
 CRendererOgl::CRendererOgl()
 {
-    setTargetMode(KEL_TARGET_NONE);
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
 }
 
@@ -145,7 +144,7 @@ HRESULT CRendererOgl::reserved107(int, bool* out)
 
 int CRendererOgl::getDeviceCaps(int index)
 {
-    return GetDeviceCaps(m_hdc, index);
+    return GetDeviceCaps(m_target.dc, index);
 }
 
 void CRendererOgl::getViewport(int* x, int* y, int* width, int* height)

@@ -14,10 +14,3 @@ int CRendererOgl::text(float, float, const char*, int, bool, unsigned) { return 
 int CRendererOgl::getTextExtent(const WCHAR*, int, int*, int*, unsigned) { return 2; }
 int CRendererOgl::getTextExtent(const char*, int, int*, int*, unsigned) { return 2; }
 int CRendererOgl::drawImage(const char*, int, int) { return 2; }
-int CRendererOgl::createSurface(int*) { return 2; }
-int CRendererOgl::deleteSurface(int) { return 2; }
-int CRendererOgl::beginSurface(int, float, float, float, float) { return 2; }
-int CRendererOgl::endSurface(int) { return 2; }
-int CRendererOgl::drawSurface(int, float, float, float, float) { return 2; }
-bool CRendererOgl::isSurfaceValid(int) { return false; }
-bool CRendererOgl::_probeOffscreenSupport() { return false; }

@@ -1,6 +1,6 @@
 // Printing: for one page the renderer leaves its window and draws with an OpenGL context on the
 // host's printer device context; endPrinting flushes the page and hands the renderer back to
-// its window, without a context until the host creates one again.
+// the target it printed from, without a context until the host creates one again.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
@@ -16,23 +16,17 @@ int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
     ClearFonts();
     _releaseContext();
 
-    // The window is kept even when it has no device context yet, so that printing never loses it.
-    if (m_window != nullptr) {
-        if (m_hdc != nullptr) {
-            ReleaseDC(m_window, m_hdc);
-            m_savedWindowDC = m_hdc;
-        }
-        m_savedWindow = m_window;
-        m_window = nullptr;
-        m_hdc = nullptr;
-    }
+    // The target printed from is kept whole, also without a window or device context, so that
+    // printing never loses it. Its window's device context is given back while the page is drawn.
+    if (m_target.window != nullptr && m_target.dc != nullptr)
+        ReleaseDC(m_target.window, m_target.dc);
+    KelRenderTarget page;
+    page.mode = KEL_TARGET_DC;
+    page.bounds = rect != nullptr ? *rect : m_target.bounds;
+    _pushTarget(page);
 
     m_clipActive = false;
-    m_savedTargetMode = getTargetMode();
-    setTargetMode(KEL_TARGET_DC);
     _initializePrinterDC(&printerDC);
-    if (rect != nullptr)
-        setTargetRect(rect);
     initializeContext();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -44,8 +38,8 @@ int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
 int CRendererOgl::_initializePrinterDC(const HDC* dc)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    m_window = nullptr;
-    m_hdc = dc != nullptr ? *dc : nullptr;
+    m_target.window = nullptr;
+    m_target.dc = dc != nullptr ? *dc : nullptr;
     return _initializeInternal();
 }
 
@@ -59,11 +53,12 @@ int CRendererOgl::endPrinting()
 
     // The window's device context was released when printing began; only a window whose class
     // gives it a private device context would hand back the same one, so it is obtained again.
-    m_window = m_savedWindow;
-    m_hdc = m_savedWindow != nullptr && m_savedWindowDC != nullptr ? GetDC(m_savedWindow) : nullptr;
-    m_savedWindow = nullptr;
-    m_savedWindowDC = nullptr;
-    setTargetMode(m_savedTargetMode);
+    // The context went with printing.
+    if (_popTarget()) {
+        if (m_target.window != nullptr && m_target.dc != nullptr)
+            m_target.dc = GetDC(m_target.window);
+        m_target.context = nullptr;
+    }
     KEL_LOG(kellog::kPrintEnd, m_rendererId, "<---\n");
     return 0;
 }

@@ -6,20 +6,14 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGeometry.h"
+#include "KelGlEmit.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Corner radii are pixels; a larger radius than any GL viewport can show only costs vertices
-// (one per pixel of radius), and float steps of 1 stop advancing beyond 2^24.
-constexpr float kMaxCornerRadius = 65536.0f;
-
-} // namespace
 
 int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
 {
@@ -91,55 +85,18 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     x2 -= h;
     y2 -= h;
 
-    float r = std::min(std::trunc(cornerRadius), kMaxCornerRadius);
-    if (r < 1.0f)
-        r = 1.0f;
-    const float w = x2 - x;
-    const float ht = y2 - y;
-    if (w < 2.0f * r || ht < 2.0f * r)
-        r = (w < ht ? w : ht) * 0.5f;
-
-    // Half-chord of the corner circle at step t from its centre.
-    auto s = [r](float t) { return std::min(r, std::sqrt(r * r - t * t)); };
-    const float tlX = x + r, tlY = y + r;
-    const float trX = x2 - r, trY = y + r;
-    const float brX = x2 - r, brY = y2 - r;
-    const float blX = x + r, blY = y2 - r;
-    auto bottomRight = [&](bool outline) {
-        for (float t = r; outline ? t >= 0.0f : t > 0.0f; t -= 1.0f)
-            glVertex2f(brX + t, brY + s(t));
-    };
-    auto bottomLeft = [&] {
-        for (float t = 0.0f; t >= -r; t -= 1.0f)
-            glVertex2f(blX + t, blY + s(t));
-    };
-    auto topLeft = [&] {
-        for (float t = -r; t < 0.0f; t += 1.0f)
-            glVertex2f(tlX + t, tlY - s(t));
-    };
-    auto topRight = [&] {
-        for (float t = 1.0f; t <= r; t += 1.0f)
-            glVertex2f(trX + t, trY - s(t));
-    };
-
+    const float r = kelgeom::roundedCornerRadius(x2 - x, y2 - y, cornerRadius);
     if (filled) {
+        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
         _useFillColor();
         glBegin(GL_TRIANGLE_FAN);
-        glVertex2f(x + w * 0.5f, y + ht * 0.5f);
-        bottomRight(false);
-        bottomLeft();
-        topLeft();
-        topRight();
-        glVertex2f(x2, y2 - r);
+        kelgl::vertices2f(m_curvePoints);
         glEnd();
         _restoreColor();
     }
-
+    kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_curvePoints);
     glBegin(GL_LINE_LOOP);
-    topLeft();
-    topRight();
-    bottomRight(true);
-    bottomLeft();
+    kelgl::vertices2f(m_curvePoints);
     glEnd();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "kelhost.h"
 #include "png_writer.h"
 
+#include "KelDcPixels.h"
 #include "KelModule.h"
 #include "kelwin/kelwin.h"
 
@@ -36,32 +37,11 @@ bool parseOptions(int argc, char** argv, DemoOptions& options)
     return options.out != nullptr;
 }
 
-// The window's presented pixels, as a host reads them: BitBlt from the window DC into a DIB
-// section.
+// The window's presented pixels, as a host reads them, written as a PNG file.
 bool writeWindowPng(HWND window, int width, int height, const char* path)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC memory = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool written = false;
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        HDC windowDC = GetDC(window);
-        if (BitBlt(memory, 0, 0, width, height, windowDC, 0, 0, SRCCOPY))
-            written = writePng(path, width, height, static_cast<const uint8_t*>(bits), width * 4);
-        ReleaseDC(window, windowDC);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    return written;
+    const KelDcPixels pixels = KelDcPixels::ofWindow(window, width, height);
+    return pixels.valid() && writePng(path, pixels.width(), pixels.height(), pixels.bgra(), pixels.stride());
 }
 
 int renderDemo(PFN_ControlFactoryX factory, const DemoOptions& options)

@@ -2,30 +2,86 @@
 
 #include <GL/gl.h>
 
-bool FrameFixture::beginFrame()
+FrameFixture::FrameFixture(int width, int height) : m_width(width), m_height(height)
 {
-    return m_window.beginFrame() == 0;
+    m_window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
+                               nullptr, nullptr);
+    m_object = m_host.createRenderer();
+    if (m_object == nullptr)
+        return;
+    m_renderer = queryFace<IRenderer3>(m_object, IID_IRenderer3);
+    m_features = queryFace<IRenderFeatures>(m_object, IID_IRenderFeatures);
+    m_errors = queryFace<IHardwareRendererErrorCodes>(m_object, IID_IHardwareRendererErrorCodes);
+    if (m_renderer == nullptr || m_window == nullptr)
+        return;
+    m_renderer->initialize(m_window);
+    m_renderer->setTargetMode(KEL_TARGET_WINDOW);
+    m_contextResult = m_renderer->initializeContext();
+}
+
+FrameFixture::~FrameFixture()
+{
+    releaseFaces();
+    if (m_object != nullptr)
+        m_object->Release();
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+}
+
+void FrameFixture::releaseFaces()
+{
+    for (IUnknown* face : {static_cast<IUnknown*>(m_errors), static_cast<IUnknown*>(m_features),
+                           static_cast<IUnknown*>(m_renderer)}) {
+        if (face != nullptr)
+            face->Release();
+    }
+    m_errors = nullptr;
+    m_features = nullptr;
+    m_renderer = nullptr;
+}
+
+IUnknown* FrameFixture::takeRenderer()
+{
+    releaseFaces();
+    IUnknown* object = m_object;
+    m_object = nullptr;
+    return object;
+}
+
+int FrameFixture::beginFrameStatus()
+{
+    InvalidateRect(m_window, nullptr, FALSE);
+    const int result = m_renderer->beginRendering(0);
+    if (result == 0)
+        m_renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
+    return result;
 }
 
 void FrameFixture::endFrame()
 {
-    m_window.renderer->endRendering(false);
-    m_presented = m_window.presented();
+    m_renderer->endRendering(false);
+    presented();
 }
 
 void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
 {
     if (!beginFrame())
         return;
-    draw(m_window.renderer);
+    draw(m_renderer);
     endFrame();
 }
 
-Rgba FrameFixture::pixel(int x, int y) const
+void FrameFixture::resizeWindow(int width, int height)
 {
-    if (x < 0 || y < 0 || x >= m_presented.width() || y >= m_presented.height())
-        return Rgba{0, 0, 0, 0};
-    return m_presented.rgba(x, y);
+    MoveWindow(m_window, 0, 0, width, height, FALSE);
+    m_width = width;
+    m_height = height;
+}
+
+const DcPixels& FrameFixture::presented()
+{
+    m_presented = DcPixels(KelDcPixels::ofWindow(m_window, m_width, m_height));
+    return m_presented;
 }
 
 std::vector<std::pair<int, int>> FrameFixture::coverage(Rgba background) const
@@ -59,7 +115,7 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
     std::vector<FeedbackPrimitive> primitives;
     GLint i = 0;
     auto vertex = [&]() {
-        FeedbackVertex v{buffer[i], static_cast<float>(m_window.height) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
+        FeedbackVertex v{buffer[i], static_cast<float>(m_height) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
                          buffer[i + 5], buffer[i + 6]};
         i += 7;
         return v;
@@ -93,17 +149,17 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
 std::string FrameFixture::captureLog(int mask, const std::function<void()>& action)
 {
     StderrCapture capture;
-    m_window.renderer->setLogMask(mask);
+    m_renderer->setLogMask(mask);
     action();
-    m_window.renderer->setLogMask(0);
+    m_renderer->setLogMask(0);
     return capture.finish();
 }
 
 std::string FrameFixture::errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw)
 {
     return captureLog(1, [&] {
-        m_window.renderer->moveTo(1.0f, 1.0f, mode);
-        draw(m_window.renderer);
-        m_window.renderer->finalizeLineTos();
+        m_renderer->moveTo(1.0f, 1.0f, mode);
+        draw(m_renderer);
+        m_renderer->finalizeLineTos();
     });
 }

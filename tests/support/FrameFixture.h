@@ -1,6 +1,7 @@
 // A renderer drawing into a window of its own, the way a host uses it: the module loaded through
 // ModuleHost, a headless window, initialize / setTargetMode(1) / initializeContext, and frames
-// whose viewport is the whole client area (host coordinates: origin top-left, y downward).
+// whose viewport is the whole client area (host coordinates: origin top-left, y downward). The
+// one fixture of the renderer tests and the benchmarks.
 //
 // What a frame drew is read two ways: the presented pixels, copied with BitBlt from the window
 // DC into a DIB section after endRendering; and, for the vertex sequence of a drawing, GL
@@ -37,26 +38,41 @@ inline size_t occurrences(const std::string& log, const std::string& record)
 
 class FrameFixture {
 public:
-    explicit FrameFixture(int width = 64, int height = 64) : m_window(m_host, width, height) {}
+    explicit FrameFixture(int width = 64, int height = 64);
+    ~FrameFixture();
     FrameFixture(const FrameFixture&) = delete;
     FrameFixture& operator=(const FrameFixture&) = delete;
 
     // The renderer is loaded, its context made and its window ready to paint.
-    bool ready() const { return m_window.renderer != nullptr && m_window.contextResult == 0; }
-    IRenderer3* renderer() const { return m_window.renderer; }
-    int width() const { return m_window.width; }
-    int height() const { return m_window.height; }
+    bool ready() const { return m_renderer != nullptr && m_contextResult == 0; }
+    // What initializeContext answered (-1 when no renderer was made).
+    int contextResult() const { return m_contextResult; }
+    IRenderer3* renderer() const { return m_renderer; }
+    IRenderFeatures* features() const { return m_features; }
+    IHardwareRendererErrorCodes* errors() const { return m_errors; }
+    HWND window() const { return m_window; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
-    // beginRendering and a viewport over the whole window; false when the frame was refused.
-    bool beginFrame();
+    // Invalidates the window, as a host's paint message would find it (after a resize or an
+    // expose), calls beginRendering and, when the frame opened, sets a viewport over the whole
+    // window. Answers beginRendering's status.
+    int beginFrameStatus();
+    // The same; false when the frame was refused.
+    bool beginFrame() { return beginFrameStatus() == 0; }
     // endRendering, then the presented image into pixels().
     void endFrame();
     // A whole frame: begin, draw, end.
     void frame(const std::function<void(IRenderer3*)>& draw);
+    // Moves the window to the origin with a new client size (the renderer is not told).
+    void resizeWindow(int width, int height);
 
-    // The last presented image, top row first.
-    Rgba pixel(int x, int y) const;
-    const std::vector<Rgba>& pixels() const { return m_presented.all(); }
+    // Reads what the window shows now; pixel() and pixels() answer from it afterwards.
+    const DcPixels& presented();
+    // The image read last (by endFrame or presented()).
+    const DcPixels& image() const { return m_presented; }
+    Rgba pixel(int x, int y) const { return m_presented.rgba(x, y); }
+    std::vector<Rgba> pixels() const { return m_presented.all(); }
     // The pixels of the last presented image that differ from `background`, as "x,y" in row order.
     std::vector<std::pair<int, int>> coverage(Rgba background) const;
     // The pixels inside [x0, x1) x [y0, y1), in row order.
@@ -71,8 +87,20 @@ public:
     // of `mode` is open; the batch is closed behind it.
     std::string errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw);
 
+    // Drops the fixture's faces and hands its reference to the renderer's identity to the
+    // caller, whose Release is then the last one.
+    IUnknown* takeRenderer();
+
 private:
+    void releaseFaces();
+
     ModuleHost m_host;
-    WindowRenderer m_window;
+    int m_width, m_height;
+    HWND m_window = nullptr;
+    IUnknown* m_object = nullptr;
+    IRenderer3* m_renderer = nullptr;
+    IRenderFeatures* m_features = nullptr;
+    IHardwareRendererErrorCodes* m_errors = nullptr;
+    int m_contextResult = -1;
     DcPixels m_presented;
 };

@@ -1,8 +1,9 @@
-// What the renderer tests share: standard error captured (the module's log records), a real
-// window with a renderer drawing into it, and pixels read back the way a host reads them.
+// What the renderer tests share besides the fixture: the pixel types, the pixels of a DC as a
+// host reads them, and a few GL helpers for drawing past the renderer.
 #pragma once
 
 #include "IRenderer.h"
+#include "KelDcPixels.h"
 #include "ModuleHost.h"
 #include "StderrCapture.h"
 #include "kelwin/kelwin.h"
@@ -12,11 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
+    bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
@@ -32,48 +35,44 @@ struct Rgba {
     bool operator!=(const Rgba& o) const { return !(*this == o); }
 };
 
-// The pixels of a DC (a window's presented image, a bitmap or a page), copied with BitBlt into a
-// top-down 32-bit DIB section. (0, 0) is the top-left pixel.
+inline std::ostream& operator<<(std::ostream& out, const Rgba& c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// The pixels of a DC (a window's presented image, a bitmap or a page). (0, 0) is the top-left
+// pixel; outside the picture every pixel reads as transparent black.
 class DcPixels {
 public:
     DcPixels() = default;
-    DcPixels(HDC source, int width, int height) : m_width(width), m_height(height)
+    DcPixels(HDC source, int width, int height) : m_copy(source, width, height) {}
+    explicit DcPixels(KelDcPixels copy) : m_copy(std::move(copy)) {}
+
+    Rgba rgba(int x, int y) const
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        HDC memory = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        m_pixels.assign(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0});
-        const auto* bgra = static_cast<const uint8_t*>(bits);
-        for (size_t i = 0; bgra != nullptr && i < m_pixels.size(); ++i)
-            m_pixels[i] = Rgba{bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i], bgra[4 * i + 3]};
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
+        const uint8_t* p = m_copy.at(x, y);
+        return p != nullptr ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{0, 0, 0, 0};
     }
     Rgb at(int x, int y) const
     {
-        const Rgba& p = rgba(x, y);
+        const Rgba p = rgba(x, y);
         return Rgb{p.r, p.g, p.b};
     }
-    const Rgba& rgba(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
-    // Top row first.
-    const std::vector<Rgba>& all() const { return m_pixels; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    // Every pixel, top row first.
+    std::vector<Rgba> all() const
+    {
+        std::vector<Rgba> pixels;
+        pixels.reserve(static_cast<size_t>(width()) * height());
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                pixels.push_back(rgba(x, y));
+        return pixels;
+    }
+    int width() const { return m_copy.width(); }
+    int height() const { return m_copy.height(); }
 
 private:
-    int m_width = 0, m_height = 0;
-    std::vector<Rgba> m_pixels;
+    KelDcPixels m_copy;
 };
 
 // A box of GL state (the viewport, the scissor box) as x, y, width, height.
@@ -97,67 +96,3 @@ inline void fillRect(const Rgb& colour, int left, int top, int right, int bottom
     glColor4ub(static_cast<GLubyte>(colour.r), static_cast<GLubyte>(colour.g), static_cast<GLubyte>(colour.b), 255);
     glRecti(left, top, right, bottom);
 }
-
-// A window of the given client size with a renderer bound to it, context created.
-class WindowRenderer {
-public:
-    explicit WindowRenderer(ModuleHost& host, int width = 160, int height = 120)
-        : width(width), height(height)
-    {
-        window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
-                                 nullptr, nullptr);
-        object = host.createRenderer();
-        if (object == nullptr)
-            return;
-        renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
-        features = queryFace<IRenderFeatures>(object, IID_IRenderFeatures);
-        errors = queryFace<IHardwareRendererErrorCodes>(object, IID_IHardwareRendererErrorCodes);
-        if (renderer == nullptr || window == nullptr)
-            return;
-        renderer->initialize(window);
-        renderer->setTargetMode(KEL_TARGET_WINDOW);
-        contextResult = renderer->initializeContext();
-    }
-    ~WindowRenderer()
-    {
-        if (errors != nullptr)
-            errors->Release();
-        if (features != nullptr)
-            features->Release();
-        if (renderer != nullptr)
-            renderer->Release();
-        if (object != nullptr)
-            object->Release();
-        if (window != nullptr)
-            DestroyWindow(window);
-    }
-    WindowRenderer(const WindowRenderer&) = delete;
-    WindowRenderer& operator=(const WindowRenderer&) = delete;
-
-    // Opens a frame with the whole window as viewport; the window is invalidated first, as a
-    // host's paint message would find it (after a resize or an expose).
-    int beginFrame()
-    {
-        InvalidateRect(window, nullptr, FALSE);
-        const int result = renderer->beginRendering(0);
-        if (result == 0)
-            renderer->setViewport(0, 0, width, height, 0, 0, width, height);
-        return result;
-    }
-    // What the window shows, read the way a host reads a window.
-    DcPixels presented()
-    {
-        HDC dc = GetDC(window);
-        DcPixels pixels(dc, width, height);
-        ReleaseDC(window, dc);
-        return pixels;
-    }
-
-    int width, height;
-    HWND window = nullptr;
-    IUnknown* object = nullptr;
-    IRenderer3* renderer = nullptr;
-    IRenderFeatures* features = nullptr;
-    IHardwareRendererErrorCodes* errors = nullptr;
-    int contextResult = -1;
-};

@@ -1,0 +1,75 @@
+// The pixels of a device context, read the way a host reads a window: BitBlt into a top-down
+// 32 bpp DIB section. From a window DC that is what the last SwapBuffers presented; from a memory
+// or printer DC it is the selected bitmap. Header-only, for hosts and tests alike.
+//
+//     KelDcPixels pixels = KelDcPixels::ofWindow(window, width, height);
+//     if (pixels.valid()) writePicture(pixels.width(), pixels.height(), pixels.bgra(), pixels.stride());
+#pragma once
+
+#include "kelwin/kelwin.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class KelDcPixels {
+public:
+    KelDcPixels() = default;
+    KelDcPixels(HDC source, int width, int height)
+    {
+        if (source == nullptr || width < 1 || height < 1)
+            return;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HDC memory = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap != nullptr) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            if (BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY)) {
+                GdiFlush();
+                const auto* from = static_cast<const uint8_t*>(bits);
+                m_bgra.assign(from, from + static_cast<size_t>(width) * height * 4);
+                m_width = width;
+                m_height = height;
+            }
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(memory);
+    }
+
+    // What a window shows: its presented pixels.
+    static KelDcPixels ofWindow(HWND window, int width, int height)
+    {
+        HDC dc = GetDC(window);
+        KelDcPixels pixels(dc, width, height);
+        if (dc != nullptr)
+            ReleaseDC(window, dc);
+        return pixels;
+    }
+
+    // False when the copy failed (no such DC, no memory); the picture is then empty.
+    bool valid() const { return !m_bgra.empty(); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // B, G, R, A bytes, top row first, stride() bytes a row.
+    const uint8_t* bgra() const { return m_bgra.data(); }
+    int stride() const { return m_width * 4; }
+    // The four bytes of pixel (x, y), (0, 0) the top-left one; null outside the picture.
+    const uint8_t* at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return nullptr;
+        return m_bgra.data() + (static_cast<size_t>(y) * m_width + x) * 4;
+    }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_bgra;
+};
