@@ -351,3 +351,30 @@ TEST_F(Lines, OnePixelPenCoversThePixelsItRunsThrough)
         EXPECT_EQ(c.pixels, f.coverage(kBlack)) << c.name;
     }
 }
+
+// Built with KEL_GL_CHECKS, every drawing operation reads the GL errors it ends with and logs
+// them with its name; the error left by drawing a rectangle inside an open strip surfaces when
+// the batch closes, since glGetError is not asked inside glBegin/glEnd.
+TEST_F(Lines, GlErrorChecksNameTheOperation)
+{
+#if !KEL_GL_CHECKS
+    GTEST_SKIP() << "built without KEL_GL_CHECKS";
+#else
+    std::string errors = f.captureLog(1, [&] {
+        glEnable(0x7FFF); // an invalid enum, pending when the next operation ends
+        r()->filledRectangle(0, 0, 4, 4);
+    });
+    EXPECT_NE(std::string::npos, errors.find(":filledRectangle ERROR: GL error 0x0500 after filledRectangle\n"))
+        << errors;
+    errors = f.captureLog(1, [&] {
+        r()->moveTo(0.0f, 0.0f, RAL_LINE_STRIP);
+        r()->lineTo(10.0f, 0.0f, false);
+        r()->rectangle(20, 20, 30, 30, true, 0);
+        r()->finalizeLineTos();
+    });
+    EXPECT_EQ(std::string::npos, errors.find("after rectangle")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("ERROR: GL error 0x0502 after finalizeLineTos\n")) << errors;
+    errors = f.captureLog(1, [&] { r()->filledRectangle(0, 0, 4, 4); });
+    EXPECT_EQ(std::string::npos, errors.find("GL error")) << errors;
+#endif
+}

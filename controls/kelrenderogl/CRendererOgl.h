@@ -201,6 +201,11 @@ private:
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
+    // GL state scopes of the drawing operations (KelGlScopes.h)
+    class FillColorScope;
+    class PenColorScope;
+    class ScissorOverride;
+    class GlErrorCheck;
 
 protected:
     // Identity and the small interfaces

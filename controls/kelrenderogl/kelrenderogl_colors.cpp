@@ -7,6 +7,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -49,6 +50,7 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> setColor %d %d %d %d width=%d \"%s\"\n", r, g, b, a, width,
             lineType == 0 ? "solid" : "dot");
+    KEL_GL_CHECK_OPERATION();
     _enter();
 
     // Width and stipple cannot change between glBegin and glEnd: close an open primitive first.
@@ -135,6 +137,7 @@ int CRendererOgl::setBackColor(BYTE r, BYTE g, BYTE b, BYTE a)
 int CRendererOgl::setClearColor(BYTE r, BYTE g, BYTE b, BYTE a)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> r:%d g:%d b:%d a:%d\n", r, g, b, a);
+    KEL_GL_CHECK_OPERATION();
     _enter();
     m_clearColor[0] = r;
     m_clearColor[1] = g;

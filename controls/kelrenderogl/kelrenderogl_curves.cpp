@@ -7,6 +7,7 @@
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
 #include "KelGlEmit.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -21,10 +22,10 @@ constexpr double kTwoPi = 6.283185307179586;
 
 int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)
 {
+    KEL_GL_CHECK_OPERATION();
     if (filled) {
-        _useFillColor();
+        FillColorScope fillColor(*this);
         drawEllipse(x1, y1, x2, y2, true);
-        _restoreColor();
     }
     drawEllipse(x1, y1, x2, y2, false);
     return 0;
@@ -40,38 +41,34 @@ int CRendererOgl::drawEllipse(float x1, float y1, float x2, float y2, bool fill)
     kelgeom::ellipseLoop(x1, y1, x2, y2, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
-    if (m_lineSmoothing)
-        glEnable(GL_LINE_SMOOTH);
+    // After a fill, smoothing stays on for the outline that follows it.
+    const kelgl::LineSmoothScope smooth(m_lineSmoothing, fill);
     glBegin(fill ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
     kelgl::vertices3f(m_curvePoints);
     glEnd();
-    // After a fill, smoothing stays on for the outline that follows it.
-    if (!fill && m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }
 
 int CRendererOgl::arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd, float yEnd)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     if (std::fabs(xStart - xEnd) < 0.1f && std::fabs(yStart - yEnd) < 0.1f)
         return drawEllipse(x1, y1, x2, y2, false);
 
     if (!kelgeom::arcStrip(x1, y1, x2, y2, xStart, yStart, xEnd, yEnd, m_curvePoints))
         return 0;
-    if (m_lineSmoothing)
-        glEnable(GL_LINE_SMOOTH);
+    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
     glBegin(GL_LINE_STRIP);
     kelgl::vertices3f(m_curvePoints);
     glEnd();
-    if (m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }
 
 int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
 {
+    KEL_GL_CHECK_OPERATION();
     kelgeom::bezierStrip(x0, y0, x1, y1, x2, y2, x3, y3, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
@@ -84,10 +81,9 @@ int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float
 int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
                       bool fill)
 {
+    KEL_GL_CHECK_OPERATION();
     _enter();
-    GLboolean wasSmooth = GL_FALSE;
-    glGetBooleanv(GL_LINE_SMOOTH, &wasSmooth);
-    glEnable(GL_LINE_SMOOTH);
+    const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(x1) + x2) * 0.5;
     const double cy = (double(y1) + y2) * 0.5;
@@ -96,11 +92,10 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
     if (fill) {
         points.assign(1, {cx, cy});
         kelgeom::appendArc(points, false, cx, cy, r, startAngle, sweepAngle);
-        _useFillColor();
+        FillColorScope fillColor(*this);
         glBegin(GL_TRIANGLE_FAN);
         kelgl::vertices2d(points);
         glEnd();
-        _restoreColor();
     }
     if (outline) {
         // A whole turn is the circle alone; a slice also runs in to the centre and back.
@@ -115,9 +110,6 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
         kelgl::vertices2d(points);
         glEnd();
     }
-
-    if (!wasSmooth)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }
 
@@ -125,25 +117,25 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
                               float outerX2, float outerY2, float startAngle, float sweepAngle, bool outline,
                               bool fill)
 {
+    KEL_GL_CHECK_OPERATION();
     _enter();
-    GLboolean wasSmooth = GL_FALSE;
-    glGetBooleanv(GL_LINE_SMOOTH, &wasSmooth);
-    glEnable(GL_LINE_SMOOTH);
-    _useFillColor();
+    const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(outerX1) + outerX2) * 0.5;
     const double cy = (double(outerY1) + outerY2) * 0.5;
     const double ri = (double(innerX2) - innerX1) * 0.5;
     const double ro = (double(outerX2) - outerX1) * 0.5;
     std::vector<kelgeom::PointD>& points = m_arcPoints;
-    if (fill) {
-        points.clear();
-        kelgeom::appendRing(points, cx, cy, ri, ro, startAngle, sweepAngle);
-        glBegin(GL_TRIANGLE_STRIP);
-        kelgl::vertices2d(points);
-        glEnd();
+    {
+        FillColorScope fillColor(*this);
+        if (fill) {
+            points.clear();
+            kelgeom::appendRing(points, cx, cy, ri, ro, startAngle, sweepAngle);
+            glBegin(GL_TRIANGLE_STRIP);
+            kelgl::vertices2d(points);
+            glEnd();
+        }
     }
-    _restoreColor();
     if (outline) {
         points.clear();
         kelgeom::appendArc(points, false, cx, cy, ri, startAngle, sweepAngle);
@@ -164,8 +156,5 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
             glEnd();
         }
     }
-
-    if (!wasSmooth)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -30,6 +31,7 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
                                    int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4])
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "--->\n");
+    KEL_GL_CHECK_OPERATION();
     if (points == nullptr || numPoints < 1)
         return 3;
     if (baseLine == nullptr || upperColor == nullptr || lowerColor == nullptr)
@@ -64,17 +66,15 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
         height = std::max(int64_t(0), top - bottom);
     }
     auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    glScissor(toInt(left), toInt(bottom), toInt(width), toInt(height));
 
     kelgeom::gradientStrip(points, numPoints, baseLine, upper, lowerLimit, upperColor, lowerColor, m_gradientPoints);
-    glBegin(GL_TRIANGLE_STRIP);
-    emitGradientVertices(m_gradientPoints);
-    glEnd();
-    if (m_clipActive)
-        glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
-    else
-        _restoreViewportScissor();
-    _restoreColor();
+    {
+        PenColorScope penColor(*this);
+        ScissorOverride band(*this, toInt(left), toInt(bottom), toInt(width), toInt(height));
+        glBegin(GL_TRIANGLE_STRIP);
+        emitGradientVertices(m_gradientPoints);
+        glEnd();
+    }
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---\n");
     return 0;
@@ -84,15 +84,16 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
                                   int upper, const BYTE colors[16])
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
+    KEL_GL_CHECK_OPERATION();
     // Missing arrays hold no pairs.
     const int pairs = (lineA == nullptr || lineB == nullptr || colors == nullptr) ? 0 : std::min(countA, countB);
     if (pairs > 0)
         kelgeom::bandStrip(lineA, lineB, pairs, lowerLimit, upper, colors, m_gradientPoints);
     else
         m_gradientPoints.clear();
+    PenColorScope penColor(*this);
     glBegin(GL_QUAD_STRIP);
     emitGradientVertices(m_gradientPoints);
     glEnd();
-    _restoreColor();
     return 0;
 }

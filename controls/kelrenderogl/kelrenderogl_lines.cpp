@@ -8,12 +8,14 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
 
 int CRendererOgl::moveTo(float x, float y, int mode)
 {
+    KEL_GL_CHECK_OPERATION();
     _enter();
     if (m_inMoveTo && mode != RAL_INTERMEDIATE) {
         finalizeLineTos();
@@ -56,6 +58,7 @@ int CRendererOgl::moveTo(float x, float y, int mode)
 int CRendererOgl::lineTo(float x, float y, bool last)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "x:%f, y:%f%s\n", x, y, last ? ", last" : "");
+    KEL_GL_CHECK_OPERATION();
     _enter();
     if (m_inMoveTo) {
         if (!m_lineBegun) {
@@ -76,6 +79,7 @@ int CRendererOgl::lineTo(float x, float y, bool last)
 int CRendererOgl::finalizeLineTos()
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
+    KEL_GL_CHECK_OPERATION();
     if (m_lineBegun)
         glEnd();
     m_inMoveTo = false;
@@ -99,23 +103,25 @@ int CRendererOgl::polyLine(const POINT* points, int count)
         count = 0;
     if (m_recordGraphicsPath)
         m_graphicsPath.AddPolyline(points, count);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
-    if (m_lineSmoothing)
-        glEnable(GL_LINE_SMOOTH);
+    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < count; ++i)
         glVertex2i(points[i].x, points[i].y);
     glEnd();
+    // Drawn inside an open line batch (the host's fault, logged above), this strip is a
+    // glBegin within glBegin, which GL answers with GL_INVALID_OPERATION; the flag is cleared
+    // here so that it does not surface in an unrelated error check of the host later.
     glGetError();
-    if (m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }
 
 int CRendererOgl::polyPolyLine(const POINT* points, const int* counts, int numValues)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     if (counts == nullptr)
         return 0;

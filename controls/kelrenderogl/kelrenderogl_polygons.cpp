@@ -4,6 +4,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -22,33 +23,29 @@ struct TessVertex {
 int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, spec=%d\n", numPoints, fill, special);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
     if (points == nullptr)
         numPoints = 0;
 
     if (special) {
-        _useFillColor();
+        FillColorScope fillColor(*this);
         _fillSpecialPolygon(fill, points, numPoints);
-        _restoreColor();
         return 0;
     }
     if (fill) {
-        _useFillColor();
+        FillColorScope fillColor(*this);
         glBegin(GL_POLYGON);
         for (int i = 0; i < numPoints; ++i)
             glVertex2i(points[i].x, points[i].y);
         glEnd();
-        _restoreColor();
     }
-    if (m_lineSmoothing)
-        glEnable(GL_LINE_SMOOTH);
+    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < numPoints; ++i)
         glVertex2i(points[i].x, points[i].y);
     glEnd();
-    if (m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
     return 0;
 }
 
@@ -77,6 +74,7 @@ int CRendererOgl::_fillSpecialPolygon(bool fill, const POINT* points, int numPoi
 int CRendererOgl::polyPolygon(const POINT* points, const int* counts, int numValues)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     if (points == nullptr || counts == nullptr)
         return 0;
@@ -105,6 +103,7 @@ void CRendererOgl::_tessCombine(double coords[3], void*[4], float[4], void** out
 
 int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId)
 {
+    KEL_GL_CHECK_OPERATION();
     if (points == nullptr)
         count = 0;
     if (count < 5)

@@ -8,6 +8,7 @@
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
 #include "KelGlEmit.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -17,6 +18,7 @@
 
 int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
 {
+    KEL_GL_CHECK_OPERATION();
     const bool big = std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f;
     if (cornerRadius > 2.5f && big)
         return _universalRectangle(x, y, x2, y2, filled, cornerRadius);
@@ -26,9 +28,8 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     _enter();
 
     if (filled) {
-        _useFillColor();
+        FillColorScope fillColor(*this);
         glRectf(x, y, x2, y2);
-        _restoreColor();
     }
 
     if (m_penWidth >= 2.0f && big) {
@@ -88,11 +89,10 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     const float r = kelgeom::roundedCornerRadius(x2 - x, y2 - y, cornerRadius);
     if (filled) {
         kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
-        _useFillColor();
+        FillColorScope fillColor(*this);
         glBegin(GL_TRIANGLE_FAN);
         kelgl::vertices2f(m_curvePoints);
         glEnd();
-        _restoreColor();
     }
     kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_curvePoints);
     glBegin(GL_LINE_LOOP);
@@ -104,11 +104,11 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
 int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
-    _useFillColor();
+    FillColorScope fillColor(*this);
     glRectf(x, y, x2, y2);
-    _restoreColor();
     return 0;
 }
 
@@ -119,8 +119,10 @@ int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const 
         return 0;
     if (y > y2)
         std::swap(y, y2);
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
+    PenColorScope penColor(*this);
 
     auto color = [colors](int k) {
         const BYTE* c = colors + 4 * k;
@@ -137,6 +139,5 @@ int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const 
     color(3);
     glVertex2f(x2, y2);
     glEnd();
-    _restoreColor();
     return 0;
 }

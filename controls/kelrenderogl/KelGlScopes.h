@@ -1,0 +1,134 @@
+// GL state scopes of the drawing operations: each operation says once which state it changes,
+// and the scope's end hands it back, on every return path.
+//
+// With the build option KEL_GL_CHECKS, KEL_GL_CHECK_OPERATION() at the top of an operation reads
+// glGetError when the operation ends and logs every error it finds with the operation's name;
+// without it, the macro is nothing.
+#pragma once
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+namespace kelgl {
+
+// GL_LINE_SMOOTH on for the duration of a line operation when `on` (the renderer's smoothing
+// property). With leaveOn it is not switched off at the end (an ellipse fill leaves it for its
+// outline).
+class LineSmoothScope {
+public:
+    explicit LineSmoothScope(bool on, bool leaveOn = false) : m_off(on && !leaveOn)
+    {
+        if (on)
+            glEnable(GL_LINE_SMOOTH);
+    }
+    ~LineSmoothScope()
+    {
+        if (m_off)
+            glDisable(GL_LINE_SMOOTH);
+    }
+    LineSmoothScope(const LineSmoothScope&) = delete;
+    LineSmoothScope& operator=(const LineSmoothScope&) = delete;
+
+private:
+    bool m_off;
+};
+
+// GL_LINE_SMOOTH on whatever the property says, and back to what it was.
+class ForcedLineSmoothScope {
+public:
+    ForcedLineSmoothScope()
+    {
+        glGetBooleanv(GL_LINE_SMOOTH, &m_was);
+        glEnable(GL_LINE_SMOOTH);
+    }
+    ~ForcedLineSmoothScope()
+    {
+        if (!m_was)
+            glDisable(GL_LINE_SMOOTH);
+    }
+    ForcedLineSmoothScope(const ForcedLineSmoothScope&) = delete;
+    ForcedLineSmoothScope& operator=(const ForcedLineSmoothScope&) = delete;
+
+private:
+    GLboolean m_was = GL_FALSE;
+};
+
+} // namespace kelgl
+
+// The fill colour current while alive; the pen colour again at the end.
+class CRendererOgl::FillColorScope {
+public:
+    explicit FillColorScope(CRendererOgl& renderer) : m_renderer(renderer) { m_renderer._useFillColor(); }
+    ~FillColorScope() { m_renderer._restoreColor(); }
+    FillColorScope(const FillColorScope&) = delete;
+    FillColorScope& operator=(const FillColorScope&) = delete;
+
+private:
+    CRendererOgl& m_renderer;
+};
+
+// Vertex colours of their own while alive; the pen colour again at the end.
+class CRendererOgl::PenColorScope {
+public:
+    explicit PenColorScope(CRendererOgl& renderer) : m_renderer(renderer) {}
+    ~PenColorScope() { m_renderer._restoreColor(); }
+    PenColorScope(const PenColorScope&) = delete;
+    PenColorScope& operator=(const PenColorScope&) = delete;
+
+private:
+    CRendererOgl& m_renderer;
+};
+
+// A scissor box of an operation's own; the box in force (the clip's, else the viewport's) again
+// at the end.
+class CRendererOgl::ScissorOverride {
+public:
+    ScissorOverride(CRendererOgl& renderer, int left, int bottom, int width, int height) : m_renderer(renderer)
+    {
+        glScissor(left, bottom, width, height);
+    }
+    ~ScissorOverride()
+    {
+        if (m_renderer.m_clipActive)
+            glScissor(m_renderer.m_clipScissor[0], m_renderer.m_clipScissor[1], m_renderer.m_clipScissor[2],
+                      m_renderer.m_clipScissor[3]);
+        else
+            m_renderer._restoreViewportScissor();
+    }
+    ScissorOverride(const ScissorOverride&) = delete;
+    ScissorOverride& operator=(const ScissorOverride&) = delete;
+
+private:
+    CRendererOgl& m_renderer;
+};
+
+// Reads the GL errors an operation left when it ends; an open line primitive (glBegin issued,
+// no glEnd yet) is not asked, since glGetError itself is not allowed there.
+class CRendererOgl::GlErrorCheck {
+public:
+    GlErrorCheck(CRendererOgl& renderer, const char* operation) : m_renderer(renderer), m_operation(operation) {}
+    ~GlErrorCheck()
+    {
+        if (m_renderer.m_lineBegun)
+            return;
+        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+            if (kellog::enabled(kellog::kError))
+                kellog::write(kellog::kError, KEL_LOG_SOURCE, __LINE__, m_operation, m_renderer.getRendererId(),
+                              "ERROR: GL error 0x%04x after %s\n", error, m_operation);
+        }
+    }
+    GlErrorCheck(const GlErrorCheck&) = delete;
+    GlErrorCheck& operator=(const GlErrorCheck&) = delete;
+
+private:
+    CRendererOgl& m_renderer;
+    const char* m_operation;
+};
+
+#if KEL_GL_CHECKS
+#define KEL_GL_CHECK_OPERATION() CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
+#else
+#define KEL_GL_CHECK_OPERATION() ((void)0)
+#endif
