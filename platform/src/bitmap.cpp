@@ -68,6 +68,8 @@ GdiObject* stockObject(int index)
     switch (index) {
     case WHITE_BRUSH: return white;
     case BLACK_BRUSH: return black;
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT: return systemFont();
     default: return nullptr;
     }
 }

@@ -44,6 +44,7 @@ DeviceContext::DeviceContext(DcKind kind) : kind(kind)
 {
     selected[static_cast<int>(GdiKind::Bitmap)] = defaultBitmap();
     selected[static_cast<int>(GdiKind::Brush)] = stockObject(WHITE_BRUSH);
+    selected[static_cast<int>(GdiKind::Font)] = systemFont();
     registry<DeviceContext>().insert(this);
     ++liveCounts().deviceContexts;
 }
@@ -167,6 +168,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type)
     switch (type) {
     case OBJ_BITMAP: return dc->selected[static_cast<int>(GdiKind::Bitmap)];
     case OBJ_BRUSH: return dc->selected[static_cast<int>(GdiKind::Brush)];
+    case OBJ_FONT: return dc->selected[static_cast<int>(GdiKind::Font)];
     default: return nullptr;
     }
 }

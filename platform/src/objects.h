@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kelwin/gdi.h"
+#include "kelwin/text.h"
 #include "kelwin/user.h"
 
 #include <pixman.h>
@@ -51,7 +52,7 @@ struct PixelView {
     }
 };
 
-enum class GdiKind { Bitmap, Brush, Count };
+enum class GdiKind { Bitmap, Brush, Font, Count };
 
 struct GdiObject {
     GdiObject(GdiKind kind, bool stock);
@@ -126,6 +127,9 @@ struct DeviceContext {
     Drawable* bitmapDrawable = nullptr;
     int dotsPerInch = 96;
     Bitmap* page = nullptr; // a printer DC's own page
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF backColour = RGB(255, 255, 255);
+    int backgroundMode = OPAQUE;
 };
 
 // The pixel format of a DC: a window's belongs to the window, as on Win32.
@@ -133,5 +137,7 @@ int& dcPixelFormat(DeviceContext* dc);
 
 Bitmap* defaultBitmap();
 GdiObject* stockObject(int index);
+// The font a DC has until another is selected (SYSTEM_FONT, DEFAULT_GUI_FONT).
+GdiObject* systemFont();
 
 } // namespace kelwin

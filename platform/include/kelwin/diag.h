@@ -10,6 +10,7 @@ struct KelLiveCounts {
     int gdiObjects; // bitmaps, brushes, fonts, regions
     int glContexts;
     int drawables; // EGL surfaces behind windows, bitmaps, pbuffers and buffer regions
+    int gdiplusObjects; // GDI+ images, graphics, brushes, fonts, families and font collections
 };
 
 extern "C" KELWIN_API KelLiveCounts KelGetLiveCounts();

@@ -4,7 +4,21 @@
 #include "kelwin/export.h"
 #include "kelwin/types.h"
 
+// Win32 error codes that the layer's calls answer and GetLastError reports.
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MORE_DATA 234L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+
 extern "C" {
+
+// The calling thread's last error, set by the calls that say so.
+KELWIN_API DWORD GetLastError();
+KELWIN_API void SetLastError(DWORD error);
 
 // $TMPDIR (else /tmp) with a trailing '/'. Returns the length written, 0 on failure, or the
 // size needed (with the terminator) when the buffer is too small.

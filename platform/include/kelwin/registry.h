@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kelwin/export.h"
+#include "kelwin/kernel.h"
 #include "kelwin/types.h"
 
 KELWIN_DECLARE_HANDLE(HKEY);
@@ -20,14 +21,6 @@ typedef DWORD REGSAM;
 #define KEY_WOW64_32KEY 0x0200
 #define REG_SZ 1
 #define REG_EXPAND_SZ 2
-
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MORE_DATA 234L
 
 extern "C" {
 

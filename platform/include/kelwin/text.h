@@ -146,7 +146,4 @@ KELWIN_API BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listB
 KELWIN_API int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* text, int length, WCHAR* out,
                                    int outSize);
 
-KELWIN_API DWORD GetLastError();
-KELWIN_API void SetLastError(DWORD error);
-
 } // extern "C"

@@ -28,6 +28,8 @@ struct PAINTSTRUCT {
 #define SM_CMONITORS 80
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
+#define SYSTEM_FONT 13
+#define DEFAULT_GUI_FONT 17
 
 extern "C" {
 

@@ -1,0 +1,282 @@
+// GDI+ bitmaps in memory, graphics on them, and solid brushes.
+#include "gdiplus_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kelwin {
+
+namespace {
+
+constexpr int kMaxBitmapSide = 16384;
+
+struct GraphicsSettings {
+    TextRenderingHint hint = TextRenderingHintSystemDefault;
+    SmoothingMode smoothing = SmoothingModeNone;
+    InterpolationMode interpolation = InterpolationModeBilinear;
+};
+
+} // namespace
+
+struct GraphicsImpl : GpGraphics, GdiplusObject<GraphicsImpl> {
+    const GpImage* target = nullptr;
+    GraphicsSettings settings;
+    std::vector<std::pair<GraphicsState, GraphicsSettings>> saved;
+    GraphicsState nextState = 1;
+};
+
+struct SolidFillImpl : GpSolidFill, GdiplusObject<SolidFillImpl> {
+    ARGB colour = 0;
+};
+
+BitmapImpl::BitmapImpl(int width, int height) : pixels(new Bitmap(width, height, false, false)) {}
+
+BitmapImpl::~BitmapImpl()
+{
+    delete pixels;
+}
+
+BitmapImpl* graphicsBitmap(GpGraphics* handle)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    return graphics != nullptr ? BitmapImpl::find(graphics->target) : nullptr;
+}
+
+TextRenderingHint graphicsHint(GpGraphics* handle)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    return graphics != nullptr ? graphics->settings.hint : TextRenderingHintSystemDefault;
+}
+
+ARGB solidFillColour(const GpBrush* handle, bool* found)
+{
+    SolidFillImpl* brush = SolidFillImpl::find(handle);
+    *found = brush != nullptr;
+    return brush != nullptr ? brush->colour : 0;
+}
+
+} // namespace kelwin
+
+using namespace kelwin;
+
+GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
+                                   GpBitmap** bitmap)
+{
+    if (bitmap == nullptr)
+        return InvalidParameter;
+    *bitmap = nullptr;
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        return InvalidParameter;
+    if (format != PixelFormat32bppARGB || scan0 != nullptr || stride != 0)
+        return NotImplemented;
+    *bitmap = new BitmapImpl(width, height);
+    return Ok;
+}
+
+GpStatus GdipDisposeImage(GpImage* image)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(image);
+    if (bitmap == nullptr)
+        return InvalidParameter;
+    if (bitmap->dc != nullptr || bitmap->locked)
+        return ObjectBusy;
+    delete bitmap;
+    return Ok;
+}
+
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(image);
+    if (bitmap == nullptr || width == nullptr)
+        return InvalidParameter;
+    *width = static_cast<UINT>(bitmap->pixels->width);
+    return Ok;
+}
+
+GpStatus GdipGetImageHeight(GpImage* image, UINT* height)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(image);
+    if (bitmap == nullptr || height == nullptr)
+        return InvalidParameter;
+    *height = static_cast<UINT>(bitmap->pixels->height);
+    return Ok;
+}
+
+GpStatus GdipBitmapLockBits(GpBitmap* handle, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(handle);
+    if (bitmap == nullptr || data == nullptr || format != PixelFormat32bppARGB ||
+        (flags & ImageLockModeUserInputBuf) != 0)
+        return InvalidParameter;
+    if (bitmap->locked)
+        return WrongState;
+    const Bitmap& pixels = *bitmap->pixels;
+    const GpRect whole{0, 0, pixels.width, pixels.height};
+    const GpRect area = rect != nullptr ? *rect : whole;
+    if (area.X < 0 || area.Y < 0 || area.Width < 1 || area.Height < 1 || area.Width > pixels.width - area.X ||
+        area.Height > pixels.height - area.Y)
+        return InvalidParameter;
+    data->Width = static_cast<UINT>(area.Width);
+    data->Height = static_cast<UINT>(area.Height);
+    data->Stride = pixels.stride;
+    data->PixelFormat = PixelFormat32bppARGB;
+    data->Scan0 = pixels.storage.get() + static_cast<size_t>(area.Y) * pixels.stride + static_cast<size_t>(area.X) * 4;
+    data->Reserved = 0;
+    bitmap->locked = true;
+    return Ok;
+}
+
+GpStatus GdipBitmapUnlockBits(GpBitmap* handle, BitmapData* data)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(handle);
+    if (bitmap == nullptr || data == nullptr)
+        return InvalidParameter;
+    if (!bitmap->locked)
+        return WrongState;
+    bitmap->locked = false;
+    return Ok;
+}
+
+GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics)
+{
+    if (graphics == nullptr)
+        return InvalidParameter;
+    *graphics = nullptr;
+    if (BitmapImpl::find(image) == nullptr)
+        return InvalidParameter;
+    auto* made = new GraphicsImpl;
+    made->target = image;
+    *graphics = made;
+    return Ok;
+}
+
+GpStatus GdipDeleteGraphics(GpGraphics* handle)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr)
+        return InvalidParameter;
+    if (BitmapImpl* bitmap = BitmapImpl::find(graphics->target); bitmap != nullptr && bitmap->dc != nullptr) {
+        DeleteDC(bitmap->dc);
+        bitmap->dc = nullptr;
+    }
+    delete graphics;
+    return Ok;
+}
+
+GpStatus GdipSaveGraphics(GpGraphics* handle, GraphicsState* state)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr || state == nullptr)
+        return InvalidParameter;
+    *state = graphics->nextState++;
+    graphics->saved.emplace_back(*state, graphics->settings);
+    return Ok;
+}
+
+GpStatus GdipRestoreGraphics(GpGraphics* handle, GraphicsState state)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr)
+        return InvalidParameter;
+    // Restoring a state also drops every state saved after it.
+    for (size_t i = graphics->saved.size(); i-- > 0;) {
+        if (graphics->saved[i].first == state) {
+            graphics->settings = graphics->saved[i].second;
+            graphics->saved.resize(i);
+            return Ok;
+        }
+    }
+    return Ok;
+}
+
+GpStatus GdipSetTextRenderingHint(GpGraphics* handle, TextRenderingHint hint)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr || hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit)
+        return InvalidParameter;
+    graphics->settings.hint = hint;
+    return Ok;
+}
+
+GpStatus GdipGetTextRenderingHint(GpGraphics* handle, TextRenderingHint* hint)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr || hint == nullptr)
+        return InvalidParameter;
+    *hint = graphics->settings.hint;
+    return Ok;
+}
+
+GpStatus GdipSetInterpolationMode(GpGraphics* handle, InterpolationMode mode)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr || mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic)
+        return InvalidParameter;
+    graphics->settings.interpolation = mode;
+    return Ok;
+}
+
+GpStatus GdipSetSmoothingMode(GpGraphics* handle, SmoothingMode mode)
+{
+    GraphicsImpl* graphics = GraphicsImpl::find(handle);
+    if (graphics == nullptr || mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias)
+        return InvalidParameter;
+    graphics->settings.smoothing = mode;
+    return Ok;
+}
+
+GpStatus GdipGraphicsClear(GpGraphics* handle, ARGB colour)
+{
+    BitmapImpl* bitmap = graphicsBitmap(handle);
+    if (bitmap == nullptr)
+        return InvalidParameter;
+    const PixelView view = bitmap->pixels->view();
+    for (int y = 0; y < view.height; ++y)
+        std::fill_n(view.row(y), view.width, colour);
+    return Ok;
+}
+
+GpStatus GdipGetDC(GpGraphics* handle, HDC* dc)
+{
+    BitmapImpl* bitmap = graphicsBitmap(handle);
+    if (bitmap == nullptr || dc == nullptr)
+        return InvalidParameter;
+    if (bitmap->dc != nullptr)
+        return ObjectBusy;
+    HDC made = CreateCompatibleDC(nullptr);
+    if (made == nullptr)
+        return OutOfMemory;
+    SelectObject(made, bitmap->pixels);
+    bitmap->dc = made;
+    *dc = made;
+    return Ok;
+}
+
+GpStatus GdipReleaseDC(GpGraphics* handle, HDC dc)
+{
+    BitmapImpl* bitmap = graphicsBitmap(handle);
+    if (bitmap == nullptr || dc == nullptr || bitmap->dc != dc)
+        return InvalidParameter;
+    DeleteDC(dc);
+    bitmap->dc = nullptr;
+    return Ok;
+}
+
+GpStatus GdipCreateSolidFill(ARGB colour, GpSolidFill** brush)
+{
+    if (brush == nullptr)
+        return InvalidParameter;
+    auto* made = new SolidFillImpl;
+    made->colour = colour;
+    *brush = made;
+    return Ok;
+}
+
+GpStatus GdipDeleteBrush(GpBrush* handle)
+{
+    SolidFillImpl* brush = SolidFillImpl::find(handle);
+    if (brush == nullptr)
+        return InvalidParameter;
+    delete brush;
+    return Ok;
+}

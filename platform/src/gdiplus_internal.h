@@ -1,0 +1,69 @@
+// The layer's GDI+ objects behind the flat API's pointers. Each kind keeps the set of its live
+// objects, so that a stale or foreign pointer is refused instead of followed.
+#pragma once
+
+#include "font_face.h"
+#include "kelwin/gdiplus_text.h"
+#include "live_counts.h"
+#include "objects.h"
+
+#include <unordered_set>
+
+struct GpFontFamily {};
+struct GpFontCollection {};
+struct GpFont {};
+struct GpGraphics {};
+
+namespace kelwin {
+
+template <typename Impl>
+std::unordered_set<const void*>& gdiplusObjects()
+{
+    static std::unordered_set<const void*> objects;
+    return objects;
+}
+
+// Each object is its handle: the handle types are empty first bases of the objects.
+template <typename Impl>
+struct GdiplusObject {
+    GdiplusObject()
+    {
+        gdiplusObjects<Impl>().insert(static_cast<const void*>(this));
+        ++liveCounts().gdiplusObjects;
+    }
+    ~GdiplusObject()
+    {
+        gdiplusObjects<Impl>().erase(static_cast<const void*>(this));
+        --liveCounts().gdiplusObjects;
+    }
+    GdiplusObject(const GdiplusObject&) = delete;
+    GdiplusObject& operator=(const GdiplusObject&) = delete;
+
+    template <typename Handle>
+    static Impl* find(const Handle* handle)
+    {
+        if (handle == nullptr || gdiplusObjects<Impl>().count(static_cast<const void*>(handle)) == 0)
+            return nullptr;
+        return static_cast<Impl*>(const_cast<Handle*>(handle));
+    }
+};
+
+// A bitmap's pixels are a GDI bitmap, so that a DC from its graphics draws into the same bytes.
+struct BitmapImpl : GpBitmap, GdiplusObject<BitmapImpl> {
+    BitmapImpl(int width, int height);
+    ~BitmapImpl();
+
+    Bitmap* pixels;
+    HDC dc = nullptr; // handed out by GdipGetDC
+    bool locked = false;
+};
+
+} // namespace kelwin
+
+namespace kelwin {
+// For text drawing: the bitmap a graphics draws into (null when it is gone), its rendering
+// hint, and a solid brush's colour.
+BitmapImpl* graphicsBitmap(GpGraphics* graphics);
+TextRenderingHint graphicsHint(GpGraphics* graphics);
+ARGB solidFillColour(const GpBrush* brush, bool* found);
+} // namespace kelwin
