@@ -7,25 +7,31 @@ DEMO_OUT ?= demo.png
 setup:
 	./scripts/setup.sh
 
+# `make test` (and so CI) builds with warnings as errors; other targets keep what the build
+# folder was configured with (WERROR=ON or OFF sets it).
+WERROR ?=
+CMAKE_WERROR = $(if $(WERROR),-DKEL_WARNINGS_AS_ERRORS=$(WERROR))
+
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_WERROR)
 	cmake --build build -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build build-asan -j $(JOBS)
 
 # The fuzz targets, built with clang; make test runs each for a few seconds, make fuzz for
 # FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 600
 build-fuzz: setup
-	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ_LONG_SECONDS=$(FUZZ_SECONDS)
+	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ_LONG_SECONDS=$(FUZZ_SECONDS) $(CMAKE_WERROR)
 	cmake --build build-fuzz -j $(JOBS)
 
 demo: build
 	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
 
+test: WERROR = ON
 test: build build-asan build-fuzz
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure

@@ -132,8 +132,8 @@ TEST_F(ExportsTest, VersionIsTheOneInTheModuleFile)
 {
     int major = -7, minor = -7;
     EXPECT_EQ(host.version(99, &major, &minor), 1);
-    EXPECT_EQ(major, 10);
-    EXPECT_EQ(minor, 1203);
+    EXPECT_EQ(major, KELRENDEROGL2_VERSION_MAJOR);
+    EXPECT_EQ(minor, KELRENDEROGL2_VERSION_MINOR);
 
     // The module's own block says the same, so Version's answer is the block's, not its fall-back.
     DWORD handle = 99;
@@ -148,10 +148,10 @@ TEST_F(ExportsTest, VersionIsTheOneInTheModuleFile)
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 10);
-    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), 1203);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), KELRENDEROGL2_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), KELRENDEROGL2_VERSION_MINOR);
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
-    EXPECT_STREQ(static_cast<const char*>(value), "10.1203.0.0");
+    EXPECT_STREQ(static_cast<const char*>(value), KELRENDEROGL2_FILE_VERSION);
 }
 
 TEST_F(ExportsTest, FileWithoutVersionBlockHasNoVersionInformation)
@@ -198,6 +198,7 @@ TEST(ExportsUnloadTest, UnloadingReleasesAnEnvironmentStillHeld)
         ASSERT_TRUE(host.loaded());
         host.controlSetEnvironment(&environment, 0);
         EXPECT_EQ(environment.refs, 1);
+        host.closeWithoutPreUnload();
     }
     EXPECT_EQ(environment.refs, 0);
 }

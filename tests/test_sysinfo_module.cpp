@@ -51,7 +51,7 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
     ASSERT_NE(moduleAt, std::string::npos) << module;
     const std::string moduleRecord = text.substr(moduleAt, text.find("\n\n", moduleAt) - moduleAt);
     EXPECT_NE(moduleRecord.find("\tModule Desc: KEL OpenGL renderer\n"), std::string::npos) << moduleRecord;
-    EXPECT_NE(moduleRecord.find("\tModule Version: 10.1203.0.0"), std::string::npos) << moduleRecord;
+    EXPECT_NE(moduleRecord.find("\tModule Version: " KELRENDEROGL2_FILE_VERSION), std::string::npos) << moduleRecord;
 
     // A second renderer of the process asks in vain.
     IUnknown* second = host.createRenderer();

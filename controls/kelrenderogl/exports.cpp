@@ -2,6 +2,7 @@
 #include "CRendererOgl.h"
 #include "KelIdentifiers.h"
 #include "KelModule.h"
+#include "KelVersion.h"
 
 #include <new>
 
@@ -46,7 +47,7 @@ KEL_EXPORT int ControlSetEnvironment(IUnknown* environment, int)
 
 KEL_EXPORT int Version(int, int* major, int* minor)
 {
-    int versionMajor = 10, versionMinor = 1203;
+    int versionMajor = KELRENDEROGL2_VERSION_MAJOR, versionMinor = KELRENDEROGL2_VERSION_MINOR;
     char path[257] = {};
     DWORD handle = 0;
     if (GetModuleFileNameA(s_module, path, sizeof(path) - 1) != 0) {

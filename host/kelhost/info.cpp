@@ -1,15 +1,11 @@
 // kelhost info: loads the module as a host does, creates one renderer and prints the module
 // version and what the fresh renderer answers, one "name: value" per line.
+#include "command_line.h"
 #include "kelhost.h"
 
-#include "IRenderer.h"
-#include "KelModule.h"
-
-#include <dlfcn.h>
+#include "KelModuleLoader.h"
 
 #include <cstdio>
-#include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -26,15 +22,6 @@ constexpr Feature kFeatures[] = {
     {KEL_FEATURE_GDI_FONT_RENDERING, "GDI glyph rendering"},
     {KEL_FEATURE_SURFACE_MARKERS_FIRST, "surface markers first"},
 };
-
-template <typename T>
-T* query(IUnknown* object, const IID& iid)
-{
-    void* face = nullptr;
-    if (object->QueryInterface(iid, &face) != S_OK)
-        return nullptr;
-    return static_cast<T*>(face);
-}
 
 void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRendererErrorCodes* errors)
 {
@@ -55,64 +42,33 @@ void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRen
     printf("error code: %d\n", errors->getErrorCode());
 }
 
-// Creates a renderer, prints it and releases every reference taken; false when it cannot.
-bool showRenderer(PFN_ControlFactoryX factory)
+int runInfo(int argc, char** argv)
 {
-    IUnknown* object = nullptr;
-    if (factory(KEL_CLASS_RENDERER, &object, 0) != 1 || object == nullptr) {
-        fprintf(stderr, "kelhost: the module created no renderer\n");
-        return false;
+    std::string module;
+    CommandLine cli("info", "[--module PATH]",
+                    "Loads the module as a host does and prints its version and what a fresh renderer answers,\n"
+                    "one \"name: value\" per line.");
+    cli.module(&module);
+    if (const auto status = cli.parse(argc, argv))
+        return *status;
+
+    KelModuleLoader loader(module);
+    if (!loader.loaded()) {
+        fprintf(stderr, "kelhost info: %s\n", loader.error().c_str());
+        return 1;
     }
-    auto* renderer = query<IRenderer3>(object, IID_IRenderer3);
-    auto* features = query<IRenderFeatures>(object, IID_IRenderFeatures);
-    auto* errors = query<IHardwareRendererErrorCodes>(object, IID_IHardwareRendererErrorCodes);
-    const bool complete = renderer != nullptr && features != nullptr && errors != nullptr;
-    if (complete)
-        printRenderer(renderer, features, errors);
-    else
-        fprintf(stderr, "kelhost: the renderer lacks one of its interfaces\n");
-    for (IUnknown* face : {static_cast<IUnknown*>(renderer), static_cast<IUnknown*>(features),
-                           static_cast<IUnknown*>(errors), object}) {
-        if (face != nullptr)
-            face->Release();
+    printf("module: %s\n", module.c_str());
+    printf("version: %d.%d\n", loader.versionMajor(), loader.versionMinor());
+    printf("built for: %s\n", KELRENDEROGL2_VERSION);
+    const KelRendererObject object = loader.createRenderer();
+    if (!object) {
+        fprintf(stderr, "kelhost info: %s\n", loader.error().c_str());
+        return 1;
     }
-    return complete;
+    printRenderer(object.renderer, object.features, object.errors);
+    return 0;
 }
 
 } // namespace
 
-int runInfo(int argc, char** argv)
-{
-    const char* path = KEL_MODULE_DIR "/libkelrenderogl2.so";
-    for (int i = 0; i < argc; ++i) {
-        if (strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-            path = argv[++i];
-        } else {
-            fprintf(stderr, "usage: kelhost info [--module PATH]\n");
-            return 2;
-        }
-    }
-
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        fprintf(stderr, "kelhost: cannot load %s: %s\n", path, dlerror());
-        return 1;
-    }
-    auto factory = reinterpret_cast<PFN_ControlFactoryX>(dlsym(module, "ControlFactoryX"));
-    auto version = reinterpret_cast<PFN_Version>(dlsym(module, "Version"));
-    auto preUnload = reinterpret_cast<PFN_KELPreUnload>(dlsym(module, "KELPreUnload"));
-    if (factory == nullptr || version == nullptr || preUnload == nullptr) {
-        fprintf(stderr, "kelhost: %s lacks the module exports\n", path);
-        dlclose(module);
-        return 1;
-    }
-
-    int major = 0, minor = 0;
-    version(0, &major, &minor);
-    printf("module: %s\n", path);
-    printf("version: %d.%d\n", major, minor);
-    const bool shown = showRenderer(factory);
-    preUnload();
-    dlclose(module);
-    return shown ? 0 : 1;
-}
+KELHOST_COMMAND(info, "print the module version and a fresh renderer's answers", runInfo);

@@ -1,15 +1,58 @@
 // kelhost: loads libkelrenderogl2.so the way a host application does and exercises it.
 #include "kelhost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace {
+
+std::vector<KelhostCommand>& registry()
+{
+    static std::vector<KelhostCommand> commands;
+    return commands;
+}
+
+void printUsage(FILE* out)
+{
+    fprintf(out, "usage: kelhost COMMAND [OPTIONS]\n       kelhost COMMAND --help\n\ncommands:\n");
+    for (const KelhostCommand& command : kelhostCommands())
+        fprintf(out, "  %-10s %s\n", command.name, command.summary);
+}
+
+} // namespace
+
+bool registerKelhostCommand(const KelhostCommand& command)
+{
+    registry().push_back(command);
+    return true;
+}
+
+std::vector<KelhostCommand> kelhostCommands()
+{
+    std::vector<KelhostCommand> commands = registry();
+    std::sort(commands.begin(), commands.end(),
+              [](const KelhostCommand& a, const KelhostCommand& b) { return strcmp(a.name, b.name) < 0; });
+    return commands;
+}
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && strcmp(argv[1], "info") == 0)
-        return runInfo(argc - 2, argv + 2);
-    if (argc >= 2 && strcmp(argv[1], "demo") == 0)
-        return runDemo(argc - 2, argv + 2);
-    fprintf(stderr, "usage: kelhost info [--module PATH]\n       kelhost demo --out FILE.png [--size WxH]\n");
+    if (argc < 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printUsage(stdout);
+        return 0;
+    }
+    for (const KelhostCommand& command : kelhostCommands()) {
+        if (name == command.name)
+            return command.run(argc - 2, argv + 2);
+    }
+    fprintf(stderr, "kelhost: unknown command '%s'\n", name.c_str());
+    printUsage(stderr);
     return 2;
 }

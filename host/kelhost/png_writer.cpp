@@ -35,3 +35,8 @@ bool writePng(const char* path, int width, int height, const uint8_t* bgra, int 
     png_destroy_write_struct(&png, &info);
     return fclose(file) == 0;
 }
+
+bool writePng(const char* path, const KelDcPixels& pixels)
+{
+    return pixels.valid() && writePng(path, pixels.width(), pixels.height(), pixels.bgra(), pixels.stride());
+}

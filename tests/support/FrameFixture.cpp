@@ -6,60 +6,33 @@ FrameFixture::FrameFixture(int width, int height) : m_width(width), m_height(hei
 {
     m_window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
                                nullptr, nullptr);
-    m_object = m_host.createRenderer();
-    if (m_object == nullptr)
+    m_object = m_host.createRendererObject();
+    if (m_object.renderer == nullptr || m_window == nullptr)
         return;
-    m_renderer = queryFace<IRenderer3>(m_object, IID_IRenderer3);
-    m_features = queryFace<IRenderFeatures>(m_object, IID_IRenderFeatures);
-    m_errors = queryFace<IHardwareRendererErrorCodes>(m_object, IID_IHardwareRendererErrorCodes);
-    if (m_renderer == nullptr || m_window == nullptr)
-        return;
-    m_renderer->initialize(m_window);
-    m_renderer->setTargetMode(KEL_TARGET_WINDOW);
-    m_contextResult = m_renderer->initializeContext();
+    m_object.renderer->initialize(m_window);
+    m_object.renderer->setTargetMode(KEL_TARGET_WINDOW);
+    m_contextResult = m_object.renderer->initializeContext();
 }
 
 FrameFixture::~FrameFixture()
 {
-    releaseFaces();
-    if (m_object != nullptr)
-        m_object->Release();
+    m_object.reset();
     if (m_window != nullptr)
         DestroyWindow(m_window);
-}
-
-void FrameFixture::releaseFaces()
-{
-    for (IUnknown* face : {static_cast<IUnknown*>(m_errors), static_cast<IUnknown*>(m_features),
-                           static_cast<IUnknown*>(m_renderer)}) {
-        if (face != nullptr)
-            face->Release();
-    }
-    m_errors = nullptr;
-    m_features = nullptr;
-    m_renderer = nullptr;
-}
-
-IUnknown* FrameFixture::takeRenderer()
-{
-    releaseFaces();
-    IUnknown* object = m_object;
-    m_object = nullptr;
-    return object;
 }
 
 int FrameFixture::beginFrameStatus()
 {
     InvalidateRect(m_window, nullptr, FALSE);
-    const int result = m_renderer->beginRendering(0);
+    const int result = m_object.renderer->beginRendering(0);
     if (result == 0)
-        m_renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
+        m_object.renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
     return result;
 }
 
 void FrameFixture::endFrame()
 {
-    m_renderer->endRendering(false);
+    m_object.renderer->endRendering(false);
     presented();
 }
 
@@ -67,7 +40,7 @@ void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
 {
     if (!beginFrame())
         return;
-    draw(m_renderer);
+    draw(m_object.renderer);
     endFrame();
 }
 
@@ -149,17 +122,17 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
 std::string FrameFixture::captureLog(int mask, const std::function<void()>& action)
 {
     StderrCapture capture;
-    m_renderer->setLogMask(mask);
+    m_object.renderer->setLogMask(mask);
     action();
-    m_renderer->setLogMask(0);
+    m_object.renderer->setLogMask(0);
     return capture.finish();
 }
 
 std::string FrameFixture::errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw)
 {
     return captureLog(1, [&] {
-        m_renderer->moveTo(1.0f, 1.0f, mode);
-        draw(m_renderer);
-        m_renderer->finalizeLineTos();
+        m_object.renderer->moveTo(1.0f, 1.0f, mode);
+        draw(m_object.renderer);
+        m_object.renderer->finalizeLineTos();
     });
 }

@@ -44,12 +44,13 @@ public:
     FrameFixture& operator=(const FrameFixture&) = delete;
 
     // The renderer is loaded, its context made and its window ready to paint.
-    bool ready() const { return m_renderer != nullptr && m_contextResult == 0; }
+    bool ready() const { return m_object.renderer != nullptr && m_contextResult == 0; }
     // What initializeContext answered (-1 when no renderer was made).
     int contextResult() const { return m_contextResult; }
-    IRenderer3* renderer() const { return m_renderer; }
-    IRenderFeatures* features() const { return m_features; }
-    IHardwareRendererErrorCodes* errors() const { return m_errors; }
+    IRenderer3* renderer() const { return m_object.renderer; }
+    IRenderer3D2* renderer3D() const { return m_object.renderer3D; }
+    IRenderFeatures* features() const { return m_object.features; }
+    IHardwareRendererErrorCodes* errors() const { return m_object.errors; }
     HWND window() const { return m_window; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -89,18 +90,13 @@ public:
 
     // Drops the fixture's faces and hands its reference to the renderer's identity to the
     // caller, whose Release is then the last one.
-    IUnknown* takeRenderer();
+    IUnknown* takeRenderer() { return m_object.release(); }
 
 private:
-    void releaseFaces();
-
     ModuleHost m_host;
     int m_width, m_height;
     HWND m_window = nullptr;
-    IUnknown* m_object = nullptr;
-    IRenderer3* m_renderer = nullptr;
-    IRenderFeatures* m_features = nullptr;
-    IHardwareRendererErrorCodes* m_errors = nullptr;
+    KelRendererObject m_object;
     int m_contextResult = -1;
     DcPixels m_presented;
 };

@@ -1,30 +1,20 @@
-// Loads the module the way a host does (dlopen and the four exports) and calls interface slots
-// by their number in the object's table, so that tests check the binary contract itself.
+// The module of this build, loaded the way a host loads it (the SDK's loader: dlopen, the four
+// exports, the version check), and interface slots called by their number in the object's table,
+// so that tests check the binary contract itself.
 #pragma once
 
-#include "KelModule.h"
+#include "KelModuleLoader.h"
 
 #include <cstddef>
 
-class ModuleHost {
+class ModuleHost : public KelModuleLoader {
 public:
     ModuleHost();
-    ~ModuleHost();
-    ModuleHost(const ModuleHost&) = delete;
-    ModuleHost& operator=(const ModuleHost&) = delete;
-
-    bool loaded() const { return m_module != nullptr; }
-
-    PFN_ControlFactoryX controlFactoryX = nullptr;
-    PFN_ControlSetEnvironment controlSetEnvironment = nullptr;
-    PFN_Version version = nullptr;
-    PFN_KELPreUnload preUnload = nullptr;
 
     // A new renderer's identity (host-control face) with one reference, or null.
-    IUnknown* createRenderer();
-
-private:
-    void* m_module = nullptr;
+    IUnknown* createRenderer() { return KelModuleLoader::createRenderer().release(); }
+    // A new renderer with its faces.
+    KelRendererObject createRendererObject() { return KelModuleLoader::createRenderer(); }
 };
 
 // The face that QueryInterface answers for iid, with a reference; null when refused.

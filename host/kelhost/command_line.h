@@ -1,0 +1,50 @@
+// The options of one kelhost command: `--name VALUE` pairs, checked as they are read. An
+// unknown option, a missing value or a bad size is an error with a message and exit status 2;
+// `--help` prints the command's usage and exits with 0.
+//
+//     CommandLine cli("demo", "--out FILE.png [--size WxH] [--module PATH]", "Renders ...");
+//     cli.text("--out", &out).size("--size", &width, &height).module(&module);
+//     if (auto status = cli.parse(argc, argv)) return *status;
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CommandLine {
+public:
+    CommandLine(const char* command, const char* synopsis, const char* description);
+
+    // An option whose value is any text.
+    CommandLine& text(const char* option, std::string* value, const char* help);
+    // An option WIDTHxHEIGHT, each between 1 and kMaxSize.
+    CommandLine& size(const char* option, int* width, int* height, const char* help);
+    // --module PATH, with the default of moduleNextToKelhost().
+    CommandLine& module(std::string* path);
+
+    // The exit status when the command should stop here (help shown, or an error), else nothing.
+    std::optional<int> parse(int argc, char** argv);
+    // Reports an error of the command's arguments; returns the exit status for it.
+    int fail(const std::string& message) const;
+
+    static constexpr int kMaxSize = 8192;
+
+private:
+    struct Option {
+        const char* name;
+        const char* help;
+        std::string* text;
+        int* width;
+        int* height;
+    };
+    void printUsage() const;
+
+    const char* m_command;
+    const char* m_synopsis;
+    const char* m_description;
+    std::vector<Option> m_options;
+};
+
+// libkelrenderogl2.so in kelhost's own library folder (lib/ beside bin/, as in the build and the
+// installed tree), else beside the kelhost executable itself.
+std::string moduleNextToKelhost();
