@@ -27,6 +27,10 @@ inline bool inRegionSquare(int64_t x, int64_t y)
 inline bool expectedInside(const std::vector<ReferenceFigure>& figures, int64_t x, int64_t y, int64_t dx = 0,
                            int64_t dy = 0)
 {
+    // Only pixels of the 32-bit range can be inside; a box ends one past its last pixel, so the
+    // last value of the range never is.
+    if (x < INT32_MIN || y < INT32_MIN || x >= INT32_MAX || y >= INT32_MAX)
+        return false;
     x -= dx;
     y -= dy;
     return inRegionSquare(x, y) && referenceInside(figures, x, y);

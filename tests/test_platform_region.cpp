@@ -319,3 +319,36 @@ TEST(PlatformRegion, SteepAndFarFiguresAreExactInsideTheSquare)
 }
 
 } // namespace
+
+namespace {
+
+// A move toward the ends of the range keeps what still fits and drops the rest whole: no box is
+// left cut to nothing.
+TEST(PlatformRegion, OffsetToTheEndsOfTheRangeDropsWhatLeavesIt)
+{
+    struct Case {
+        int dx, dy;
+        RECT expected; // left > right: nothing left
+    };
+    const Case cases[] = {
+        {INT32_MAX - 15, 0, {INT32_MAX - 15, 0, INT32_MAX - 5, 10}},
+        {INT32_MAX - 5, 0, {INT32_MAX - 5, 0, INT32_MAX, 10}},
+        {0, INT32_MIN + 5, {0, INT32_MIN + 5, 10, INT32_MIN + 15}},
+        {INT32_MAX, INT32_MAX, {1, 0, 0, 0}},
+        {INT32_MIN, 0, {INT32_MIN, 0, INT32_MIN + 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        HRGN region = regionOf({kSquare});
+        const bool empty = c.expected.left > c.expected.right;
+        EXPECT_EQ(OffsetRgn(region, c.dx, c.dy), empty ? NULLREGION : SIMPLEREGION);
+        const std::vector<RECT> rects = rectanglesOf(region);
+        ASSERT_EQ(rects.size(), empty ? 0u : 1u);
+        if (!empty) {
+            EXPECT_TRUE(sameRect(rects[0], c.expected));
+        }
+        DeleteObject(region);
+    }
+}
+
+} // namespace

@@ -312,6 +312,13 @@ int OffsetRgn(HRGN handle, int x, int y)
     KelRegion* region = regionOf(handle);
     if (region == nullptr)
         return RGN_ERROR;
+    // What would leave the 32-bit range goes first, so that no box is cut to nothing on the way.
+    const int64_t left = std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - x);
+    const int64_t right = std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - x);
+    const int64_t top = std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - y);
+    const int64_t bottom = std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - y);
+    pixman_region32_intersect_rect(&region->area, &region->area, static_cast<int>(left), static_cast<int>(top),
+                                   static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
     pixman_region32_translate(&region->area, x, y);
     return kindOf(&region->area);
 }

@@ -62,7 +62,8 @@ KELWIN_API BOOL PtInRegion(HRGN region, int x, int y);
 // With data null: the bytes the region's data needs. Otherwise, when size is at least that,
 // fills data and returns size; when it is less, returns 0.
 KELWIN_API DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
-// The region's kind afterwards, or RGN_ERROR for a handle that is not a region.
+// The region's kind afterwards, or RGN_ERROR for a handle that is not a region. Pixels that the
+// move would carry out of the 32-bit range are dropped.
 KELWIN_API int OffsetRgn(HRGN region, int x, int y);
 
 } // extern "C"
