@@ -58,12 +58,7 @@ KelDcPixels renderPage(KelModuleLoader& loader, const GalleryPage& page, std::st
     IRenderer3* r = window.renderer();
     r->setClearColor(255, 255, 255, 255);
     r->clear();
-    void* face = nullptr;
-    r->QueryInterface(IID_IRenderer3D2, &face);
-    auto* renderer3D = static_cast<IRenderer3D2*>(face);
-    page.draw(GalleryCanvas{r, renderer3D, kPageWidth, kPageHeight});
-    if (renderer3D != nullptr)
-        renderer3D->Release();
+    page.draw(GalleryCanvas{r, window.renderer3D(), kPageWidth, kPageHeight});
     window.endFrame();
     return window.presented();
 }

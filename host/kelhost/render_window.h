@@ -18,6 +18,7 @@ public:
     // Empty when the renderer is ready to draw; else what went wrong.
     const std::string& error() const { return m_error; }
     IRenderer3* renderer() const { return m_object.renderer; }
+    IRenderer3D2* renderer3D() const { return m_object.renderer3D; }
     int width() const { return m_width; }
     int height() const { return m_height; }
 
