@@ -254,6 +254,7 @@ private:
     int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
     LONGLONG m_frameStart = 0;
     PAINTSTRUCT m_paint = {};
+    bool m_showStatistics = false; // draw the statistics overlay at the end of this frame
     int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
     bool m_clipActive = false;
     int m_clipScissor[4] = {0, 0, 0, 0}; // the active clip's box, as m_viewportScissor
@@ -303,6 +304,9 @@ private:
 
     // Ellipses, arcs and curves
     int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
+    // The drawing area widened by the pen, for shapes whose extent is far beyond any target;
+    // false for smaller shapes, which are drawn whole, and for stippled outlines.
+    bool _visibleBox(double extent, bool outline, kelgeom::VisibleBox* box);
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;
