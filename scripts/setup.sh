@@ -4,7 +4,7 @@ set -e
 packages="cmake g++ make pkg-config git
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libpixman-1-dev libpng-dev libcairo2-dev
-  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
   libgtest-dev libbenchmark-dev binutils"
 missing=""
 for p in $packages; do

@@ -835,20 +835,8 @@ struct PendingSlot {
 
 TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
 {
-    LOGFONTA desc{};
-    int x = 0, y = 0;
+    int x = 0;
     const PendingSlot pending[] = {
-        {49, [&](void* f) { return callSlot<int>(f, 49, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
-        {50, [](void* f) { return callSlot<int>(f, 50, 12, 0, 0, "Liberation Sans"); }},
-        {51, [&](void* f) { return callSlot<int>(f, 51, 1, static_cast<const LOGFONTA*>(&desc), 0); }},
-        {53, [&](void* f) { return callSlot<int>(f, 53, 1, &desc); }},
-        {54, [&](void* f) { return callSlot<int>(f, 54, 1, static_cast<const LOGFONTA*>(&desc)); }},
-        {55, [](void* f) { return callSlot<int>(f, 55, 1, 0); }},
-        {56, [](void* f) { return callSlot<int>(f, 56, 1); }},
-        {60, [](void* f) { return callSlot<int>(f, 60, 1.0f, 1.0f, u"ab", 2, true, 0u); }},
-        {61, [](void* f) { return callSlot<int>(f, 61, 1.0f, 1.0f, "ab", 2, true, 0u); }},
-        {62, [&](void* f) { return callSlot<int>(f, 62, u"ab", 2, &x, &y, 0u); }},
-        {63, [&](void* f) { return callSlot<int>(f, 63, "ab", 2, &x, &y, 0u); }},
         {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
         {101, [&](void* f) { return callSlot<int>(f, 101, &x); }},
         {102, [](void* f) { return callSlot<int>(f, 102, 1); }},

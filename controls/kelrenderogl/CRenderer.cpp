@@ -4,6 +4,7 @@
 #include "kelwin/user.h"
 
 #include <cstring>
+#include <new>
 
 CRenderer::CRenderer()
 {
@@ -65,6 +66,22 @@ bool CRenderer::getCachedFont(int id, LOGFONTA* out, bool* isPointFont)
 bool CRenderer::getCachedFont(int id, LOGFONTA* out)
 {
     return getCachedFont(id, out, nullptr);
+}
+
+KelFontEntry* CRenderer::_storeFontDesc(int id, const LOGFONTA* desc)
+{
+    if (desc == nullptr)
+        return nullptr;
+    const auto found = m_fontCache.find(id);
+    if (found != m_fontCache.end())
+        return memcmp(&found->second->desc, desc, sizeof(LOGFONTA)) == 0 ? found->second : nullptr;
+    auto* entry = new (std::nothrow) KelFontEntry;
+    if (entry == nullptr)
+        return nullptr;
+    entry->desc = *desc;
+    entry->id = id;
+    m_fontCache.emplace(id, entry);
+    return entry;
 }
 
 void CRenderer::setProperty(int key, int value)

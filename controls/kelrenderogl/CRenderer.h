@@ -26,10 +26,22 @@ struct KelRenderTarget {
     bool rect(RECT* out) const;
 };
 
-// One cached font description (the font objects themselves belong to the font kinds).
+class FTFont;
+class KelDisplayListFont;
+class CTextureFont;
+
+// One cached font: the host's description and, once an activation made it, the font object of
+// the kind `hint` names (exactly one of the three pointers, owned).
 struct KelFontEntry {
     LOGFONTA desc;
-    bool isPointFont;
+    bool isPointFont = false;
+    int id = 0;
+    int hint = 0;         // the kind last tried; fixed once created
+    bool created = false; // the font object exists
+    FTFont* ftglFont = nullptr;             // kinds 0 and 1
+    KelDisplayListFont* listFont = nullptr; // kind 2
+    CTextureFont* textureFont = nullptr;    // kind 6
+    bool hasFont() const { return ftglFont != nullptr || listFont != nullptr || textureFont != nullptr; }
 };
 
 class CRenderer : public IRenderer3, public IRenderFontName {
@@ -87,6 +99,10 @@ public:
     HRESULT setFontName(unsigned index, const char* name) override;
 
 protected:
+    // Adds an entry for a new ID, or returns the existing one when its description is the same
+    // byte for byte; null when desc is null or differs from the one cached.
+    KelFontEntry* _storeFontDesc(int id, const LOGFONTA* desc);
+
     enum { kFontNameCount = 5, kFontNameLength = 32 };
 
     bool m_recordGraphicsPath = false;

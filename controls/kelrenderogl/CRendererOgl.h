@@ -13,6 +13,8 @@
 #include "KelGeometry.h"
 #include "kelwin/kelwin.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class CRendererOgl : public CRenderer,
@@ -137,7 +139,7 @@ public:
     int STDMETHODCALLTYPE pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
                               bool fill) override;
 
-    // Fonts and text (not built yet: kelrenderogl_pending.cpp)
+    // Font cache and face resolution (kelrenderogl_fonts.cpp), text (kelrenderogl_text.cpp)
     int STDMETHODCALLTYPE setFont(int id, const LOGFONTA* desc, int hint) override;
     int STDMETHODCALLTYPE setFont(int height, int width, int hint, const char* face) override;
     int STDMETHODCALLTYPE setPointFont(int id, const LOGFONTA* desc, int unused) override;
@@ -199,6 +201,21 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
+    // Font helpers (kelrenderogl_fonts.cpp)
+    void _initializeFontState();
+    static void _substituteFace(LOGFONTA* desc);
+    FTFont* _createFont(const char* face, unsigned height, int width, int hint);
+    bool _resolveFontFile(const std::string& key, std::string* path);
+    void _destroyFontObject(KelFontEntry* entry);
+    int _logPixels(int axis);
+    int _pointsToPixels(unsigned points);
+    // Text helpers (kelrenderogl_text.cpp)
+    template <typename Char>
+    int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);
+    template <typename Char>
+    int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
+    void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
+    int _lineStep();
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _probeOffscreenSupport();
     // GL state scopes of the drawing operations (KelGlScopes.h)
@@ -249,6 +266,14 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
+
+    // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
+    KelFontEntry* m_currentFont = nullptr;
+    KelFontEntry* m_legacyFont = nullptr; // made by the legacy setFont, kept out of the cache
+    std::map<unsigned, LOGFONTA> m_legacyFontDescs; // remembered by the legacy setFont, by ID
+    char m_fontsDirectory[256] = {};
+    std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
+    std::string m_fontFilePath; // the file of the FTGL font made last
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.

@@ -120,6 +120,7 @@ int CRendererOgl::_initializeInternal()
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
     m_inMoveTo = false;
     m_lineBegun = false;
+    _initializeFontState();
     free(m_vendor);
     m_vendor = nullptr;
 
@@ -295,19 +296,6 @@ void CRendererOgl::_releaseContext()
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);
     m_target.context = nullptr;
-}
-
-// Font objects belong to the context they were built in. Every ID is offered once, so that an
-// ID the font code keeps cannot hold the clean-up in a loop.
-void CRendererOgl::ClearFonts()
-{
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--->\n");
-    std::vector<int> ids;
-    ids.reserve(m_fontCache.size());
-    for (const auto& entry : m_fontCache)
-        ids.push_back(entry.first);
-    for (const int id : ids)
-        deleteFont(id);
 }
 
 void CRendererOgl::_cleanup()

@@ -1,0 +1,277 @@
+#include "KelFtglFonts.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+void KelGlyphSize::set(unsigned widthPoints, unsigned heightPoints, unsigned resolution)
+{
+    m_width = widthPoints;
+    m_height = heightPoints;
+    m_resolution = resolution;
+    m_sizedFace = nullptr;
+}
+
+bool KelGlyphSize::apply(FT_GlyphSlot slot, FT_Int loadFlags)
+{
+    if (slot == nullptr)
+        return false;
+    if (m_width == 0 || m_width == m_height)
+        return true;
+    // FaceSize gave the face its height; the width is set once, and this first glyph, loaded
+    // before it, is loaded again. Later glyphs load at both.
+    if (m_sizedFace != slot->face) {
+        if (FT_Set_Char_Size(slot->face, static_cast<FT_F26Dot6>(m_width) * 64, static_cast<FT_F26Dot6>(m_height) * 64,
+                             m_resolution, m_resolution) != 0)
+            return false;
+        m_sizedFace = slot->face;
+        return FT_Load_Glyph(slot->face, slot->glyph_index, loadFlags) == 0;
+    }
+    return true;
+}
+
+bool kelSetCharSize(FTFont* font, unsigned widthPoints, unsigned heightPoints, unsigned resolution)
+{
+    if (font == nullptr || font->Error() != 0 || heightPoints == 0)
+        return false;
+    if (!font->FaceSize(heightPoints, resolution))
+        return false;
+    KelGlyphSize* size = nullptr;
+    if (auto* texture = dynamic_cast<KelFtglTextureFont*>(font))
+        size = &texture->glyphSize();
+    else if (auto* bitmap = dynamic_cast<KelFtglBitmapFont*>(font))
+        size = &bitmap->glyphSize();
+    else if (auto* pixmap = dynamic_cast<KelFtglPixmapFont*>(font))
+        size = &pixmap->glyphSize();
+    if (size == nullptr)
+        return false;
+    size->set(widthPoints, heightPoints, resolution);
+    return true;
+}
+
+KelFtglBitmapFont::KelFtglBitmapFont(const char* path) : FTBitmapFont(path) { GlyphLoadFlags(kKelGlyphLoadFlags); }
+
+FTGlyph* KelFtglBitmapFont::MakeGlyph(FT_GlyphSlot slot)
+{
+    if (!m_size.apply(slot, kKelGlyphLoadFlags))
+        return nullptr;
+    return FTBitmapFont::MakeGlyph(slot);
+}
+
+KelFtglPixmapFont::KelFtglPixmapFont(const char* path) : FTPixmapFont(path) { GlyphLoadFlags(kKelGlyphLoadFlags); }
+
+FTGlyph* KelFtglPixmapFont::MakeGlyph(FT_GlyphSlot slot)
+{
+    if (!m_size.apply(slot, kKelGlyphLoadFlags))
+        return nullptr;
+    return FTPixmapFont::MakeGlyph(slot);
+}
+
+namespace {
+
+// One glyph of the texture font: its coverage block on a page and the quad that shows it.
+class KelTextureGlyph : public FTGlyph {
+public:
+    KelTextureGlyph(FT_GlyphSlot slot, KelFtglTextureFont& font) : FTGlyph(slot), m_font(font)
+    {
+        const FT_Render_Mode mode = font.monochrome() ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+        if (FT_Render_Glyph(slot, mode) != 0 || slot->format != FT_GLYPH_FORMAT_BITMAP)
+            return;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        m_width = static_cast<int>(bitmap.width);
+        m_height = static_cast<int>(bitmap.rows);
+        m_left = slot->bitmap_left;
+        m_top = slot->bitmap_top;
+        if (m_width == 0 || m_height == 0)
+            return;
+        const KelFtglTextureFont::Slot place = font.reserve(m_width, m_height);
+        if (place.texture == 0)
+            return;
+        std::vector<unsigned char> coverage(static_cast<size_t>(m_width) * m_height);
+        for (int row = 0; row < m_height; ++row) {
+            const unsigned char* source = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+            unsigned char* target = coverage.data() + static_cast<size_t>(row) * m_width;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int c = 0; c < m_width; ++c)
+                    target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+            } else {
+                memcpy(target, source, static_cast<size_t>(m_width));
+            }
+        }
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, place.texture);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, place.x, place.y, m_width, m_height, GL_ALPHA, GL_UNSIGNED_BYTE,
+                        coverage.data());
+        glPopClientAttrib();
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        font.forgetBinding();
+        const float size = static_cast<float>(place.pageSize);
+        m_texture = place.texture;
+        m_u0 = place.x / size;
+        m_v0 = place.y / size;
+        m_u1 = (place.x + m_width) / size;
+        m_v1 = (place.y + m_height) / size;
+    }
+
+    const FTPoint& Render(const FTPoint& pen, int) override
+    {
+        if (m_texture != 0) {
+            m_font.bind(m_texture);
+            // y-down: the pen's y (FTGL's, upward) is negated; the glyph's top lies bitmap_top
+            // above the baseline.
+            const float x0 = static_cast<float>(pen.Xf() + m_left);
+            const float y0 = static_cast<float>(-pen.Yf() - m_top);
+            const float x1 = x0 + m_width, y1 = y0 + m_height;
+            glBegin(GL_QUADS);
+            glTexCoord2f(m_u0, m_v0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(m_u1, m_v0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(m_u1, m_v1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(m_u0, m_v1);
+            glVertex2f(x0, y1);
+            glEnd();
+        }
+        m_advance = FTPoint(Advance(), 0.0);
+        return m_advance;
+    }
+
+private:
+    KelFtglTextureFont& m_font;
+    int m_width = 0, m_height = 0, m_left = 0, m_top = 0;
+    unsigned m_texture = 0;
+    float m_u0 = 0, m_v0 = 0, m_u1 = 0, m_v1 = 0;
+    FTPoint m_advance;
+};
+
+constexpr int kPageSize = 512;
+
+} // namespace
+
+KelFtglTextureFont::KelFtglTextureFont(const char* path, bool monochrome) : FTFont(path), m_monochrome(monochrome)
+{
+    GlyphLoadFlags(kKelGlyphLoadFlags);
+}
+
+KelFtglTextureFont::~KelFtglTextureFont()
+{
+    for (const Page& page : m_pages) {
+        const GLuint name = page.texture;
+        glDeleteTextures(1, &name);
+    }
+}
+
+FTGlyph* KelFtglTextureFont::MakeGlyph(FT_GlyphSlot slot)
+{
+    if (!m_size.apply(slot, kKelGlyphLoadFlags))
+        return nullptr;
+    return new KelTextureGlyph(slot, *this);
+}
+
+bool KelFtglTextureFont::_addPage(int minSize)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    int size = kPageSize;
+    while (size < minSize && size < limit)
+        size *= 2;
+    if (size < minSize || size > limit)
+        return false;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0)
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const std::vector<unsigned char> zeros(static_cast<size_t>(size) * size, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    m_bound = 0;
+    m_pages.push_back(Page{name, size});
+    m_penX = m_penY = m_rowHeight = 0;
+    return true;
+}
+
+KelFtglTextureFont::Slot KelFtglTextureFont::reserve(int w, int h)
+{
+    // A pixel of gap keeps linear filtering from reaching a neighbour's coverage.
+    const int cellW = w + 1, cellH = h + 1;
+    if (!m_pages.empty() && m_penX + cellW > m_pages.back().size) {
+        m_penY += m_rowHeight;
+        m_penX = 0;
+        m_rowHeight = 0;
+    }
+    if (m_pages.empty() || m_penX + cellW > m_pages.back().size || m_penY + cellH > m_pages.back().size) {
+        if (!_addPage(std::max(cellW, cellH)))
+            return Slot{0, 0, 0, 0};
+    }
+    const Page& page = m_pages.back();
+    const Slot slot{page.texture, m_penX, m_penY, page.size};
+    m_penX += cellW;
+    m_rowHeight = std::max(m_rowHeight, cellH);
+    return slot;
+}
+
+void KelFtglTextureFont::bind(unsigned texture)
+{
+    if (texture == m_bound)
+        return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    m_bound = texture;
+}
+
+namespace {
+
+// Blending on for the glyphs; the enable, colour-buffer and texture state come back after.
+class BlendedText {
+public:
+    BlendedText()
+    {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+    }
+    ~BlendedText() { glPopAttrib(); }
+    BlendedText(const BlendedText&) = delete;
+    BlendedText& operator=(const BlendedText&) = delete;
+};
+
+} // namespace
+
+FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)
+{
+    const BlendedText scope;
+    m_bound = 0;
+    const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
+    m_bound = 0;
+    return end;
+}
+
+FTPoint KelFtglTextureFont::Render(const wchar_t* s, const int len, FTPoint position, FTPoint spacing,
+                                   int renderMode)
+{
+    const BlendedText scope;
+    m_bound = 0;
+    const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
+    m_bound = 0;
+    return end;
+}

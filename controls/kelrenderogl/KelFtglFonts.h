@@ -1,0 +1,110 @@
+// The FTGL fonts of the renderer: a texture font, a bitmap font and a pixmap font over one
+// TrueType file, on FTGL's own FTFont machinery (glyph containers, kerning, string layout).
+//
+// What they add to FTGL's stock classes, each through the glyphs they make (MakeGlyph):
+// - a character width apart from the height (setCharSize), applied to the face before every
+//   glyph is rasterised, since FTGL's FaceSize sets the height alone;
+// - a texture font whose glyphs may be rasterised in FreeType's 1-bit mode (crisp small labels)
+//   and whose quads are laid out for the renderer's y-down 2D coordinates: the model-view origin
+//   is on the baseline, a glyph spans from its bearing above the baseline downward.
+// Length-limited measuring and drawing are FTGL's own (BBox and Render with a length).
+#pragma once
+
+#include <FTGL/ftgl.h>
+
+#include <vector>
+
+// The size every glyph of a font is made at, and the face it was set on.
+class KelGlyphSize {
+public:
+    // widthPoints 0: as high as wide, FreeType's own choice.
+    void set(unsigned widthPoints, unsigned heightPoints, unsigned resolution);
+    // Re-rasterises the slot's glyph at the separate width when one is set, before the glyph
+    // object is made from it; false when FreeType refuses.
+    bool apply(FT_GlyphSlot slot, FT_Int loadFlags);
+
+private:
+    unsigned m_width = 0, m_height = 0, m_resolution = 72;
+    FT_Face m_sizedFace = nullptr;
+};
+
+// Loads glyphs with hinting: whole-pixel advances, so a string's pixels do not depend on
+// where its pen stands within a pixel.
+constexpr FT_Int kKelGlyphLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+
+// Sets width and height (points at `resolution` dots per inch) on one of the fonts below;
+// false on a FreeType error, also when the file did not open.
+bool kelSetCharSize(FTFont* font, unsigned widthPoints, unsigned heightPoints, unsigned resolution);
+
+class KelFtglBitmapFont : public FTBitmapFont {
+public:
+    explicit KelFtglBitmapFont(const char* path);
+    KelGlyphSize& glyphSize() { return m_size; }
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+
+private:
+    KelGlyphSize m_size;
+};
+
+class KelFtglPixmapFont : public FTPixmapFont {
+public:
+    explicit KelFtglPixmapFont(const char* path);
+    KelGlyphSize& glyphSize() { return m_size; }
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+
+private:
+    KelGlyphSize m_size;
+};
+
+// Glyph coverage lives in alpha texture pages shared by the glyphs, rows filled left to right.
+// The textures belong to the GL context current while the glyphs are made and drawn.
+class KelFtglTextureFont : public FTFont {
+public:
+    KelFtglTextureFont(const char* path, bool monochrome);
+    ~KelFtglTextureFont() override;
+    KelFtglTextureFont(const KelFtglTextureFont&) = delete;
+    KelFtglTextureFont& operator=(const KelFtglTextureFont&) = delete;
+
+    KelGlyphSize& glyphSize() { return m_size; }
+    bool monochrome() const { return m_monochrome; }
+    size_t pageCount() const { return m_pages.size(); }
+
+    // Draws with blending on for the call; the enable, colour-buffer and texture state come back.
+    FTPoint Render(const char* s, const int len = -1, FTPoint position = FTPoint(), FTPoint spacing = FTPoint(),
+                   int renderMode = FTGL::RENDER_ALL) override;
+    FTPoint Render(const wchar_t* s, const int len = -1, FTPoint position = FTPoint(), FTPoint spacing = FTPoint(),
+                   int renderMode = FTGL::RENDER_ALL) override;
+
+    // A place for a w x h block of coverage: the page's texture and the block's corner, or
+    // texture 0 when no page can hold it. Used by the glyphs as they are made.
+    struct Slot {
+        unsigned texture;
+        int x, y;
+        int pageSize;
+    };
+    Slot reserve(int w, int h);
+    // Binds a page's texture unless it is bound already during this Render.
+    void bind(unsigned texture);
+    // The binding changed behind bind's back (a glyph upload put the previous one back).
+    void forgetBinding() { m_bound = 0; }
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+
+private:
+    struct Page {
+        unsigned texture;
+        int size;
+    };
+    bool _addPage(int minSize);
+
+    KelGlyphSize m_size;
+    bool m_monochrome;
+    std::vector<Page> m_pages;
+    int m_penX = 0, m_penY = 0, m_rowHeight = 0;
+    unsigned m_bound = 0;
+};

@@ -1,0 +1,424 @@
+// The font cache: descriptions stored under the host's IDs, font objects made on first
+// activation and kept until the ID is deleted; and the creation of the FTGL fonts, whose faces
+// are found through the system's font registry.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelDisplayListFont.h"
+#include "KelFtglFonts.h"
+#include "KelLog.h"
+#include "kelrenderogl_fonts.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+namespace {
+
+// Heights and widths of more pixels than any chart label needs are refused rather than given to
+// the rasterisers, whose buffers grow with the square of the size.
+constexpr long long kMaxFontPixels = KEL_MAX_FONT_PIXELS;
+
+// The in-house faces that stand for system faces.
+const char* const kInHouseFaces[] = {"KELGR57",  "KELGR69",  "KELGR811", "KELE",     "KELGR46",
+                                     "KELNM613", "KELNM816", "KELNM919", "KELN1230", "KELU"};
+
+bool isInHouseFace(const char* face, bool ignoreCase)
+{
+    for (const char* name : kInHouseFaces)
+        if ((ignoreCase ? strcasecmp(face, name) : strcmp(face, name)) == 0)
+            return true;
+    return false;
+}
+
+bool sizeUsable(long long height, long long width)
+{
+    return height >= 0 && height <= kMaxFontPixels && width >= 0 && width <= kMaxFontPixels;
+}
+
+} // namespace
+
+std::string kelFaceName(const LOGFONTA& desc)
+{
+    return std::string(desc.lfFaceName, strnlen(desc.lfFaceName, sizeof(desc.lfFaceName)));
+}
+
+int kelNormalizeFontHint(int hint, bool hardwareAccelerated)
+{
+    if (hint == FONT_HINT_TEXTURE_ALT)
+        return FONT_HINT_GLYPH_TEXTURE;
+    if (!hardwareAccelerated && (hint == FONT_HINT_DISPLAY_LIST || hint == FONT_HINT_FTGL_TEXTURE))
+        return FONT_HINT_FTGL_RASTER;
+    return hint;
+}
+
+void CRendererOgl::_initializeFontState()
+{
+    m_currentFont = nullptr;
+    m_fontFilePath.clear();
+    if (GetWindowsDirectoryA(m_fontsDirectory, sizeof(m_fontsDirectory)) == 0 ||
+        strlen(m_fontsDirectory) + 8 >= sizeof(m_fontsDirectory))
+        strcpy(m_fontsDirectory, "c:\\WINDOWS");
+    strcat(m_fontsDirectory, "/fonts/");
+}
+
+int CRendererOgl::_logPixels(int axis)
+{
+    // A renderer without a device context yet measures as a 96-dots-per-inch display does.
+    const int dpi = m_target.dc != nullptr ? GetDeviceCaps(m_target.dc, axis) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+int CRendererOgl::_pointsToPixels(unsigned points)
+{
+    return static_cast<int>(static_cast<double>(_logPixels(LOGPIXELSY)) * points / 72.0 + 0.5);
+}
+
+void CRendererOgl::_substituteFace(LOGFONTA* desc)
+{
+    const std::string face = kelFaceName(*desc);
+    const char* name = face.c_str();
+    if (strcasecmp(name, "KELU") == 0 || strcasecmp(name, "DFMincho-Lt") == 0 || strcasecmp(name, "Gulim") == 0)
+        return;
+    const char* replacement = nullptr;
+    if (face.empty()) {
+        replacement = "Arial Unicode MS";
+    } else if (isInHouseFace(name, true)) {
+        replacement = "Arial";
+        if (desc->lfHeight < 16)
+            desc->lfHeight = 16;
+    } else if (strcasecmp(name, "Small Fonts") == 0) {
+        replacement = "Arial";
+    }
+    if (replacement != nullptr) {
+        memset(desc->lfFaceName, 0, sizeof(desc->lfFaceName));
+        strcpy(desc->lfFaceName, replacement);
+    }
+}
+
+int CRendererOgl::cacheFont(int id, LOGFONTA* desc)
+{
+    KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d\n", id);
+    if (desc == nullptr) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font description. ID=%d\n", id);
+        return 1;
+    }
+    KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
+            desc->lfWidth, desc->lfFaceName);
+    // The absolute value of the most negative height does not exist.
+    const long long height = std::llabs(static_cast<long long>(desc->lfHeight));
+    if (!sizeUsable(height, desc->lfWidth)) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
+                desc->lfHeight, desc->lfWidth);
+        return 1;
+    }
+    if (isFontCached(id))
+        deleteFont(id);
+    desc->lfHeight = static_cast<LONG>(height);
+    _substituteFace(desc);
+    return _storeFontDesc(id, desc) != nullptr ? 0 : 1;
+}
+
+// Tenths of a point to pixels at the device's vertical resolution, in 64 bits: the product of a
+// host's height and the resolution may not fit 32.
+static long long pointTenthsToPixels(int dpi, LONG tenths) { return static_cast<long long>(dpi) * tenths / 720; }
+
+int CRendererOgl::cachePointFont(int id, const LOGFONTA* desc)
+{
+    KEL_LOG(kellog::kFontCache, m_rendererId, "<--->\n");
+    if (desc == nullptr) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font description. ID=%d\n", id);
+        return 1;
+    }
+    KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
+            desc->lfWidth, desc->lfFaceName);
+    const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
+    if (!sizeUsable(height, desc->lfWidth)) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
+                desc->lfHeight, desc->lfWidth);
+        return 1;
+    }
+    if (isFontCached(id))
+        deleteFont(id);
+    LOGFONTA copy = *desc;
+    copy.lfHeight = static_cast<LONG>(height);
+    KelFontEntry* entry = _storeFontDesc(id, &copy);
+    if (entry == nullptr)
+        return 1;
+    entry->isPointFont = true;
+    return 0;
+}
+
+int CRendererOgl::setPointFont(int id, const LOGFONTA* desc, int)
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> ID=%d\n", id);
+    if (desc == nullptr)
+        return cacheFont(id, nullptr);
+    LOGFONTA copy = *desc;
+    const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
+    if (height < -kMaxFontPixels || height > kMaxFontPixels) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
+                desc->lfHeight, desc->lfWidth);
+        return 1;
+    }
+    copy.lfHeight = static_cast<LONG>(height);
+    return cacheFont(id, &copy);
+}
+
+int CRendererOgl::activateFont(int id, int hint)
+{
+    KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d, inHint=%d\n", id, hint);
+    if (!_enter() || m_target.context == nullptr) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to activate font ID=%d\n", id);
+        return 1;
+    }
+    if (getTargetMode() == KEL_TARGET_DC && hint != FONT_HINT_GLYPH_TEXTURE)
+        hint = FONT_HINT_FTGL_RASTER;
+
+    if (m_currentFont != nullptr && m_currentFont->id == id && m_currentFont->hint == hint &&
+        m_currentFont->hasFont()) {
+        if (m_currentFont->listFont != nullptr)
+            m_currentFont->listFont->Activate(m_target.dc);
+        return 0;
+    }
+
+    const auto found = m_fontCache.find(id);
+    if (found == m_fontCache.end())
+        return 1;
+    KelFontEntry* entry = found->second;
+    if (entry->created) {
+        // An ID keeps the kind it was first made with until it is deleted.
+        m_currentFont = entry;
+        if (entry->listFont != nullptr)
+            entry->listFont->Activate(m_target.dc);
+        return 0;
+    }
+
+    hint = kelNormalizeFontHint(hint, _isHardwareAccelerated());
+    entry->hint = hint;
+    if (hint == FONT_HINT_DISPLAY_LIST) {
+        auto* font = new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc);
+        if (font == nullptr) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
+            return 1;
+        }
+        if (!font->IsValid()) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            delete font;
+            return 1;
+        }
+        font->Activate(m_target.dc);
+        entry->listFont = font;
+    } else if (hint == FONT_HINT_GLYPH_TEXTURE) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: glyph-texture fonts are not available. ID=%d\n", id);
+        return 1;
+    } else {
+        const std::string face = kelFaceName(entry->desc);
+        FTFont* font = _createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint);
+        if (font == nullptr)
+            return 1;
+        entry->ftglFont = font;
+    }
+    entry->created = true;
+    m_currentFont = entry;
+    return 0;
+}
+
+void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
+{
+    if (entry->listFont != nullptr) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting KelDisplayListFont font\n");
+        _enter();
+        delete entry->listFont;
+        entry->listFont = nullptr;
+    }
+    if (entry->ftglFont != nullptr) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting FTFont font\n");
+        delete entry->ftglFont;
+        entry->ftglFont = nullptr;
+    }
+}
+
+int CRendererOgl::deleteFont(int id)
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--> ID=%d\n", id);
+    _enter();
+    const auto found = m_fontCache.find(id);
+    if (found == m_fontCache.end())
+        return 0;
+    KelFontEntry* entry = found->second;
+    if (entry == m_currentFont) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting current font. ID=%d\n", id);
+        m_currentFont = nullptr;
+    }
+    _destroyFontObject(entry);
+    m_fontCache.erase(found);
+    delete entry;
+    return 0;
+}
+
+// Font objects belong to the context they were built in. Every ID is offered once, so that an
+// ID the font code keeps cannot hold the clean-up in a loop.
+void CRendererOgl::ClearFonts()
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--->\n");
+    std::vector<int> ids;
+    ids.reserve(m_fontCache.size());
+    for (const auto& entry : m_fontCache)
+        ids.push_back(entry.first);
+    for (const int id : ids)
+        deleteFont(id);
+    if (m_legacyFont != nullptr) {
+        if (m_currentFont == m_legacyFont)
+            m_currentFont = nullptr;
+        _enter();
+        _destroyFontObject(m_legacyFont);
+        delete m_legacyFont;
+        m_legacyFont = nullptr;
+    }
+}
+
+int CRendererOgl::setFont(int height, int width, int hint, const char* face)
+{
+    KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");
+    const char* name = face != nullptr ? face : "";
+    const long long magnitude = std::llabs(static_cast<long long>(height));
+    if (!sizeUsable(magnitude, width)) {
+        KEL_LOG_NOID(kellog::kError, "ERROR: font size out of range. h=%d, w=%d\n", height, width);
+        return 0;
+    }
+    if (!_enter() || m_target.context == nullptr)
+        return 0;
+    FTFont* font = _createFont(name, static_cast<unsigned>(magnitude), width, hint);
+    if (font == nullptr)
+        return 0;
+    auto* entry = new (std::nothrow) KelFontEntry;
+    if (entry == nullptr) {
+        delete font;
+        return 0;
+    }
+    memset(&entry->desc, 0, sizeof(entry->desc));
+    entry->desc.lfHeight = static_cast<LONG>(magnitude);
+    entry->desc.lfWidth = width;
+    strncpy(entry->desc.lfFaceName, name, sizeof(entry->desc.lfFaceName) - 1);
+    entry->hint = hint;
+    entry->ftglFont = font;
+    if (m_legacyFont != nullptr) {
+        _destroyFontObject(m_legacyFont);
+        delete m_legacyFont;
+    }
+    m_legacyFont = entry;
+    m_currentFont = entry;
+    return 0;
+}
+
+int CRendererOgl::setFont(int id, const LOGFONTA* desc, int hint)
+{
+    KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");
+    const auto key = static_cast<unsigned>(id);
+    auto found = m_legacyFontDescs.find(key);
+    if (found == m_legacyFontDescs.end()) {
+        if (desc == nullptr)
+            return 1;
+        found = m_legacyFontDescs.emplace(key, *desc).first;
+    } else if (desc != nullptr && memcmp(&found->second, desc, sizeof(LOGFONTA)) != 0) {
+        found->second = *desc;
+    }
+    if (hint == FONT_HINT_DISPLAY_LIST)
+        return 0;
+    const LOGFONTA& stored = found->second;
+    const std::string face = kelFaceName(stored);
+    setFont(stored.lfHeight, stored.lfWidth, hint, face.c_str());
+    return 0;
+}
+
+bool CRendererOgl::_resolveFontFile(const std::string& key, std::string* path)
+{
+    const auto cached = m_fontFileCache.find(key);
+    if (cached != m_fontFileCache.end()) {
+        *path = cached->second;
+        return true;
+    }
+    HKEY fonts = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ,
+                      &fonts) != ERROR_SUCCESS &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", 0, KEY_READ,
+                      &fonts) != ERROR_SUCCESS)
+        return false;
+    char value[2048];
+    DWORD type = 0, size = sizeof(value);
+    const LONG read = RegQueryValueExA(fonts, key.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(fonts);
+    // Only a string that ends within what was read is a file name.
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > sizeof(value) ||
+        memchr(value, '\0', size) == nullptr)
+        return false;
+    // A bare file name lies in the fonts folder; this platform's separator is '/'.
+    *path = strchr(value, '/') == nullptr ? std::string(m_fontsDirectory) + value : std::string(value);
+    m_fontFileCache[key] = *path;
+    return true;
+}
+
+FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, int hint)
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> h=%d,w=%d,face=%s,type=%d\n", static_cast<int>(height), width,
+            face, hint);
+    std::string name = face;
+    if (isInHouseFace(face, false)) {
+        name = "Arial";
+        if (height < 16)
+            height = 16;
+    } else if (name == "Small Fonts") {
+        name = "Arial";
+    }
+    if (name == "DFMincho-Lt" || name == "Gulim") {
+        name = "Arial Unicode MS";
+        if (height < 20) {
+            height = 20;
+            width = 20;
+        }
+    }
+    if (hint != FONT_HINT_FTGL_TEXTURE && hint != FONT_HINT_FTGL_RASTER) {
+        KEL_LOG(kellog::kError, m_rendererId, "OpenGL: ERROR !!!! FontHint unknown !!! type=%d\n", hint);
+        return nullptr;
+    }
+    if (!sizeUsable(height, width)) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. h=%u, w=%d\n", height, width);
+        return nullptr;
+    }
+
+    std::string path;
+    if (!_resolveFontFile(name + " (TrueType)", &path)) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font file for face %s\n", name.c_str());
+        return nullptr;
+    }
+    m_fontFilePath = path;
+
+    FTFont* font = nullptr;
+    if (hint == FONT_HINT_FTGL_TEXTURE) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+    } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());
+    } else {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLPixmapFont font. name=%s\n", m_fontFilePath.c_str());
+        font = new (std::nothrow) KelFtglPixmapFont(m_fontFilePath.c_str());
+    }
+    if (font == nullptr)
+        return nullptr;
+
+    const auto widthPoints =
+        static_cast<unsigned>(static_cast<unsigned>(width) * 72.0 / _logPixels(LOGPIXELSX) + 0.5);
+    const auto heightPoints = static_cast<unsigned>(height * 72.0 / _logPixels(LOGPIXELSY) + 0.5);
+    if (!kelSetCharSize(font, widthPoints, heightPoints, 72)) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font file %s cannot be used at %u points\n", m_fontFilePath.c_str(),
+                heightPoints);
+        delete font;
+        return nullptr;
+    }
+    return font;
+}

@@ -1,0 +1,320 @@
+// Text in the current font: drawing with alignment, an opaque background box, rotation by the
+// font's escapement and a vertical mode that stacks the characters; and measuring.
+//
+// A string is read up to its length or its terminator, whichever comes first. Narrow strings
+// are character codes 0-255, one per byte; wide strings are UTF-16, so a surrogate pair is one
+// character to the FTGL fonts and a lone surrogate draws as U+FFFD.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelDisplayListFont.h"
+#include "KelFtglFonts.h"
+#include "KelLog.h"
+#include "KelRasterPosition.h"
+#include "kelrenderogl_fonts.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Alignment flags, with the values of GDI's text-alignment constants (left and top are 0).
+constexpr unsigned kAlignRight = 2, kAlignCenter = 6, kAlignBottom = 8, kAlignBaseline = 24;
+constexpr unsigned kTextAlignVertical = 0x40;
+constexpr size_t kLoggedCharacters = 200;
+
+// The characters of s that a call reads: up to len (-1: all) or the terminator.
+template <typename Char>
+int boundedLength(const Char* s, int len)
+{
+    int n = 0;
+    while ((len < 0 || n < len) && s[n] != 0)
+        ++n;
+    return n;
+}
+
+// Code points for FTGL: each narrow byte is its own code.
+std::wstring codePoints(const char* s, int n)
+{
+    std::wstring codes(static_cast<size_t>(n), L'\0');
+    for (int i = 0; i < n; ++i)
+        codes[static_cast<size_t>(i)] = static_cast<wchar_t>(static_cast<unsigned char>(s[i]));
+    return codes;
+}
+
+std::wstring codePoints(const WCHAR* s, int n)
+{
+    std::wstring codes;
+    codes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const char32_t unit = s[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            codes.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            codes.push_back(static_cast<wchar_t>(0xFFFD));
+        } else {
+            codes.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    return codes;
+}
+
+// The string as a log record shows it: narrow as it stands, wide as UTF-8, both shortened.
+std::string loggable(const char* s, int n) { return std::string(s, std::min<size_t>(n, kLoggedCharacters)); }
+
+std::string loggable(const WCHAR* s, int n)
+{
+    std::string text;
+    for (wchar_t code : codePoints(s, std::min<int>(n, kLoggedCharacters))) {
+        const auto c = static_cast<char32_t>(code);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+BOOL textExtentPoint(HDC dc, const char* s, int n, SIZE* size) { return GetTextExtentPoint32A(dc, s, n, size); }
+BOOL textExtentPoint(HDC dc, const WCHAR* s, int n, SIZE* size) { return GetTextExtentPoint32W(dc, s, n, size); }
+
+} // namespace
+
+int CRendererOgl::text(float x, float y, const WCHAR* s, int len, bool transparent, unsigned align)
+{
+    return textTmpl(x, y, s, len, transparent, align);
+}
+
+int CRendererOgl::text(float x, float y, const char* s, int len, bool transparent, unsigned align)
+{
+    return textTmpl(x, y, s, len, transparent, align);
+}
+
+int CRendererOgl::getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align)
+{
+    return getTextExtentTmpl(s, len, width, height, align);
+}
+
+int CRendererOgl::getTextExtent(const char* s, int len, int* width, int* height, unsigned align)
+{
+    return getTextExtentTmpl(s, len, width, height, align);
+}
+
+int CRendererOgl::_lineStep()
+{
+    if (m_currentFont->listFont != nullptr)
+        return m_currentFont->listFont->logFont().lfHeight;
+    return _pointsToPixels(m_currentFont->ftglFont->FaceSize());
+}
+
+template <typename Char>
+int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align)
+{
+    int ignoredWidth = 0, ignoredHeight = 0;
+    int* w = width != nullptr ? width : &ignoredWidth;
+    int* h = height != nullptr ? height : &ignoredHeight;
+    *w = 0;
+    *h = 0;
+    if (s == nullptr || m_currentFont == nullptr || !m_currentFont->hasFont()) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "m_currentFont is bad\n");
+        return 1;
+    }
+    if (len < -1) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: bad text length %d\n", len);
+        return 1;
+    }
+    const int n = boundedLength(s, len);
+    const bool vertical = (align & kTextAlignVertical) != 0;
+
+    if (m_currentFont->listFont != nullptr) {
+        SIZE size = {0, 0};
+        if (n > 0 && !textExtentPoint(m_target.dc, s, n, &size))
+            size = SIZE{0, 0};
+        *w = vertical ? size.cy : size.cx;
+        *h = vertical ? size.cy * n : size.cy;
+        return 0;
+    }
+
+    FTFont* font = m_currentFont->ftglFont;
+    *h = _pointsToPixels(font->FaceSize());
+    if (vertical) {
+        *w = *h;
+        *h *= n;
+    } else if (n > 0) {
+        const std::wstring codes = codePoints(s, n);
+        const FTBBox box = font->BBox(codes.c_str(), static_cast<int>(codes.size()));
+        *w = static_cast<int>(box.Upper().Xf());
+    }
+    KEL_LOG(kellog::kFontDetail, m_rendererId, "getTextExtent height %d width %d\n", *h, *w);
+    return 0;
+}
+
+void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int h)
+{
+    KEL_LOG(kellog::kFontCache, m_rendererId, "<---> a=%d,w=%d,h=%d\n", static_cast<int>(align), w, h);
+    if ((align & kAlignCenter) == kAlignCenter) {
+        *x -= static_cast<float>(w / 2);
+        align &= ~2u;
+    }
+    if ((align & kAlignRight) != 0)
+        *x -= static_cast<float>(w);
+    if ((align & kAlignBaseline) == kAlignBaseline)
+        return;
+
+    KelDisplayListFont* list = m_currentFont->listFont;
+    if ((align & kAlignBottom) != 0) {
+        if (list != nullptr) {
+            const UINT size = GetOutlineTextMetricsA(m_target.dc, 0, nullptr);
+            std::string buffer;
+            if (static_cast<int>(size) > 0 && size >= sizeof(OUTLINETEXTMETRICA))
+                buffer.resize(size);
+            auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(buffer.data());
+            if (!buffer.empty() && GetOutlineTextMetricsA(m_target.dc, size, metrics) != 0)
+                *y += static_cast<float>(metrics->otmDescent);
+            else
+                *y -= static_cast<float>(_pointsToPixels(static_cast<unsigned>(list->logFont().lfHeight) / 4));
+        } else {
+            *y += m_currentFont->ftglFont->Descender();
+        }
+        return;
+    }
+    if (list != nullptr) {
+        *y += static_cast<float>(static_cast<unsigned>(list->logFont().lfHeight));
+        if (*y > 10.0f)
+            *y -= 3.0f;
+    } else {
+        *y += static_cast<float>(m_currentFont->ftglFont->FaceSize());
+    }
+}
+
+template <typename Char>
+int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align)
+{
+    const int n = s != nullptr && len >= -1 ? boundedLength(s, len) : 0;
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> s=%s\n", s != nullptr ? loggable(s, n).c_str() : "(null)");
+    if (s == nullptr) {
+        KEL_LOG(kellog::kInfo, m_rendererId, "text string was NULL\n");
+        return 1;
+    }
+    if (len < -1) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: bad text length %d\n", len);
+        return 1;
+    }
+    if (n == 0)
+        return 1;
+    if (m_currentFont == nullptr || !m_currentFont->hasFont()) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR:  m_currentFont == NULL, s=%s\n", loggable(s, n).c_str());
+        return 1;
+    }
+    KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
+            static_cast<double>(y));
+    _printErrorIfInMoveTo();
+    if (!_enter() || m_target.context == nullptr) {
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
+        return 1;
+    }
+
+    FTFont* ftgl = m_currentFont->ftglFont;
+    KelDisplayListFont* list = m_currentFont->listFont;
+    const bool texture = ftgl != nullptr && dynamic_cast<KelFtglTextureFont*>(ftgl) != nullptr;
+    const int escapement = m_currentFont->desc.lfEscapement;
+    const std::wstring codes = ftgl != nullptr ? codePoints(s, n) : std::wstring();
+
+    if ((align & kTextAlignVertical) != 0 && escapement == 0) {
+        // One character per line; (x, y) is the baseline of the first one.
+        std::vector<int> widths;
+        int maxW = 0;
+        if (ftgl != nullptr) {
+            for (const wchar_t code : codes) {
+                const wchar_t one[2] = {code, 0};
+                const FTBBox box = ftgl->BBox(one, 1);
+                widths.push_back(static_cast<int>(box.Upper().Xf()));
+                maxW = std::max(maxW, widths.back());
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                int w = 0, h = 0;
+                getTextExtentTmpl(s + i, 1, &w, &h, 0);
+                widths.push_back(w);
+                maxW = std::max(maxW, w);
+            }
+        }
+        const int step = _lineStep();
+        const int count = static_cast<int>(widths.size());
+        if (!transparent) {
+            setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
+            setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
+            rectangle(x, y - step, x + maxW, y + static_cast<float>(count - 1) * step, true, 0.0f);
+        }
+        if (texture) {
+            glMatrixMode(GL_MODELVIEW);
+            glEnable(GL_TEXTURE_2D);
+        }
+        if (list != nullptr)
+            list->Activate(m_target.dc);
+        glColor4fv(m_textColor);
+        for (int i = 0; i < count; ++i) {
+            const float cx = x + static_cast<float>((maxW - widths[static_cast<size_t>(i)]) / 2);
+            if (list != nullptr) {
+                list->RenderSingleCharacter(x, y, s + i);
+            } else if (texture) {
+                glPushMatrix();
+                glLoadIdentity();
+                glTranslatef(cx, y, 0.0f);
+                ftgl->Render(codes.c_str() + i, 1);
+                glPopMatrix();
+            } else {
+                kelRasterPosition(cx, y);
+                ftgl->Render(codes.c_str() + i, 1);
+            }
+            y += static_cast<float>(step);
+        }
+        if (texture)
+            glDisable(GL_TEXTURE_2D);
+        return 0;
+    }
+
+    int w = 0, h = 0;
+    getTextExtentTmpl(s, n, &w, &h, 0);
+    _setTextAlign(&x, &y, align, w, h);
+    if (!transparent) {
+        setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
+        setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
+        rectangle(x, y - h, x + w, y, true, 0.0f);
+    }
+    glColor4fv(m_textColor);
+    if (list != nullptr) {
+        list->RenderString(x, y, s, n);
+    } else if (texture) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(x, y, 0.0f);
+        // Whole degrees; on the y-down screen a negative angle turns the text counter-clockwise.
+        if (escapement > 0)
+            glRotatef(static_cast<float>(escapement / -10), 0.0f, 0.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+        ftgl->Render(codes.c_str(), static_cast<int>(codes.size()));
+        glPopMatrix();
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        kelRasterPosition(x, y);
+        ftgl->Render(codes.c_str(), static_cast<int>(codes.size()));
+    }
+    return 0;
+}

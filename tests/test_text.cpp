@@ -1,0 +1,371 @@
+// Text drawing and measuring through the renderer's interface, in every font kind: the ink read
+// from the pixels against the measured extent and the alignment, rotation, the vertical mode,
+// the opaque box, labels that start outside the viewport, wide strings and bad input.
+#include "FrameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const Rgba kBlack{0, 0, 0, 255};
+
+struct InkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // right and bottom exclusive
+    bool empty() const { return right < 0; }
+};
+
+std::ostream& operator<<(std::ostream& out, const InkBox& b)
+{
+    return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+}
+
+// Pixels brighter than a faint anti-aliasing fringe, in [x0, x1) x [y0, y1).
+InkBox inkOf(const FrameFixture& f, int x0 = 0, int y0 = 0, int x1 = 1 << 30, int y1 = 1 << 30)
+{
+    InkBox box;
+    for (int y = std::max(0, y0); y < std::min(f.height(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.width(), x1); ++x) {
+            const Rgba p = f.pixel(x, y);
+            if (p.r + p.g + p.b < 3 * 96)
+                continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x + 1);
+            box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box;
+}
+
+LOGFONTA face(const char* name, LONG height, LONG escapement = 0)
+{
+    LOGFONTA desc = {};
+    desc.lfHeight = height;
+    desc.lfEscapement = escapement;
+    desc.lfWeight = 400;
+    strncpy(desc.lfFaceName, name, sizeof(desc.lfFaceName) - 1);
+    return desc;
+}
+
+// Caches and activates a font as `kind`, inside the open frame; false when refused.
+bool useFont(IRenderer3* r, int id, int kind, LONG height, LONG escapement = 0, const char* name = "Arial")
+{
+    LOGFONTA desc = face(name, height, escapement);
+    return r->cacheFont(id, &desc) == 0 && r->activateFont(id, kind) == 0;
+}
+
+// The pixel height FTGL fonts are sized to at 96 dots per inch, and that height again as their
+// line step: points at 72 dots per inch, back to pixels.
+int ftglPoints(int height) { return static_cast<int>(height * 72.0 / 96.0 + 0.5); }
+int ftglStep(int height) { return static_cast<int>(ftglPoints(height) * 96.0 / 72.0 + 0.5); }
+
+enum : unsigned { kLeft = 0, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24, kVertical = 0x40 };
+
+} // namespace
+
+// The ink of "HHHH" (no descenders, flat tops) against where the alignment puts the text.
+TEST(Text, InkFollowsTheMeasuredExtentAndTheAlignment)
+{
+    struct Case {
+        int kind;
+        int height;
+        unsigned align;
+    };
+    const Case cases[] = {
+        {0, 13, kLeft | kBaseline}, {0, 24, kRight | kBaseline}, {0, 40, kCenter | kBaseline}, {0, 24, kLeft},
+        {0, 24, kCenter | kBottom}, {1, 13, kLeft | kBaseline},  {1, 24, kRight},              {1, 30, kCenter | kBottom},
+        {2, 13, kLeft | kBaseline}, {2, 24, kRight | kBaseline}, {2, 20, kCenter},             {2, 24, kLeft | kBottom},
+    };
+    const float x0 = 100, y0 = 60;
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " height " + std::to_string(c.height) + " align " +
+                     std::to_string(c.align));
+        FrameFixture f(200, 120);
+        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(f.beginFrame());
+        IRenderer3* r = f.renderer();
+        clearTo(r, 0, 0, 0);
+        ASSERT_TRUE(useFont(r, ++id, c.kind, c.height));
+        int w = 0, h = 0;
+        ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(x0, y0, "HHHH", 4, true, c.align));
+        f.endFrame();
+        const InkBox ink = inkOf(f);
+        ASSERT_FALSE(ink.empty());
+
+        float left = x0;
+        if ((c.align & kCenter) == kCenter)
+            left -= static_cast<float>(w / 2);
+        else if (c.align & kRight)
+            left -= static_cast<float>(w);
+        const bool baseline = (c.align & kBaseline) == kBaseline;
+        const bool bottom = !baseline && (c.align & kBottom);
+        // Where the baseline lands: given, a cell height below the top, or above the bottom.
+        float base = y0;
+        if (!baseline && !bottom)
+            base = c.kind == 2 ? y0 + c.height - 3 : y0 + ftglPoints(c.height);
+        if (bottom) {
+            EXPECT_LT(ink.bottom, y0) << "the text stands above its bottom, descender included";
+            EXPECT_GT(ink.bottom, y0 - c.height / 2);
+            base = static_cast<float>(ink.bottom);
+        }
+        EXPECT_NEAR(base, ink.bottom, 1) << ink;
+        EXPECT_LT(ink.top, ink.bottom - c.height * 2 / 5) << ink;
+        EXPECT_GE(ink.left, left) << ink;
+        EXPECT_LE(ink.left, left + 4) << ink;
+        // FTGL measures to the ink of the last glyph; GDI to its advance.
+        if (c.kind == 2) {
+            EXPECT_LE(ink.right, left + w) << ink << " w " << w;
+            EXPECT_GT(ink.right, left + w * 3 / 4) << ink << " w " << w;
+        } else {
+            EXPECT_NEAR(left + w, ink.right, 1) << ink << " w " << w;
+            EXPECT_EQ(ftglStep(c.height), h);
+        }
+    }
+}
+
+TEST(Text, EscapementTurnsTextureTextToReadUpward)
+{
+    FrameFixture f(120, 160);
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.beginFrame());
+    IRenderer3* r = f.renderer();
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 0, 30, 900));
+    int w = 0, h = 0;
+    ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
+    r->setTextColor(255, 255, 255, 255);
+    ASSERT_EQ(0, r->text(60, 140, "HHHH", 4, true, kBaseline));
+    f.endFrame();
+    const InkBox ink = inkOf(f);
+    // Turned a quarter counter-clockwise about the origin: the baseline is the column x = 60,
+    // the letters stand left of it, and the string runs up from y = 140.
+    EXPECT_NEAR(60, ink.right, 1) << ink;
+    EXPECT_LT(ink.left, 60 - 10) << ink;
+    EXPECT_NEAR(140 - w, ink.top, 1) << ink;
+    EXPECT_LE(ink.bottom, 140) << ink;
+    EXPECT_GT(ink.bottom, 140 - 5) << ink;
+}
+
+TEST(Text, VerticalModeStacksCentredCharacters)
+{
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FrameFixture f(100, 160);
+        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(f.beginFrame());
+        IRenderer3* r = f.renderer();
+        clearTo(r, 0, 0, 0);
+        ASSERT_TRUE(useFont(r, 1, kind, 24));
+        int w = 0, h = 0;
+        ASSERT_EQ(0, r->getTextExtent("WIW", 3, &w, &h, kVertical));
+        EXPECT_EQ(3 * w, h) << "width one line step, height three";
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(30, 30, "WIW", 3, true, kVertical | kRight));
+        f.endFrame();
+        // Three rows of ink, one step apart, the first on the baseline y = 30.
+        const int step = kind == 2 ? 24 : ftglStep(24);
+        const InkBox first = inkOf(f, 0, 0, 100, 31), second = inkOf(f, 0, 31, 100, 31 + step),
+                     third = inkOf(f, 0, 31 + step, 100, 31 + 2 * step);
+        ASSERT_FALSE(first.empty() || second.empty() || third.empty());
+        EXPECT_NEAR(30, first.bottom, 1);
+        EXPECT_NEAR(30 + step, second.bottom, 1);
+        EXPECT_NEAR(30 + 2 * step, third.bottom, 1);
+        EXPECT_GE(first.left, 30) << "the right flag is ignored";
+        if (kind != 2) {
+            // The narrow I stands in the middle of the W's column.
+            EXPECT_NEAR((first.left + first.right) / 2.0, (second.left + second.right) / 2.0, 2.0);
+        }
+    }
+}
+
+TEST(Text, OpaqueTextFillsTheMeasuredBoxInTheBackColour)
+{
+    FrameFixture f(160, 80);
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.beginFrame());
+    IRenderer3* r = f.renderer();
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 0, 24));
+    int w = 0, h = 0;
+    ASSERT_EQ(0, r->getTextExtent("Axis", 4, &w, &h, 0));
+    r->setBackColor(0, 0, 255, 40);
+    r->setTextColor(255, 255, 255, 255);
+    ASSERT_EQ(0, r->text(20, 50, "Axis", 4, false, kBaseline));
+    BYTE c[4];
+    r->getColor(&c[0], &c[1], &c[2], &c[3], 0);
+    EXPECT_EQ((std::array<BYTE, 4>{0, 0, 255, 255}), (std::array<BYTE, 4>{c[0], c[1], c[2], c[3]}))
+        << "the pen keeps the background colour, opaque";
+    f.endFrame();
+    const Rgba blue{0, 0, 255, 255};
+    EXPECT_EQ(blue, f.pixel(21, 50 - h + 1));
+    EXPECT_EQ(blue, f.pixel(20 + w - 1, 50 - h + 1));
+    EXPECT_EQ(kBlack, f.pixel(20 + w + 1, 49));
+    EXPECT_EQ(kBlack, f.pixel(21, 51)) << "the box ends on the baseline";
+    EXPECT_EQ(kBlack, f.pixel(19, 45));
+}
+
+// A label that starts left of or below the viewport shows what of it lies inside.
+TEST(Text, LabelsStartingOutsideTheViewportAreClipped)
+{
+    struct Case {
+        int kind;
+        float x, y;
+    };
+    const Case cases[] = {{0, -6, 40}, {1, -6, 40}, {1, 20, 70}, {2, 20, 70}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        FrameFixture f(120, 64);
+        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(f.beginFrame());
+        IRenderer3* r = f.renderer();
+        clearTo(r, 0, 0, 0);
+        ASSERT_TRUE(useFont(r, ++id, c.kind, 24));
+        int w = 0, h = 0;
+        r->getTextExtent("HHHH", 4, &w, &h, 0);
+        r->setTextColor(255, 255, 255, 255);
+        // y 70 is 6 rows below a 64-row viewport: the tops of the letters show.
+        ASSERT_EQ(0, r->text(c.x, c.y, "HHHH", 4, true, kBaseline));
+        f.endFrame();
+        const InkBox ink = inkOf(f);
+        ASSERT_FALSE(ink.empty());
+        if (c.x < 0) {
+            EXPECT_EQ(0, ink.left);
+            EXPECT_NEAR(c.x + w, ink.right, 4) << ink;
+        } else {
+            EXPECT_EQ(64, ink.bottom) << ink;
+            EXPECT_LT(ink.top, 64 - 5) << ink;
+        }
+    }
+}
+
+TEST(Text, DisplayListFontsRefuseNegativePositionsButDrawTheBox)
+{
+    FrameFixture f(120, 64);
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.beginFrame());
+    IRenderer3* r = f.renderer();
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 2, 20));
+    r->setBackColor(255, 0, 0, 255);
+    r->setTextColor(255, 255, 255, 255);
+    const std::string log = f.captureLog(1, [&] { EXPECT_EQ(0, r->text(-1, 30, "HH", 2, false, kBaseline)); });
+    f.endFrame();
+    EXPECT_NE(std::string::npos, log.find("BAD TEXT DRAW. fInX=-1.000000, fInY=30.000000\n")) << log;
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), f.pixel(2, 28));
+    for (const Rgba& p : f.pixels())
+        ASSERT_NE(255, p.g) << "no white glyph pixel";
+}
+
+TEST(Text, WideStringsAreUtf16)
+{
+    FrameFixture f(200, 64);
+    ASSERT_TRUE(f.ready());
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        ASSERT_TRUE(f.beginFrame());
+        IRenderer3* r = f.renderer();
+        ASSERT_TRUE(useFont(r, 10 + kind, kind, 20));
+        int nw = 0, nh = 0, ww = 0, wh = 0;
+        ASSERT_EQ(0, r->getTextExtent("Hex", 3, &nw, &nh, 0));
+        ASSERT_EQ(0, r->getTextExtent(u"Hex", 3, &ww, &wh, 0));
+        EXPECT_EQ(nw, ww);
+        EXPECT_EQ(nh, wh);
+        // A pair outside the BMP, lone surrogates at both ends and a length past the end.
+        const WCHAR* strings[] = {u"H\U0001F600H", u"\xD800H", u"H\xDBFF", u"\xDC00\xDC00", u"\x00B5m \x03A9"};
+        for (const WCHAR* s : strings) {
+            int w = -1, h = -1;
+            EXPECT_EQ(0, r->getTextExtent(s, -1, &w, &h, 0));
+            EXPECT_GE(w, 0);
+            EXPECT_EQ(0, r->text(10, 40, s, 1000, true, kBaseline));
+            EXPECT_EQ(0, r->text(10, 40, s, 2, false, kVertical));
+        }
+        f.endFrame();
+    }
+}
+
+TEST(Text, BadInputGetsAStatusAndARecord)
+{
+    FrameFixture f(64, 64);
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.beginFrame());
+    IRenderer3* r = f.renderer();
+    int w = -1, h = -1;
+    std::string log = f.captureLog(0x21, [&] {
+        EXPECT_EQ(1, r->text(1, 1, static_cast<const char*>(nullptr), 3, true, 0));
+        EXPECT_EQ(1, r->text(1, 1, "abc", 3, true, 0)) << "no current font";
+        EXPECT_EQ(1, r->getTextExtent("abc", 3, &w, &h, 0));
+    });
+    EXPECT_NE(std::string::npos, log.find("text string was NULL\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("ERROR:  m_currentFont == NULL, s=abc\n")) << log;
+    EXPECT_EQ(0, w);
+    EXPECT_EQ(0, h);
+
+    ASSERT_TRUE(useFont(r, 1, 0, 16));
+    log = f.captureLog(1, [&] {
+        EXPECT_EQ(1, r->text(1, 1, "abc", 0, true, 0));
+        EXPECT_EQ(1, r->text(1, 1, "", -1, true, 0));
+        EXPECT_EQ(1, r->text(1, 1, "abc", -2, true, 0));
+        EXPECT_EQ(1, r->getTextExtent(u"abc", -7, &w, &h, 0));
+        EXPECT_EQ(0, r->getTextExtent("abc", 3, nullptr, nullptr, 0)) << "outputs may be left out";
+        EXPECT_EQ(1, r->getTextExtent(static_cast<const WCHAR*>(nullptr), 3, &w, &h, 0));
+    });
+    EXPECT_EQ(2u, occurrences(log, "ERROR: bad text length")) << log;
+    // A length past the terminator reads up to it.
+    int longW = 0, exactW = 0;
+    r->getTextExtent("abc", 1 << 30, &longW, &h, 0);
+    r->getTextExtent("abc", -1, &exactW, &h, 0);
+    EXPECT_EQ(exactW, longW);
+    f.endFrame();
+}
+
+TEST(Text, TextPrintsOnThePage)
+{
+    FrameFixture f(64, 64);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    ASSERT_TRUE(f.beginFrame());
+    ASSERT_TRUE(useFont(r, 1, 0, 20));
+    f.endFrame();
+
+    HDC page = KelCreatePrinterDC(400, 200, 192);
+    const RECT printable = {0, 0, 400, 200};
+    ASSERT_EQ(0, r->beginPrinting(page, &printable, 0));
+    EXPECT_FALSE(r->isFontCached(1)) << "fonts belong to the window's context and went with it";
+    int w = 0, h = 0;
+    EXPECT_EQ(1, r->getTextExtent("Page", 4, &w, &h, 0)) << "no current font on the page";
+    ASSERT_EQ(0, r->setViewport(0, 0, 400, 200, 0, 0, 400, 200));
+    // Point sizes follow the printer's resolution: 10 points are 26 pixels at 192 dpi.
+    LOGFONTA ten = face("Arial", 100);
+    ASSERT_EQ(0, r->cachePointFont(2, &ten));
+    LOGFONTA stored;
+    ASSERT_TRUE(r->getCachedFont(2, &stored));
+    EXPECT_EQ(26, stored.lfHeight);
+    ASSERT_EQ(0, r->activateFont(2, 0)) << "every kind but 6 prints as an FTGL raster font";
+    r->setTextColor(255, 255, 255, 255);
+    ASSERT_EQ(0, r->getTextExtent("PAGE", 4, &w, &h, 0));
+    ASSERT_EQ(0, r->text(50, 100, "PAGE", 4, true, kBaseline));
+    EXPECT_EQ(0, r->endPrinting());
+
+    const DcPixels pixels(page, 400, 200);
+    InkBox ink;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (pixels.at(x, y).r > 128) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    ASSERT_FALSE(ink.empty()) << "the text is on the page";
+    EXPECT_NEAR(100, ink.bottom, 1) << ink;
+    EXPECT_GE(ink.left, 50);
+    EXPECT_NEAR(50 + w, ink.right, 2) << ink;
+    DeleteDC(page);
+}
