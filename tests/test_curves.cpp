@@ -1,6 +1,7 @@
 // Ellipses, arcs, Bézier curves, pies and ring segments: the vertex walks through GL feedback
 // mode, the fills through presented pixels.
 #include "FrameFixture.h"
+#include "KelGeometry.h"
 #include "PixelProbes.h"
 
 #include <GL/gl.h>
@@ -369,9 +370,11 @@ TEST_F(Curves, SizesAndAnglesBeyondAnyDrawableDrawNothing)
         for (const FeedbackVertex& v : p.vertices)
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
 
-    // A sweep of a thousand turns is drawn, as a bounded number of turns.
+    // A sweep of a thousand turns is drawn as one turn.
     auto many = drawn([](IRenderer3* r) { r->pie(0, 0, 20, 20, 0, 2000 * kPi, false, true); });
-    EXPECT_GT(polygonCount(many), 100u);
+    auto one = drawn([](IRenderer3* r) { r->pie(0, 0, 20, 20, 0, 2 * kPi, false, true); });
+    EXPECT_GT(polygonCount(one), 30u);
+    EXPECT_EQ(polygonCount(one), polygonCount(many));
 }
 
 TEST_F(Curves, OpenLineBatchIsReportedByEllipseAndArcOnly)
@@ -399,3 +402,71 @@ TEST_F(Curves, OpenLineBatchIsReportedByEllipseAndArcOnly)
 }
 
 } // namespace
+
+// A pie or ring far larger than the window leaves out the vertices that cannot show; what shows
+// is the picture of the whole walk, pixel for pixel, drawn here past the renderer.
+TEST_F(Curves, HugePiesAndRingsDrawWhatTheWholeWalkDraws)
+{
+    const double cx = 2900, cy = 64;
+    struct Case {
+        const char* name;
+        double inner, outer, start, sweep;
+        int penWidth;
+    } cases[] = {
+        {"pie through the left side", 0, 3000, 2.5, 1.5, 1},
+        {"pie, a whole turn", 0, 3000, 1.0, 2 * kPi, 3},
+        {"ring through the left side", 2850, 3000, 2.0, 2.5, 2},
+        {"ring, a whole turn", 2850, 3000, 0.5, 2 * kPi, 1},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](IRenderer3* r) {
+            r->setPen(255, 255, 255, 255, BYTE(c.penWidth), 0);
+            r->setFillColor(255, 0, 0, 160);
+            if (c.inner == 0)
+                r->pie(float(cx - c.outer), float(cy - c.outer), float(cx + c.outer), float(cy + c.outer),
+                       float(c.start), float(c.sweep), true, true);
+            else
+                r->ringSegment(float(cx - c.inner), 0, float(cx + c.inner), 0, float(cx - c.outer),
+                               float(cy - c.outer), float(cx + c.outer), float(cy + c.outer), float(c.start),
+                               float(c.sweep), true, true);
+        };
+        f.frame(draw);
+        const std::vector<Rgba> module = f.pixels();
+
+        f.frame([&](IRenderer3* r) {
+            r->setPen(255, 255, 255, 255, BYTE(c.penWidth), 0);
+            const double start = float(c.start), sweep = float(c.sweep);
+            std::vector<kelgeom::PointD> fill, loops[2];
+            if (c.inner == 0) {
+                fill.push_back({cx, cy});
+                kelgeom::appendArc(fill, false, cx, cy, c.outer, start, sweep);
+                if (sweep < 2 * 3.14159265358979)
+                    loops[0].push_back({cx, cy});
+                kelgeom::appendArc(loops[0], false, cx, cy, c.outer, start, sweep);
+            } else {
+                kelgeom::appendRing(fill, cx, cy, c.inner, c.outer, start, sweep);
+                kelgeom::appendArc(loops[0], false, cx, cy, c.inner, start, sweep);
+                kelgeom::appendArc(std::fabs(sweep - 2 * 3.14159265358979) > 0.1 ? loops[0] : loops[1], true, cx, cy,
+                                   c.outer, start, sweep);
+            }
+            glEnable(GL_LINE_SMOOTH);
+            glColor4f(1.0f, 0.0f, 0.0f, float(160 / 255.0));
+            glBegin(c.inner == 0 ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP);
+            for (const kelgeom::PointD& p : fill)
+                glVertex2d(p.x, p.y);
+            glEnd();
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            for (const auto& loop : loops) {
+                if (loop.empty())
+                    continue;
+                glBegin(GL_LINE_LOOP);
+                for (const kelgeom::PointD& p : loop)
+                    glVertex2d(p.x, p.y);
+                glEnd();
+            }
+            glDisable(GL_LINE_SMOOTH);
+        });
+        EXPECT_GT(f.coverage(kBlack).size(), 300u) << c.name;
+        EXPECT_TRUE(module == f.pixels()) << c.name;
+    }
+}

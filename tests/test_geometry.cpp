@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -218,6 +219,38 @@ TEST(Geometry, HiddenRunsOfAHugeCircleKeepOnlyTheirEnds)
     EXPECT_EQ(0u, ring.size() % 2);
     EXPECT_LT(ring.size(), 2000u);
     EXPECT_GT(ring.size(), 1200u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Geometry, BaseLineHeightHoldsForExtremeCoordinates)
+{
+    const int lo = INT_MIN, hi = INT_MAX;
+    struct Case {
+        int x0, y0, x1, y1, x;
+        bool on;
+        int y;
+    } cases[] = {
+        {0, 100, 10, 200, 5, true, 150},
+        {0, 100, 10, 200, 11, false, 0},
+        {0, 100, 3, 200, 1, true, 133},     // truncating division
+        {0, 100, 3, 0, 1, true, 67},        // toward zero on a falling line
+        {lo, lo, hi, hi, hi, true, hi},     // products beyond 64 bits
+        {lo, lo, hi, hi, lo, true, lo},
+        {lo, lo, hi, hi, 0, true, 0},
+        {lo, hi, hi, lo, hi, true, lo},
+        {lo, hi, hi, lo, 0, true, -1},
+        {lo, hi, hi, lo, hi - 1, true, lo + 1},
+        {hi - 1, lo, hi, hi, hi, true, hi},
+    };
+    for (const Case& c : cases) {
+        const int base[4] = {c.x0, c.y0, c.x1, c.y1};
+        int y = 12345;
+        EXPECT_EQ(c.on, kelgeom::interpolateY(c.x, base, &y)) << c.x0 << " " << c.x;
+        EXPECT_EQ(c.on ? c.y : 12345, y) << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1 << " at " << c.x;
+    }
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -448,3 +450,37 @@ TEST_F(Gradients, OpenLineBatchIsReportedByTheGradientFillOnly)
 }
 
 } // namespace
+
+// Base lines and points at the ends of the int range: nothing overflows (the sanitizer build
+// aborts on signed overflow), and the part of the area that lies in the window is filled.
+TEST_F(Gradients, ExtremeBaseLinesAndPointsFillWhatShows)
+{
+    const LONG lo = INT_MIN, hi = INT_MAX;
+    struct Case {
+        const char* name;
+        int base[4];
+        std::vector<POINT> points;
+        int upper, lowerLimit;
+        int probeX, probeY;
+        bool filled;
+    } cases[] = {
+        {"base line over the whole int range", {lo, 50, hi, 50}, {{0, 30}, {63, 30}}, 0, 64, 32, 40, true},
+        // The base line runs through the window as y = x.
+        {"steep base line", {lo, lo, hi, hi}, {{0, 30}, {63, 30}}, 0, 64, 40, 35, true},
+        {"steep base line, above it", {lo, lo, hi, hi}, {{0, 30}, {63, 30}}, 0, 64, 20, 25, true},
+        {"steep base line, outside", {lo, lo, hi, hi}, {{0, 30}, {63, 30}}, 0, 64, 40, 45, false},
+        {"data point at x = INT_MAX", {lo, 50, hi, 50}, {{0, 30}, {hi, 30}}, 0, 64, 32, 40, true},
+        {"heights at the ends", {lo, 50, hi, 50}, {{0, lo + 2}, {63, hi}}, lo, hi, 32, 40, true},
+        {"band of the whole range", {0, hi, 63, hi}, {{0, lo + 2}, {63, lo + 2}}, lo, hi, 32, 40, true},
+        {"base line beyond the window", {hi - 10, 50, hi, 50}, {{hi - 5, 30}, {hi, 30}}, 0, 64, 32, 40, false},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        f.frame([&](IRenderer3* r) {
+            result = r->gradientPolyLine(c.points.data(), int(c.points.size()), c.base, c.upper, c.lowerLimit, kRed,
+                                         kRed);
+        });
+        EXPECT_EQ(0, result) << c.name;
+        EXPECT_EQ(c.filled, near(f.pixel(c.probeX, c.probeY), 255, 0, 0)) << c.name;
+    }
+}

@@ -303,6 +303,9 @@ private:
 
     // Ellipses, arcs and curves
     int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
+    // The drawing area widened by the pen, for shapes whose extent is far beyond any target;
+    // false for smaller shapes, which are drawn whole, and for stippled outlines.
+    bool _visibleBox(double extent, bool outline, kelgeom::VisibleBox* box);
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;

@@ -200,70 +200,6 @@ void roundedRectangleLoop(float x, float y, float x2, float y2, float r, std::ve
 
 namespace {
 
-// Appends vertices in groups, keeping of each run of groups beyond one side of the visible box
-// only the first and the last group.
-class HiddenRunFilter {
-public:
-    HiddenRunFilter(std::vector<PointD>& out, const VisibleBox* visible) : m_out(out), m_visible(visible) {}
-    ~HiddenRunFilter() { flushHeld(); }
-
-    void push(const PointD& v) { push(&v, 1); }
-    void push(const PointD& inner, const PointD& outer)
-    {
-        const PointD pair[2] = {inner, outer};
-        push(pair, 2);
-    }
-
-private:
-    enum Side { kNone, kLeft, kRight, kTop, kBottom };
-
-    void push(const PointD* group, int count)
-    {
-        if (m_visible == nullptr) {
-            m_out.insert(m_out.end(), group, group + count);
-            return;
-        }
-        if (m_side != kNone && beyond(group, count, m_side)) {
-            std::copy(group, group + count, m_held);
-            m_heldCount = count;
-            return;
-        }
-        flushHeld();
-        m_out.insert(m_out.end(), group, group + count);
-        m_side = kNone;
-        for (Side side : {kLeft, kRight, kTop, kBottom}) {
-            if (beyond(group, count, side)) {
-                m_side = side;
-                break;
-            }
-        }
-    }
-    bool beyond(const PointD* group, int count, Side side) const
-    {
-        for (int i = 0; i < count; ++i) {
-            const PointD& v = group[i];
-            const bool out = side == kLeft    ? v.x < m_visible->left
-                             : side == kRight ? v.x > m_visible->right
-                             : side == kTop   ? v.y < m_visible->top
-                                              : v.y > m_visible->bottom;
-            if (!out)
-                return false;
-        }
-        return true;
-    }
-    void flushHeld()
-    {
-        m_out.insert(m_out.end(), m_held, m_held + m_heldCount);
-        m_heldCount = 0;
-    }
-
-    std::vector<PointD>& m_out;
-    const VisibleBox* m_visible;
-    Side m_side = kNone;
-    PointD m_held[2] = {};
-    int m_heldCount = 0;
-};
-
 // The circle's y at x: above the centre for the upper half (y grows downward).
 double circleY(double cy, double r, double x, bool upper)
 {
@@ -272,14 +208,100 @@ double circleY(double cy, double r, double x, bool upper)
     return upper ? cy - h : cy + h;
 }
 
+// A vertex of a circle walk at offset x from the centre, its y worked out only when needed.
+struct WalkVertex {
+    double cx, cy, r, x;
+    bool upper;
+    PointD point() const { return {cx + x, circleY(cy, r, x, upper)}; }
+};
+
+// Appends walk vertices in groups (one, or a ring's inner and outer pair), keeping of each run
+// of groups beyond one side of the visible box only the first and the last group. Most of a
+// huge circle lies beyond the left or right side, which x alone tells.
+class HiddenRunFilter {
+public:
+    HiddenRunFilter(std::vector<PointD>& out, const VisibleBox* visible) : m_out(out), m_visible(visible) {}
+    ~HiddenRunFilter() { flushHeld(); }
+    HiddenRunFilter(const HiddenRunFilter&) = delete;
+    HiddenRunFilter& operator=(const HiddenRunFilter&) = delete;
+
+    void push(const WalkVertex& v) { push(&v, 1); }
+    void push(const WalkVertex& inner, const WalkVertex& outer)
+    {
+        const WalkVertex pair[2] = {inner, outer};
+        push(pair, 2);
+    }
+
+    // The last group lies beyond the left (or right) side: a walk toward smaller (or larger) x
+    // stays there, and its remaining vertices but the last can be left out at once.
+    bool beyondLeft() const { return m_side == kLeft; }
+    bool beyondRight() const { return m_side == kRight; }
+
+private:
+    enum Side { kNone, kLeft, kRight, kTop, kBottom };
+
+    void push(const WalkVertex* group, int count)
+    {
+        if (m_visible == nullptr) {
+            for (int i = 0; i < count; ++i)
+                m_out.push_back(group[i].point());
+            return;
+        }
+        if (m_side != kNone && beyond(group, count, m_side)) {
+            std::copy(group, group + count, m_held);
+            m_heldCount = count;
+            return;
+        }
+        flushHeld();
+        for (int i = 0; i < count; ++i)
+            m_out.push_back(group[i].point());
+        m_side = kNone;
+        for (Side side : {kLeft, kRight, kTop, kBottom}) {
+            if (beyond(group, count, side)) {
+                m_side = side;
+                break;
+            }
+        }
+    }
+    bool beyond(const WalkVertex* group, int count, Side side) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const WalkVertex& v = group[i];
+            bool out;
+            if (side == kLeft || side == kRight) {
+                const double x = v.cx + v.x;
+                out = side == kLeft ? x < m_visible->left : x > m_visible->right;
+            } else {
+                const double y = v.point().y;
+                out = side == kTop ? y < m_visible->top : y > m_visible->bottom;
+            }
+            if (!out)
+                return false;
+        }
+        return true;
+    }
+    void flushHeld()
+    {
+        for (int i = 0; i < m_heldCount; ++i)
+            m_out.push_back(m_held[i].point());
+        m_heldCount = 0;
+    }
+
+    std::vector<PointD>& m_out;
+    const VisibleBox* m_visible;
+    Side m_side = kNone;
+    WalkVertex m_held[2] = {};
+    int m_heldCount = 0;
+};
+
 struct ArcPiece {
     double a, b;
     bool upper;
 };
 
-// A sweep that runs round more often than this is drawn as this many turns.
-constexpr double kMaxSweep = 16 * kTwoPi;
-constexpr int kMaxPieces = 2 * 16 + 3;
+// A sweep of more than one turn is drawn as one turn: a second round only covers the first.
+constexpr double kMaxSweep = kTwoPi;
+constexpr int kMaxPieces = 4;
 
 // Splits start .. start + sweep into pieces that each lie within one half of the circle, in
 // increasing angle order. Returns their number.
@@ -295,7 +317,7 @@ int splitArc(double startAngle, double sweepAngle, ArcPiece pieces[kMaxPieces])
     for (;;) {
         const double end = start + sweep;
         if (n == kMaxPieces - 1) {
-            // Rounding must not make more pieces than the turns hold.
+            // One turn makes at most three pieces; rounding must not make a fifth.
             pieces[n++] = {start, std::min(end, kTwoPi), start < kPi};
             return n;
         }
@@ -327,14 +349,14 @@ void arcPiece(HiddenRunFilter& out, bool reverse, double cx, double cy, double r
     // Increasing angle runs toward smaller x on the upper half and larger x on the lower one.
     if (upper != reverse) {
         const double from = xa > xb ? xa : xb, to = xa > xb ? xb : xa;
-        for (double x = from; x > to; x -= 1.0)
-            out.push({cx + x, circleY(cy, r, x, upper)});
-        out.push({cx + to, circleY(cy, r, to, upper)});
+        for (double x = from; x > to && !out.beyondLeft(); x -= 1.0)
+            out.push({cx, cy, r, x, upper});
+        out.push({cx, cy, r, to, upper});
     } else {
         const double from = xa < xb ? xa : xb, to = xa < xb ? xb : xa;
-        for (double x = from; x < to; x += 1.0)
-            out.push({cx + x, circleY(cy, r, x, upper)});
-        out.push({cx + to, circleY(cy, r, to, upper)});
+        for (double x = from; x < to && !out.beyondRight(); x += 1.0)
+            out.push({cx, cy, r, x, upper});
+        out.push({cx, cy, r, to, upper});
     }
 }
 
@@ -351,11 +373,12 @@ void ringPiece(HiddenRunFilter& out, double cx, double cy, double r1, double r2,
     const double step = upper ? -1.0 : 1.0;
     const double outerStep = innerTo != innerFrom ? step * (outerTo - outerFrom) / (innerTo - innerFrom) : 0.0;
     double xo = outerFrom;
-    for (double xi = innerFrom; upper ? xi > innerTo : xi < innerTo; xi += step) {
-        out.push({cx + xi, circleY(cy, r1, xi, upper)}, {cx + xo, circleY(cy, r2, xo, upper)});
+    for (double xi = innerFrom; (upper ? xi > innerTo : xi < innerTo) && !(upper ? out.beyondLeft() : out.beyondRight());
+         xi += step) {
+        out.push({cx, cy, r1, xi, upper}, {cx, cy, r2, xo, upper});
         xo += outerStep;
     }
-    out.push({cx + innerTo, circleY(cy, r1, innerTo, upper)}, {cx + outerTo, circleY(cy, r2, outerTo, upper)});
+    out.push({cx, cy, r1, innerTo, upper}, {cx, cy, r2, outerTo, upper});
 }
 
 } // namespace
@@ -393,8 +416,10 @@ bool interpolateY(int x, const int baseLine[4], int* out)
     const int x0 = baseLine[0], y0 = baseLine[1], x1 = baseLine[2], y1 = baseLine[3];
     if (x < x0 || x > x1)
         return false;
-    // 64-bit products: pixel coordinates far apart must not overflow before the division.
-    *out = static_cast<int>(y0 + (int64_t(y1) - y0) * (int64_t(x) - x0) / (int64_t(x1) - x0));
+    // Both differences take 33 bits, so their product takes up to 65: 128-bit arithmetic. The
+    // quotient lies between 0 and y1 - y0, so the result lies between y0 and y1.
+    const __int128 product = static_cast<__int128>(int64_t(y1) - y0) * (int64_t(x) - x0);
+    *out = static_cast<int>(y0 + static_cast<int64_t>(product / (int64_t(x1) - x0)));
     return true;
 }
 

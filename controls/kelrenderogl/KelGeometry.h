@@ -62,8 +62,7 @@ struct VisibleBox {
 
 // Circle walks in double precision, one vertex per pixel of horizontal extent (y from the circle
 // equation), for pies and ring segments. Angles in radians, 0 pointing right, increasing
-// counter-clockwise on a y-down screen; a sweep of more than one turn runs round again (up to
-// sixteen turns).
+// counter-clockwise on a y-down screen; a sweep of more than one turn is one turn.
 //
 // The circle outline of radius r about (cx, cy) from start over sweep, appended to out; with
 // reverse, the same vertices from the end back to the start.

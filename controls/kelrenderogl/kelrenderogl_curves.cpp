@@ -12,13 +12,53 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 // A full turn: a pie or ring of this sweep or more is a whole circle.
 constexpr double kTwoPi = 6.283185307179586;
+// Pies and rings larger than this (in pixels of radius) drop the vertices that cannot show.
+constexpr double kLargeRadius = 1024.0;
 } // namespace
+
+bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox* box)
+{
+    if (!(extent > kLargeRadius))
+        return false;
+    // A stipple pattern runs on along a line strip: a shortened hidden stretch would move it.
+    if (outline && glIsEnabled(GL_LINE_STIPPLE))
+        return false;
+    // The drawing coordinates that the projection maps into the viewport, when they map
+    // axis-aligned (always, for 2D drawing).
+    GLdouble projection[16], modelview[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + r] * modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    const bool axisAligned = m[1] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[7] == 0.0 && m[15] == 1.0 &&
+                             m[0] != 0.0 && m[5] != 0.0 && viewport[2] > 0 && viewport[3] > 0;
+    if (!axisAligned)
+        return false;
+    const double x0 = (-1.0 - m[12]) / m[0], x1 = (1.0 - m[12]) / m[0];
+    const double y0 = (-1.0 - m[13]) / m[5], y1 = (1.0 - m[13]) / m[5];
+    // The pen's reach and the smoothing fringe, in drawing units.
+    const double marginPixels = m_penWidth + 2.0;
+    const double mx = marginPixels * std::fabs(x1 - x0) / viewport[2];
+    const double my = marginPixels * std::fabs(y1 - y0) / viewport[3];
+    *box = {std::min(x0, x1) - mx, std::min(y0, y1) - my, std::max(x0, x1) + mx, std::max(y0, y1) + my};
+    return std::isfinite(box->left) && std::isfinite(box->top) && std::isfinite(box->right) &&
+           std::isfinite(box->bottom);
+}
 
 int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)
 {
@@ -88,10 +128,12 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
     const double cx = (double(x1) + x2) * 0.5;
     const double cy = (double(y1) + y2) * 0.5;
     const double r = (double(x2) - x1) * 0.5;
+    kelgeom::VisibleBox box;
+    const kelgeom::VisibleBox* visible = _visibleBox(std::fabs(r), outline, &box) ? &box : nullptr;
     std::vector<kelgeom::PointD>& points = m_arcPoints;
     if (fill) {
         points.assign(1, {cx, cy});
-        kelgeom::appendArc(points, false, cx, cy, r, startAngle, sweepAngle);
+        kelgeom::appendArc(points, false, cx, cy, r, startAngle, sweepAngle, visible);
         FillColorScope fillColor(*this);
         glBegin(GL_TRIANGLE_FAN);
         kelgl::vertices2d(points);
@@ -102,9 +144,9 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
         points.clear();
         if (sweepAngle < kTwoPi) {
             points.push_back({cx, cy});
-            kelgeom::appendArc(points, false, cx, cy, r, startAngle, sweepAngle);
+            kelgeom::appendArc(points, false, cx, cy, r, startAngle, sweepAngle, visible);
         } else {
-            kelgeom::appendArc(points, false, cx, cy, r, startAngle, kTwoPi);
+            kelgeom::appendArc(points, false, cx, cy, r, startAngle, kTwoPi, visible);
         }
         glBegin(GL_LINE_LOOP);
         kelgl::vertices2d(points);
@@ -125,12 +167,15 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
     const double cy = (double(outerY1) + outerY2) * 0.5;
     const double ri = (double(innerX2) - innerX1) * 0.5;
     const double ro = (double(outerX2) - outerX1) * 0.5;
+    kelgeom::VisibleBox box;
+    const kelgeom::VisibleBox* visible =
+        _visibleBox(std::max(std::fabs(ri), std::fabs(ro)), outline, &box) ? &box : nullptr;
     std::vector<kelgeom::PointD>& points = m_arcPoints;
     {
         FillColorScope fillColor(*this);
         if (fill) {
             points.clear();
-            kelgeom::appendRing(points, cx, cy, ri, ro, startAngle, sweepAngle);
+            kelgeom::appendRing(points, cx, cy, ri, ro, startAngle, sweepAngle, visible);
             glBegin(GL_TRIANGLE_STRIP);
             kelgl::vertices2d(points);
             glEnd();
@@ -138,10 +183,10 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
     }
     if (outline) {
         points.clear();
-        kelgeom::appendArc(points, false, cx, cy, ri, startAngle, sweepAngle);
+        kelgeom::appendArc(points, false, cx, cy, ri, startAngle, sweepAngle, visible);
         if (std::fabs(sweepAngle - kTwoPi) > 0.1) {
             // Inner arc forward, outer arc back: the loop's closing segments are the radial edges.
-            kelgeom::appendArc(points, true, cx, cy, ro, startAngle, sweepAngle);
+            kelgeom::appendArc(points, true, cx, cy, ro, startAngle, sweepAngle, visible);
             glBegin(GL_LINE_LOOP);
             kelgl::vertices2d(points);
             glEnd();
@@ -150,7 +195,7 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
             kelgl::vertices2d(points);
             glEnd();
             points.clear();
-            kelgeom::appendArc(points, true, cx, cy, ro, startAngle, sweepAngle);
+            kelgeom::appendArc(points, true, cx, cy, ro, startAngle, sweepAngle, visible);
             glBegin(GL_LINE_LOOP);
             kelgl::vertices2d(points);
             glEnd();
