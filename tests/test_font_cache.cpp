@@ -2,6 +2,8 @@
 // sizes at the device's resolution, the in-house face substitution), what it refuses, the
 // legacy entry points, and activation of IDs that cannot be made.
 #include "FrameFixture.h"
+#include "KelDisplayListFont.h"
+#include "KelLog.h"
 #include "kelrenderogl_fonts.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +245,69 @@ TEST(FontCache, UnknownHintsFailAndTheEntryStaysForALaterActivation)
     EXPECT_NE(std::string::npos, log.find("OpenGL: ERROR !!!! FontHint unknown !!! type=3\n")) << log;
     EXPECT_EQ(2u, occurrences(log, "ERROR: glyph-texture fonts are not available. ID=1\n")) << log;
     EXPECT_TRUE(r->isFontCached(1));
+}
+
+TEST(FontCache, FontsThatCannotBeMadeLeaveNoCurrentFont)
+{
+    FrameFixture f;
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    ASSERT_TRUE(f.beginFrame());
+    LOGFONTA zero = font("Arial", 0), good = font("Arial", 12);
+    ASSERT_EQ(0, r->cacheFont(1, &zero));
+    ASSERT_EQ(0, r->cacheFont(2, &good));
+    ASSERT_EQ(0, r->activateFont(2, 0));
+    const std::string log = f.captureLog(1, [&] { EXPECT_EQ(1, r->activateFont(1, 0)); });
+    EXPECT_NE(std::string::npos, log.find("ERROR: font file ")) << log;
+    EXPECT_NE(std::string::npos, log.find(" cannot be used at 0 points\n")) << log;
+    int w = 0, h = 0;
+    EXPECT_EQ(0, r->getTextExtent("x", 1, &w, &h, 0)) << "font 2 stays current";
+    EXPECT_GT(h, 0);
+    f.endFrame();
+}
+
+TEST(FontCache, ALostContextRefusesActivationAndText)
+{
+    FrameFixture f;
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    LOGFONTA desc = font("Arial", 12);
+    ASSERT_EQ(0, r->cacheFont(1, &desc));
+    ASSERT_EQ(0, r->cacheFont(2, &desc));
+    ASSERT_EQ(0, r->activateFont(1, 1));
+    DestroyWindow(f.window());
+    wglMakeCurrent(nullptr, nullptr);
+    const std::string log = f.captureLog(1, [&] {
+        EXPECT_EQ(1, r->text(1, 20, "abc", 3, true, 0));
+        EXPECT_EQ(1, r->activateFont(2, 1));
+    });
+    EXPECT_NE(std::string::npos, log.find("ERROR: no rendering context to draw text\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("ERROR: no rendering context to activate font ID=2\n")) << log;
+}
+
+// The display-list font on its own, where GDI or the lists fail.
+TEST(DisplayListFont, FailuresLeaveItInvalidWithTheirRecords)
+{
+    FrameFixture f;
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.beginFrame());
+    HDC dc = GetDC(f.window());
+    StderrCapture capture;
+    kellog::setMask(0x7FFFFFFF);
+    {
+        LOGFONTA refused = font("Arial", 12, -3); // GDI makes no font of a negative width
+        KelDisplayListFont noFont(5, &refused, false, dc);
+        EXPECT_FALSE(noFont.IsValid());
+    }
+    {
+        const LOGFONTA desc = font("Arial", 12);
+        KelDisplayListFont noDc(5, &desc, false, nullptr);
+        EXPECT_FALSE(noDc.IsValid());
+    }
+    kellog::setMask(0);
+    const std::string log = capture.finish();
+    EXPECT_NE(std::string::npos, log.find("Info: b=0, h=0, base=0, IsList=0, return = 0\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("ERROR!!! wglUseFontBitmaps returned an error ")) << log;
+    ReleaseDC(f.window(), dc);
+    f.endFrame();
 }

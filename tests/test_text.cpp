@@ -369,3 +369,44 @@ TEST(Text, TextPrintsOnThePage)
     EXPECT_NEAR(50 + w, ink.right, 2) << ink;
     DeleteDC(page);
 }
+
+TEST(Text, StatisticsOverlayIsDrawnInTheCurrentFontAndKeepsTheTextColour)
+{
+    FrameFixture f(240, 80);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    const auto greyPixels = [&](int x0, int y0) {
+        int n = 0;
+        for (int y = y0; y < f.height(); ++y)
+            for (int x = x0; x < f.width(); ++x)
+                n += f.pixel(x, y) == Rgba{120, 120, 120, 255};
+        return n;
+    };
+
+    // Without a current font there is no overlay.
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    r->endRendering(true);
+    f.presented();
+    EXPECT_EQ(0, greyPixels(0, 0));
+
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 1, 12));
+    r->setTextColor(255, 0, 0, 255);
+    r->endRendering(true);
+    f.presented();
+    // Three right-aligned lines whose bottoms are 4, 16 and 28 pixels above the bottom edge.
+    EXPECT_GT(greyPixels(120, 80 - 40), 30);
+    EXPECT_EQ(greyPixels(0, 0), greyPixels(120, 80 - 40)) << "all in the corner";
+
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    ASSERT_EQ(0, r->text(10, 40, "HH", 2, true, kBaseline));
+    f.endFrame();
+    int red = 0;
+    for (const Rgba& p : f.pixels())
+        red += p == Rgba{255, 0, 0, 255};
+    EXPECT_GT(red, 10) << "the host's text colour is back";
+    EXPECT_EQ(0, greyPixels(0, 0)) << "no overlay when not asked";
+}

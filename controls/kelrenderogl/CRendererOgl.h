@@ -259,6 +259,7 @@ private:
     int m_viewportX = 0, m_viewportY = 0, m_viewportWidth = 0, m_viewportHeight = 0;
     LONGLONG m_frameStart = 0;
     PAINTSTRUCT m_paint = {};
+    bool m_showStatistics = false; // draw the statistics overlay at the end of this frame
     int m_viewportScissor[4] = {0, 0, 0, 0}; // left, bottom, width, height in GL window rows
     bool m_clipActive = false;
     int m_clipScissor[4] = {0, 0, 0, 0}; // the active clip's box, as m_viewportScissor

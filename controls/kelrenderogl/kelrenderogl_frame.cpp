@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -112,9 +113,10 @@ int CRendererOgl::beginRendering(int)
     return 0;
 }
 
-int CRendererOgl::endRendering(bool)
+int CRendererOgl::endRendering(bool showStatistics)
 {
     _enter();
+    m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _printErrorIfInMoveTo();
@@ -134,6 +136,24 @@ int CRendererOgl::_update()
         m_counterFrequency > 0 ? static_cast<double>(now.QuadPart - m_frameStart) / m_counterFrequency : 0.0;
     if (m_slowFrameCheck && seconds > 1.0)
         m_slowFrame = true;
+
+    if (m_showStatistics && m_currentFont != nullptr) {
+        // Grey lines in the bottom right corner, in the current font; the host's text colour
+        // comes back as it was.
+        float kept[4];
+        memcpy(kept, m_textColor, sizeof(kept));
+        setTextColor(120, 120, 120, 255);
+        char line[128];
+        const float x = static_cast<float>(m_viewportWidth - 4);
+        snprintf(line, sizeof(line), " OGL : %6.3lf ms", seconds * 1000.0);
+        text(x, static_cast<float>(m_viewportHeight - 4), line, -1, true, 10);
+        snprintf(line, sizeof(line), " VRAM: %d/%dMB", static_cast<int>(s_vramUsed >> 20),
+                 static_cast<int>(s_vramTotal >> 20));
+        text(x, static_cast<float>(m_viewportHeight - 16), line, -1, true, 10);
+        text(x, static_cast<float>(m_viewportHeight - 28),
+             m_gdiFontRendering ? " FONT RENDERING: GDI" : " FONT RENDERING: GDI+", -1, true, 10);
+        memcpy(m_textColor, kept, sizeof(kept));
+    }
 
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(wglGetCurrentDC());

@@ -1,0 +1,113 @@
+// Glyph-texture fonts (font kind 6): each character is rendered once, on first use, by GDI or
+// GDI+ into a staging bitmap; its coverage goes into a 256 x 256 GL_ALPHA atlas page and the
+// glyph's cell, ink box, texture rectangles and advance into the glyph map. Text is then one
+// textured quad per character.
+//
+// How the renderer uses it:
+//   - Create with the cache entry's description (kept by pointer: the entry outlives the font),
+//     the renderer's GDI switch and a private GDI+ font or null (the font takes it over), with
+//     the renderer's context current. Check IsValid(): a font whose height is 0 or above
+//     kMaxHeight, or whose GDI or GDI+ objects cannot be made, writes an "ERROR" record and is
+//     not valid; the cache deletes it and the activation fails.
+//   - 2D text: make the model-view origin the text position (whole pixels), enable
+//     GL_TEXTURE_2D and the current colour, then RenderText(s, len); the text position is
+//     m_height72 pixels below the top of the glyph cells. The quads use the blending the
+//     context has on. len -1 draws to the terminator.
+//   - Measuring: GetTextExtent (GDI or GDI+, like the glyph rendering), m_lineSpacing and
+//     m_cellDescent for the line step and the alignment; MeasureGlyphs and m_height72 for 3D
+//     text, which draws each glyph with RenderGlyph(..., screenForm = false): anti-aliased,
+//     linear filtering, ink-box quads.
+//   - SetGdiRendering(gdi) for feature 66: switches every glyph-texture font of the process
+//     and drops this font's glyphs, which are rendered again on next use.
+//   - Delete with the context current: the pages' textures go with the font.
+// A glyph whose cell does not fit the staging bitmap or a page is not stored: it writes one
+// "ERROR" record, draws nothing and advances the pen by its advance.
+#pragma once
+
+#include "kelwin/kelwin.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+class CTextureFont {
+public:
+    static constexpr int kPageSize = 256;
+    // Above this height the staging bitmap (2 x 4 heights of 32-bit pixels) is refused.
+    static constexpr int kMaxHeight = 1000;
+
+    CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* privateFont);
+    ~CTextureFont();
+    CTextureFont(const CTextureFont&) = delete;
+    CTextureFont& operator=(const CTextureFont&) = delete;
+
+    bool IsValid() const { return m_valid; }
+
+    void PrepareGlyphs(const WCHAR* s, int len, bool screenForm);
+    void RenderGlyph(int* penY, int* penX, WCHAR code, int* boundTexture, bool screenForm);
+    void RenderText(const char* s, int len);
+    void RenderText(const WCHAR* s, int len);
+    void GetTextExtent(const char* s, int len, int* width, int* height);
+    void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
+    void MeasureGlyphs(const WCHAR* s, int len, int* width, int* height, int* top);
+    void SetGdiRendering(bool gdi);
+
+    // The pages' texture names, oldest first.
+    const std::vector<GLuint>& TextureNames() const { return m_textureNames; }
+    // How many characters have been rasterised since the font was made or switched.
+    int RasterizedCount() const { return m_rasterized; }
+
+    int m_height72 = 0;
+    int m_lineSpacing = 0;
+    int m_cellDescent = 0;
+
+    static bool s_gdiGlyphRendering;
+
+private:
+    struct GlyphPage {
+        GLuint texture = 0;
+        int penX = 0;
+        int penY = 0;
+        int rowHeight = 0;
+    };
+    struct Glyph {
+        GlyphPage* page = nullptr; // null: not stored, nothing drawn
+        float texLeft = 0, texTop = 0, texRight = 0, texBottom = 0;
+        float inkTexLeft = 0, inkTexTop = 0, inkTexRight = 0, inkTexBottom = 0;
+        int cellW = 0, cellH = 0;
+        int inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
+        int advance = 0;
+        bool inked = false;
+        int code = 0;
+        Glyph* next = nullptr;
+    };
+    static constexpr int kBuckets = 200;
+
+    Glyph* _find(int code) const;
+    void _insert(Glyph* glyph);
+    void _clearGlyphs();
+    void _rasterizeGlyph(int code, bool screenForm);
+    bool _renderCell(int code, int& cellW, int& cellH);
+    int _advance(int code, int rightmost) const;
+    void _addPage();
+    void _releaseTextures();
+    bool _makeStaging();
+    void _freeStaging();
+    template <typename Char>
+    void _renderText(const Char* s, int len);
+
+    const LOGFONTA* m_desc;
+    bool m_valid = false;
+    int m_stagingWidth = 0;
+    int m_stagingHeight = 0;
+    GpBitmap* m_stagingBitmap = nullptr;
+    GpGraphics* m_graphics = nullptr;
+    GpSolidFill* m_brush = nullptr;
+    GpFont* m_gdipFont = nullptr;
+    HFONT m_hFont = nullptr;
+    std::vector<GLuint> m_textureNames;
+    std::vector<GlyphPage*> m_pages;
+    GlyphPage* m_page = nullptr;
+    Glyph* m_glyphs[kBuckets] = {};
+    int m_rasterized = 0;
+};
