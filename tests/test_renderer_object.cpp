@@ -835,21 +835,14 @@ struct PendingSlot {
 
 TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
 {
-    int x = 0;
     const PendingSlot pending[] = {
         {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
-        {101, [&](void* f) { return callSlot<int>(f, 101, &x); }},
-        {102, [](void* f) { return callSlot<int>(f, 102, 1); }},
-        {103, [](void* f) { return callSlot<int>(f, 103, 1, 0.0f, 0.0f, 9.0f, 9.0f); }},
-        {104, [](void* f) { return callSlot<int>(f, 104, 1); }},
-        {105, [](void* f) { return callSlot<int>(f, 105, 1, 0.0f, 0.0f, 9.0f, 9.0f); }},
     };
 
     callSlot<int>(renderer, kSetLogMask, 0x7FFFFFFF);
     testing::internal::CaptureStderr();
     for (const PendingSlot& p : pending)
         EXPECT_EQ(p.call(renderer), 2) << "slot " << p.slot;
-    EXPECT_FALSE(callSlot<bool>(renderer, 106, 1));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     callSlot<int>(renderer, kSetLogMask, 0);
 }

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CRendererOgl : public CRenderer,
@@ -64,7 +65,6 @@ public:
     int STDMETHODCALLTYPE getReservedValueC() override { return m_reservedC; }
     void STDMETHODCALLTYPE setReservedFlag(bool value) override { m_reservedFlag = value; }
     bool STDMETHODCALLTYPE getReservedFlag() override { return m_reservedFlag; }
-    HRESULT STDMETHODCALLTYPE supportsOffscreenSurfaces(bool* out) override;
     void onPropertyChanged(int key, int value) override;
     int STDMETHODCALLTYPE setLogMask(int mask) override;
 
@@ -168,6 +168,7 @@ public:
     int STDMETHODCALLTYPE endSurface(int id) override;
     int STDMETHODCALLTYPE drawSurface(int id, float left, float top, float right, float bottom) override;
     bool STDMETHODCALLTYPE isSurfaceValid(int id) override;
+    HRESULT STDMETHODCALLTYPE supportsOffscreenSurfaces(bool* out) override;
 
 private:
     // Context helpers (kelrenderogl_context.cpp)
@@ -222,7 +223,13 @@ private:
     void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
     int _lineStep();
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
-    bool _probeOffscreenSupport();
+    bool _initializeSurfaceContext();
+    bool _createSurfaceContext(int width, int height);
+    void _destroySurfaceContext();
+    // Ends drawing into the open surface, if one is open, without capturing it: the target and
+    // the viewport from before it are back.
+    void _leaveSurface();
+    void _destroySurfaces();
     // GL state scopes of the drawing operations (KelGlScopes.h)
     class FillColorScope;
     class PenColorScope;
@@ -305,6 +312,19 @@ private:
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
     bool _fastPaths();
+
+    // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
+    // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.
+    struct COffscreenSurface;
+    std::unordered_map<int, COffscreenSurface*> m_surfaces; // owned; null until first begun
+    int m_nextSurfaceId = 0;
+    int m_openSurfaceId = -1; // the surface being drawn
+    HPBUFFERARB m_pbuffer = nullptr;
+    HDC m_pbufferDC = nullptr;
+    HGLRC m_pbufferContext = nullptr;
+    int m_pbufferWidth = 256, m_pbufferHeight = 256;
+    int m_pbufferPixelFormat = 0;
+    int m_savedViewport[4] = {0, 0, 0, 0}; // x, y, width, height before the open surface
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);

@@ -305,6 +305,8 @@ void CRendererOgl::_cleanup()
     _releaseVramShare();
     _enter();
 
+    _destroySurfaces();
+
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
     ClearFonts();
 

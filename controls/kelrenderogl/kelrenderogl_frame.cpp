@@ -223,11 +223,17 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
 
     RECT reference = {0, 0, 0, 0};
     m_target.rect(&reference);
-    const int64_t referenceHeight = int64_t(reference.bottom) - reference.top;
+    int64_t referenceHeight = int64_t(reference.bottom) - reference.top;
+    // A surface's drawable starts at the surface rectangle's lower-left corner.
+    int64_t left = 0;
+    if (m_target.offscreen) {
+        referenceHeight = reference.bottom;
+        left = reference.left;
+    }
 
     // GL rows count upward from the bottom edge of the target. A bottom row below the int range
     // leaves nothing once pulled in, one above it lies beyond the target either way.
-    if (_setViewport(x, toInt(referenceHeight - y - height), width, height, clipX,
+    if (_setViewport(toInt(x - left), toInt(referenceHeight - y - height), width, height, toInt(clipX - left),
                      toInt(referenceHeight - clipY - clipHeight), clipWidth, clipHeight, 0, 0) == 1)
         return 1;
     m_viewportX = x;
@@ -243,18 +249,22 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> x=%d,y=%d,w=%d,h=%d\n", x, y, width, height);
     if (width < 1 || height < 1)
         return 1;
-    if (y < 0) {
-        height += y;
-        y = 0;
+    // A surface's drawable starts inside the host's picture: there a viewport reaches out of it
+    // on the left and bottom without moving the host's origin.
+    if (!m_target.offscreen) {
+        if (y < 0) {
+            height += y;
+            y = 0;
+        }
+        if (x < 0) {
+            width += x;
+            x = 0;
+        }
+        // Pulled in from the negative side, nothing of the viewport may be left; GL refuses a
+        // negative size and the ratio below would divide by it.
+        if (width < 1 || height < 1)
+            return 1;
     }
-    if (x < 0) {
-        width += x;
-        x = 0;
-    }
-    // Pulled in from the negative side, nothing of the viewport may be left; GL refuses a
-    // negative size and the ratio below would divide by it.
-    if (width < 1 || height < 1)
-        return 1;
     if (clipY < 0) {
         clipHeight = toInt(int64_t(clipHeight) + clipY);
         clipY = 0;
@@ -274,15 +284,18 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
     double ratio;
     if (width > height) {
         ratio = static_cast<double>(width) / height;
-        glOrtho(originX, originX + m * ratio, originY + m, originY, -100000.0, 100000.0);
+        glOrtho(0, m * ratio, m, 0, -100000.0, 100000.0);
     } else {
         ratio = static_cast<double>(height) / width;
-        glOrtho(originX, originX + m, originY + m * ratio, originY, -100000.0, 100000.0);
+        glOrtho(0, m, m * ratio, 0, -100000.0, 100000.0);
     }
     if (m_target.mode == KEL_TARGET_DC)
         glScaled(m_printScaleX * ratio, m_printScaleY * ratio, 1.0);
     else
         glScaled(m_viewScale * ratio, m_viewScale * ratio, 1.0);
+    // The origin is a host point, the one that lands on the viewport's top-left corner.
+    if (originX != 0 || originY != 0)
+        glTranslated(-originX, -originY, 0.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
@@ -322,7 +335,8 @@ void CRendererOgl::setClipRect(const RECT* rect)
     if (!m_target.rect(&reference))
         return;
     // Kept, so that drawing which sets a scissor box of its own can put the clip back.
-    const int64_t left = clampEdge(rect->left), right = clampEdge(rect->right);
+    const int64_t shift = m_target.offscreen ? reference.left : 0;
+    const int64_t left = clampEdge(rect->left - shift), right = clampEdge(rect->right - shift);
     const int64_t bottom = clampEdge(int64_t(reference.bottom) - rect->bottom);
     const int64_t top = clampEdge(int64_t(reference.bottom) - rect->top);
     m_clipScissor[0] = static_cast<int>(left);

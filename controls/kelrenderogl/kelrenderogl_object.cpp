@@ -171,17 +171,6 @@ void CRendererOgl::setPrintScale(float x, float y)
     m_printScaleY = y;
 }
 
-HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
-{
-    if (!m_offscreenSupportKnown) {
-        m_offscreenSupported = _probeOffscreenSupport();
-        m_offscreenSupportKnown = true;
-    }
-    if (out != nullptr)
-        *out = m_offscreenSupported;
-    return S_OK;
-}
-
 void CRendererOgl::onPropertyChanged(int key, int value)
 {
     if (key == 0)

@@ -11,6 +11,7 @@
 int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "--->\n");
+    _leaveSurface();
     // Fonts built as display lists or textures belong to the context that goes now.
     _enter();
     ClearFonts();

@@ -1,12 +1,461 @@
-// Offscreen surfaces: the host draws part of a chart once into a surface and pastes it back
-// many times. Not built yet: each slot answers "not implemented" (status 2, or false) and
-// writes no record.
-#include "CRendererOgl.h"
+// Offscreen surfaces: the host draws part of a chart once, between beginSurface and endSurface,
+// and pastes the captured picture back with drawSurface as often as it likes.
+//
+// All surfaces share one pbuffer context, created at 256 x 256 by the first probe and remade at
+// the new size whenever a surface needs more width or height. While a surface is drawn its
+// target is pushed over the window's: _enter makes the pbuffer context current and the surface
+// rectangle maps onto the pbuffer's lower-left pixels, so the host keeps its own coordinates.
+// endSurface reads the pixels into system memory; the first drawSurface after that copies them
+// into textures of the window's context (the two contexts share nothing), later ones draw quads.
+// Without pbuffers a surface is drawn into the window's back buffer and captured from there.
+#define KEL_LOG_SOURCE "kelrenderogl"
 
-int CRendererOgl::createSurface(int*) { return 2; }
-int CRendererOgl::deleteSurface(int) { return 2; }
-int CRendererOgl::beginSurface(int, float, float, float, float) { return 2; }
-int CRendererOgl::endSurface(int) { return 2; }
-int CRendererOgl::drawSurface(int, float, float, float, float) { return 2; }
-bool CRendererOgl::isSurfaceValid(int) { return false; }
-bool CRendererOgl::_probeOffscreenSupport() { return false; }
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The pbuffer and pixel-format entry points, loaded once for the process.
+struct PbufferEntryPoints {
+    bool loaded = false;
+    bool complete = false;
+    PFNWGLGETEXTENSIONSSTRINGARBPROC getExtensionsString = nullptr;
+    PFNWGLCREATEPBUFFERARBPROC createPbuffer = nullptr;
+    PFNWGLGETPBUFFERDCARBPROC getPbufferDC = nullptr;
+    PFNWGLRELEASEPBUFFERDCARBPROC releasePbufferDC = nullptr;
+    PFNWGLDESTROYPBUFFERARBPROC destroyPbuffer = nullptr;
+    PFNWGLQUERYPBUFFERARBPROC queryPbuffer = nullptr;
+    PFNWGLGETPIXELFORMATATTRIBIVARBPROC getPixelFormatAttribiv = nullptr;
+    PFNWGLGETPIXELFORMATATTRIBFVARBPROC getPixelFormatAttribfv = nullptr;
+    PFNWGLCHOOSEPIXELFORMATARBPROC choosePixelFormat = nullptr;
+};
+PbufferEntryPoints s_wgl;
+
+template <typename Proc> bool loadEntryPoint(const char* name, Proc* out)
+{
+    *out = reinterpret_cast<Proc>(wglGetProcAddress(name));
+    return *out != nullptr;
+}
+
+bool loadPbufferEntryPoints()
+{
+    if (!s_wgl.loaded) {
+        s_wgl.loaded = true;
+        // Every name is looked up, also after a missing one.
+        bool all = loadEntryPoint("wglGetExtensionsStringARB", &s_wgl.getExtensionsString);
+        all = loadEntryPoint("wglCreatePbufferARB", &s_wgl.createPbuffer) && all;
+        all = loadEntryPoint("wglGetPbufferDCARB", &s_wgl.getPbufferDC) && all;
+        all = loadEntryPoint("wglReleasePbufferDCARB", &s_wgl.releasePbufferDC) && all;
+        all = loadEntryPoint("wglDestroyPbufferARB", &s_wgl.destroyPbuffer) && all;
+        all = loadEntryPoint("wglQueryPbufferARB", &s_wgl.queryPbuffer) && all;
+        all = loadEntryPoint("wglGetPixelFormatAttribivARB", &s_wgl.getPixelFormatAttribiv) && all;
+        all = loadEntryPoint("wglGetPixelFormatAttribfvARB", &s_wgl.getPixelFormatAttribfv) && all;
+        all = loadEntryPoint("wglChoosePixelFormatARB", &s_wgl.choosePixelFormat) && all;
+        s_wgl.complete = all;
+    }
+    return s_wgl.complete;
+}
+
+// Whether a blank-separated list names `name` as one whole word.
+bool listsExtension(const char* list, const char* name)
+{
+    const size_t length = strlen(name);
+    for (const char* at = list; (at = strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+// The largest side a surface may have: its pixels are held in memory (4 bytes each) and in
+// textures, which drivers offer up to about this size.
+constexpr int kMaxSurfaceSide = 8192;
+
+// One tile's share of a captured picture: columns [x0, x1) and rows [y0, y1) counted from the
+// top, both within the capture.
+struct TileSpan {
+    int x0, x1, y0, y1;
+};
+
+} // namespace
+
+// One begun surface: its size and place as given to beginSurface, the picture last captured
+// (RGBA rows, bottom row first) and the textures of the window's context that show it.
+//
+// The texture grid is laid out in tiles of 258 pixels; a capture larger in area than one tile
+// takes a single tile of its longer side. Each tile's texture holds its own part of the
+// picture, so that a surface of several tiles draws back whole.
+struct CRendererOgl::COffscreenSurface {
+    COffscreenSurface(double w, double h, double x, double y) : width(w), height(h), left(x), top(y)
+    {
+        context = wglGetCurrentContext();
+        _layoutTiles(258);
+        textures.resize(static_cast<size_t>(tilesX) * tilesY);
+        glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    }
+
+    void _layoutTiles(int size)
+    {
+        tileSize = size;
+        if (std::max(width, height) <= size) {
+            tilesX = tilesY = 1;
+        } else {
+            tilesX = static_cast<int>(width) / size + 1;
+            tilesY = static_cast<int>(height) / size + 1;
+        }
+    }
+
+    // The pixels of the lower-left w x h corner of the current context's drawable.
+    void capture(int w, int h)
+    {
+        if (int64_t(tileSize) * tileSize < int64_t(w) * h)
+            _layoutTiles(std::max(w, h));
+        capturedWidth = w;
+        capturedHeight = h;
+        pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        if (w > 0 && h > 0) {
+            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            glPopClientAttrib();
+        }
+        pendingUpload = true;
+        captured = true;
+    }
+
+    TileSpan span(int i, int j) const
+    {
+        return TileSpan{std::min(i * tileSize, capturedWidth), std::min((i + 1) * tileSize, capturedWidth),
+                        std::min(j * tileSize, capturedHeight), std::min((j + 1) * tileSize, capturedHeight)};
+    }
+
+    void _upload()
+    {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, capturedWidth);
+        for (int j = 0; j < tilesY; ++j) {
+            for (int i = 0; i < tilesX; ++i) {
+                const TileSpan t = span(i, j);
+                glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(j) * tilesX + i]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+                // The captured rows run bottom-up: the tile's lowest row is the one nearest the
+                // capture's bottom.
+                glPixelStorei(GL_UNPACK_SKIP_PIXELS, t.x0);
+                glPixelStorei(GL_UNPACK_SKIP_ROWS, capturedHeight - t.y1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, std::max(1, t.x1 - t.x0), std::max(1, t.y1 - t.y0), 0,
+                             GL_RGBA, GL_UNSIGNED_BYTE, t.x1 > t.x0 && t.y1 > t.y0 ? pixels.data() : nullptr);
+            }
+        }
+        glPopClientAttrib();
+    }
+
+    // Draws the picture into the rectangle at (x, y) of size w x h, each tile in its share of it.
+    // Texture row 1 lands at the top of the rectangle on the y-down screen.
+    void draw(double x, double y, double w, double h)
+    {
+        if (pendingUpload) {
+            pendingUpload = false;
+            _upload();
+        }
+        if (capturedWidth < 1 || capturedHeight < 1)
+            return;
+        const double sx = w / capturedWidth, sy = h / capturedHeight;
+        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        for (int j = 0; j < tilesY; ++j) {
+            for (int i = 0; i < tilesX; ++i) {
+                const TileSpan t = span(i, j);
+                if (t.x1 <= t.x0 || t.y1 <= t.y0)
+                    continue;
+                const double left = x + t.x0 * sx, right = x + t.x1 * sx;
+                const double upper = y + t.y0 * sy, lower = y + t.y1 * sy;
+                glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(j) * tilesX + i]);
+                glBegin(GL_TRIANGLE_FAN);
+                glTexCoord2f(0.0f, 1.0f);
+                glVertex2d(left, upper);
+                glTexCoord2f(0.0f, 0.0f);
+                glVertex2d(left, lower);
+                glTexCoord2f(1.0f, 0.0f);
+                glVertex2d(right, lower);
+                glTexCoord2f(1.0f, 1.0f);
+                glVertex2d(right, upper);
+                glEnd();
+            }
+        }
+        glPopAttrib();
+    }
+
+    // With the surface's context current.
+    void _deleteTextures()
+    {
+        if (!textures.empty() && glIsTexture(textures[0]))
+            glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        textures.clear();
+    }
+
+    std::vector<GLuint> textures;
+    double width, height, left, top;
+    int tileSize = 258, tilesX = 1, tilesY = 1;
+    bool pendingUpload = false;
+    bool captured = false;
+    int capturedWidth = 0, capturedHeight = 0;
+    std::vector<uint8_t> pixels;
+    HGLRC context = nullptr;
+};
+
+HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
+{
+    if (!m_offscreenSupportKnown) {
+        m_offscreenSupported = _initializeSurfaceContext();
+        m_offscreenSupportKnown = true;
+    }
+    if (out != nullptr)
+        *out = m_offscreenSupported;
+    return S_OK;
+}
+
+bool CRendererOgl::_initializeSurfaceContext()
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _enter();
+    m_pbufferWidth = m_pbufferHeight = 256;
+    if (!loadPbufferEntryPoints())
+        return false;
+    const char* extensions = s_wgl.getExtensionsString(wglGetCurrentDC());
+    if (extensions == nullptr || !listsExtension(extensions, "WGL_ARB_pbuffer") ||
+        !listsExtension(extensions, "WGL_ARB_pixel_format"))
+        return false;
+    const int attributes[] = {WGL_SUPPORT_OPENGL_ARB, 1, WGL_DRAW_TO_PBUFFER_ARB, 1, WGL_RED_BITS_ARB, 8,
+                              WGL_GREEN_BITS_ARB, 8, WGL_BLUE_BITS_ARB, 8, WGL_ALPHA_BITS_ARB, 8,
+                              WGL_DOUBLE_BUFFER_ARB, 0, 0};
+    UINT count = 0;
+    int format = 0;
+    if (!s_wgl.choosePixelFormat(m_target.dc, attributes, nullptr, 1, &format, &count) || count == 0)
+        return false;
+    m_pbufferPixelFormat = format;
+    return _createSurfaceContext(256, 256);
+}
+
+bool CRendererOgl::_createSurfaceContext(int width, int height)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> w=%d,h=%d\n", width, height);
+    _destroySurfaceContext();
+    m_pbufferWidth = width;
+    m_pbufferHeight = height;
+    if (!s_wgl.complete || m_pbufferPixelFormat == 0)
+        return false;
+    const int attributes[] = {WGL_PBUFFER_LARGEST_ARB, 1, 0};
+    m_pbuffer = s_wgl.createPbuffer(m_target.dc, m_pbufferPixelFormat, width, height, attributes);
+    if (m_pbuffer == nullptr)
+        return false;
+    m_pbufferDC = s_wgl.getPbufferDC(m_pbuffer);
+    m_pbufferContext = wglCreateContext(m_pbufferDC);
+    if (m_pbufferContext == nullptr || !wglMakeCurrent(m_pbufferDC, m_pbufferContext)) {
+        _destroySurfaceContext();
+        _enter();
+        return false;
+    }
+    // The 2D state of the window's context.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_DEPTH_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnable(GL_SCISSOR_TEST);
+    wglMakeCurrent(m_target.dc, m_target.context);
+    return true;
+}
+
+void CRendererOgl::_destroySurfaceContext()
+{
+    if (m_pbufferContext != nullptr) {
+        if (wglGetCurrentContext() == m_pbufferContext)
+            wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(m_pbufferContext);
+    }
+    if (m_pbuffer != nullptr) {
+        s_wgl.releasePbufferDC(m_pbuffer, m_pbufferDC);
+        s_wgl.destroyPbuffer(m_pbuffer);
+    }
+    m_pbuffer = nullptr;
+    m_pbufferDC = nullptr;
+    m_pbufferContext = nullptr;
+}
+
+int CRendererOgl::createSurface(int* outId)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    const int id = m_nextSurfaceId++;
+    m_surfaces.emplace(id, nullptr);
+    if (outId != nullptr)
+        *outId = id;
+    return 0;
+}
+
+int CRendererOgl::beginSurface(int id, float left, float top, float right, float bottom)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    supportsOffscreenSurfaces(nullptr);
+    const double w = double(right) - left, h = double(bottom) - top;
+    // Sizes that are no number, negative, or beyond what a surface can hold; places whose
+    // pixels have no int coordinates.
+    const auto inRange = [](float v) { return std::isfinite(v) && std::fabs(v) < 1e9f; };
+    if (!inRange(left) || !inRange(top) || !inRange(right) || !inRange(bottom) || !(w >= 0) || !(h >= 0) ||
+        w > kMaxSurfaceSide || h > kMaxSurfaceSide)
+        return 3;
+    const auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return 3;
+
+    // Surfaces do not nest: one still open is left without its picture.
+    _leaveSurface();
+    _enter();
+    m_savedViewport[0] = m_viewportX;
+    m_savedViewport[1] = m_viewportY;
+    m_savedViewport[2] = m_viewportWidth;
+    m_savedViewport[3] = m_viewportHeight;
+
+    const RECT rect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                       static_cast<LONG>(bottom)};
+    const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
+    // The pbuffer is remade at exactly the new size whenever either side grows.
+    if (rectWidth > m_pbufferWidth || rectHeight > m_pbufferHeight)
+        _createSurfaceContext(std::max(1, rectWidth), std::max(1, rectHeight));
+
+    // Textures and their names are made while the window's context is current.
+    COffscreenSurface*& surface = found->second;
+    if (surface == nullptr || surface->width != w || surface->height != h) {
+        if (surface != nullptr) {
+            surface->_deleteTextures();
+            delete surface;
+        }
+        surface = new COffscreenSurface(w, h, left, top);
+    }
+
+    KelRenderTarget offscreen = m_target;
+    offscreen.bounds = rect;
+    offscreen.offscreen = true;
+    if (m_pbufferContext != nullptr && m_pbufferDC != nullptr) {
+        offscreen.dc = m_pbufferDC;
+        offscreen.context = m_pbufferContext;
+    }
+    _pushTarget(offscreen);
+    m_openSurfaceId = id;
+    _enter();
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _initializeOrthographicProjection(rectWidth, rectHeight, rect.left, rect.top);
+    return 0;
+}
+
+int CRendererOgl::endSurface(int id)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    const auto found = m_surfaces.find(id);
+    _enter();
+    if (m_pbuffer != nullptr) {
+        int lost = 0;
+        s_wgl.queryPbuffer(m_pbuffer, WGL_PBUFFER_LOST_ARB, &lost);
+    }
+    if (found == m_surfaces.end())
+        return 3;
+    // Only the surface being drawn has a picture to take.
+    if (found->second == nullptr || id != m_openSurfaceId)
+        return 1;
+    found->second->capture(m_target.bounds.right - m_target.bounds.left, m_target.bounds.bottom - m_target.bounds.top);
+    _leaveSurface();
+    return 0;
+}
+
+void CRendererOgl::_leaveSurface()
+{
+    if (m_openSurfaceId == -1)
+        return;
+    m_openSurfaceId = -1;
+    _popTarget();
+    _enter();
+    // In the window's own context nothing has moved, but the renderer's viewport records (and,
+    // without pbuffers, the context itself) hold the surface's.
+    const int* v = m_savedViewport;
+    setViewport(v[0], v[1], v[2], v[3], v[0], v[1], v[2], v[3]);
+    setViewport(v[0], v[1], v[2], v[3], v[0], v[1], v[2], v[3]);
+}
+
+int CRendererOgl::drawSurface(int id, float left, float top, float right, float bottom)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    const auto found = m_surfaces.find(id);
+    _enter();
+    if (found == m_surfaces.end())
+        return 3;
+    COffscreenSurface* surface = found->second;
+    // A picture not yet taken, or textures of another context than the current one (as while
+    // drawing into another surface), would draw a blank quad in the pen's colour.
+    if (surface == nullptr || !surface->captured || wglGetCurrentContext() != surface->context)
+        return 1;
+    surface->draw(left, top, double(right) - left, double(bottom) - top);
+    return isSurfaceValid(id) ? 0 : 1;
+}
+
+bool CRendererOgl::isSurfaceValid(int id)
+{
+    if (id == -1)
+        return false;
+    const auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end() || found->second == nullptr || found->second->textures.empty())
+        return false;
+    return wglGetCurrentContext() == found->second->context && glIsTexture(found->second->textures[0]);
+}
+
+int CRendererOgl::deleteSurface(int id)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    // Drawing goes back to the window, whose context holds the textures.
+    _leaveSurface();
+    _enter();
+    const auto found = m_surfaces.find(id);
+    if (found == m_surfaces.end())
+        return 3;
+    if (found->second != nullptr) {
+        found->second->_deleteTextures();
+        delete found->second;
+    }
+    m_surfaces.erase(found);
+    return 0;
+}
+
+void CRendererOgl::_destroySurfaces()
+{
+    _leaveSurface();
+    _enter();
+    for (auto& entry : m_surfaces) {
+        if (entry.second == nullptr)
+            continue;
+        entry.second->_deleteTextures();
+        delete entry.second;
+    }
+    m_surfaces.clear();
+    _destroySurfaceContext();
+}

@@ -6,6 +6,7 @@
 // size: binding uploads the bitmap's pixels, and letting the context go (or GdiFlush) copies the
 // drawing back, so that the bitmap holds the picture as GDI's software OpenGL leaves it.
 #include "buffer_region.h"
+#include "kelwin/diag.h"
 #include "drawable.h"
 #include "egl_display.h"
 #include "live_counts.h"
@@ -220,8 +221,19 @@ BOOL wglShareLists(HGLRC firstHandle, HGLRC secondHandle)
     return TRUE;
 }
 
+namespace {
+bool s_pbuffersOffered = true;
+} // namespace
+
+void KelOfferPbuffers(BOOL offered)
+{
+    s_pbuffersOffered = offered != FALSE;
+}
+
 const char* wglGetExtensionsStringARB(HDC)
 {
+    if (!s_pbuffersOffered)
+        return "WGL_ARB_extensions_string WGL_ARB_buffer_region WGL_ARB_pixel_format";
     return "WGL_ARB_extensions_string WGL_ARB_buffer_region WGL_ARB_pbuffer WGL_ARB_pixel_format";
 }
 
