@@ -31,4 +31,5 @@ test: build build-asan
 
 bench: build
 	./build/bin/bench_drawing
+	./build/bin/bench_surfaces
 	./build/bin/bench_path

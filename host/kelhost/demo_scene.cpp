@@ -2,7 +2,8 @@
 // Left, three plots stacked: an area chart with a gap under its line and a dashed second series;
 // the band between two series that cross, coloured by which one leads; rounded bars whose trend
 // is clipped at the plot. Right, in a viewport of their own, a pie chart and a ring chart with a
-// star in its hole. Over it all, a crosshair cursor moved the way a host moves one: the finished
+// star in its hole, and between them a small plot drawn once into an offscreen surface and
+// pasted three times. Over it all, a crosshair cursor moved the way a host moves one: the finished
 // chart is saved, the cursor drawn, wiped by restoring the saved picture, and drawn again at its
 // new place. The area chart's line is recorded into the renderer's graphics path, which places a
 // label clear of it and answers the hit tests that the demo prints.
@@ -250,6 +251,43 @@ void drawRing(IRenderer3* r, float cx, float cy, float outer, float inner)
     r->setProperty(0, 0);
 }
 
+// A small plot for the tiles between the pie and the ring: a panel, a filled area and its line,
+// in the surface's own box (0, 0)-(width, height).
+void drawTilePlot(IRenderer3* r, int width, int height)
+{
+    fill(r, kPanel);
+    pen(r, kFrame);
+    r->rectangle(0, 0, float(width - 1), float(height - 1), true, 4.0f);
+    const float values[8] = {0.35f, 0.6f, 0.45f, 0.8f, 0.55f, 0.7f, 0.4f, 0.9f};
+    std::vector<POINT> line;
+    for (int i = 0; i < 8; ++i)
+        line.push_back({LONG(4 + (width - 8) * i / 7), LONG(std::lround(height - 4 - (height - 8) * values[i]))});
+    std::vector<POINT> area = line;
+    area.push_back({line.back().x, LONG(height - 4)});
+    area.push_back({line.front().x, LONG(height - 4)});
+    fill(r, {kTeal.r, kTeal.g, kTeal.b, 255});
+    int noCache = -1;
+    r->tessellatedPolygon(area.data(), int(area.size()), &noCache);
+    pen(r, kBlue, 2);
+    r->polyLine(line.data(), int(line.size()));
+}
+
+// The tiles' places in the right column: a row across the pie's panel in the room between the
+// pie and the ring, or none when the window leaves no room.
+std::vector<RECT> tilePlaces(float columnWidth, float height, float radius)
+{
+    const float top = height * 0.25f + radius + 26, bottom = height * 0.75f - radius - 26;
+    if (bottom - top < 12 || radius < 30)
+        return {};
+    const float left = columnWidth / 2.0f - radius - 20, width = (2 * radius + 40 - 16) / 3;
+    std::vector<RECT> places;
+    for (int i = 0; i < 3; ++i) {
+        const LONG x = LONG(left + i * (width + 8));
+        places.push_back({x, LONG(top), x + LONG(width), LONG(bottom)});
+    }
+    return places;
+}
+
 // A dashed crosshair through (x, y) across one plot.
 void drawCursor(IRenderer3* r, const Plot& p, float x, float y)
 {
@@ -317,23 +355,39 @@ void printDemoHitTests(IRenderer3* r, int width, int height)
 
 void drawDemoScene(IRenderer3* r, int width, int height)
 {
+    const float leftWidth = width * 0.64f;
+    const int columnLeft = int(leftWidth), columnWidth = width - columnLeft;
+    const float radius = std::fmin(columnWidth / 2.0f - 36, height / 4.0f - 40);
+
+    // The tile plot goes into its surface first: without pbuffers a surface is drawn in the
+    // window's back buffer, which the clear below then wipes.
+    const std::vector<RECT> tiles = tilePlaces(float(columnWidth), float(height), radius);
+    int surface = -1;
+    if (!tiles.empty() && r->createSurface(&surface) == 0) {
+        const int w = tiles[0].right - tiles[0].left, h = tiles[0].bottom - tiles[0].top;
+        r->beginSurface(surface, 0, 0, float(w), float(h));
+        drawTilePlot(r, w, h);
+        r->endSurface(surface);
+    }
+
     r->setClearColor(kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     r->clear();
 
     // Left: three plots stacked; right: the pie above the ring.
     Plot plots[3];
     layoutPlots(width, height, plots);
-    const float leftWidth = width * 0.64f;
     drawAreaPlot(r, plots[0]);
     drawBandPlot(r, plots[1]);
     drawBarPlot(r, plots[2]);
     // The right column has a viewport of its own: its charts are drawn in its coordinates.
-    const int columnLeft = int(leftWidth), columnWidth = width - columnLeft;
     r->setViewport(columnLeft, 0, columnWidth, height, columnLeft, 0, columnWidth, height);
-    const float radius = std::fmin(columnWidth / 2.0f - 36, height / 4.0f - 40);
     drawPie(r, columnWidth / 2.0f, height * 0.25f, radius);
+    for (const RECT& t : tiles)
+        r->drawSurface(surface, float(t.left), float(t.top), float(t.right), float(t.bottom));
     drawRing(r, columnWidth / 2.0f, height * 0.75f, radius, radius * 0.55f);
     r->setViewport(0, 0, width, height, 0, 0, width, height);
+    if (surface != -1)
+        r->deleteSurface(surface);
     drawLabel(r, plots[0]);
 
     r->saveBackground();
