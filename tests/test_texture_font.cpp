@@ -335,12 +335,30 @@ TEST_F(TextureFontTest, MeasuringNarrowAndWideAgreeAndEmptyMeasuresNothing)
     }
 }
 
-TEST_F(TextureFontTest, OversizedGlyphsAreSkippedWithAnErrorAndHugeFontsRefused)
+TEST_F(TextureFontTest, GlyphsLargerThanAPageAreShrunkAndStretchedBack)
+{
+    const LOGFONTA big = describe("Arial", 300);
+    CTextureFont font(&big, false, nullptr);
+    ASSERT_TRUE(font.IsValid());
+    draw(font, "l", 20, 255);
+    const RECT box = ink();
+    EXPECT_GT(box.bottom - box.top, 150); // about 0.72 em of a 268-pixel em, partly above the window
+    EXPECT_GT(box.right - box.left, 15);
+    EXPECT_LT(box.right - box.left, 45);
+    EXPECT_EQ(font.TextureNames().size(), 1u);
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, font.TextureNames().front());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+}
+
+TEST_F(TextureFontTest, GlyphsWiderThanTheStagingBitmapAreSkippedWithAnErrorAndHugeFontsRefused)
 {
     kellog::setMask(kellog::kError);
     StderrCapture capture;
-    const LOGFONTA big = describe("Arial", 300);
-    CTextureFont font(&big, false, nullptr);
+    LOGFONTA wide = describe("Arial", 20);
+    wide.lfWidth = 200; // GDI draws it 200 pixels wide on average: far wider than the 40-pixel staging bitmap
+    CTextureFont font(&wide, true, nullptr);
     ASSERT_TRUE(font.IsValid());
     draw(font, "W", 20, 200);
     draw(font, "W", 20, 200); // once: the skipped glyph is remembered
@@ -358,8 +376,8 @@ TEST_F(TextureFontTest, OversizedGlyphsAreSkippedWithAnErrorAndHugeFontsRefused)
     for (size_t at = log.find("ERROR: glyph 87 of "); at != std::string::npos; at = log.find("ERROR: glyph 87 of ", at + 1))
         ++skipped;
     EXPECT_EQ(skipped, 1u) << log;
+    EXPECT_NE(log.find("does not fit the staging bitmap"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: CTextureFont height 100000, width 0 out of range"), std::string::npos) << log;
-    EXPECT_LE(font.TextureNames().size(), 1u);
 }
 
 TEST_F(TextureFontTest, PagesGlyphsAndFontsAreFreedWithTheFont)

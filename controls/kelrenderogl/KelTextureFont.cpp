@@ -233,6 +233,22 @@ int CTextureFont::_advance(int code, int rightmost) const
     return measured ? abc.abcA + static_cast<int>(abc.abcB) + abc.abcC : rightmost + 1;
 }
 
+// Each stored pixel is the mean coverage of its shrink x shrink block of the cell.
+std::vector<GLubyte> CTextureFont::_shrink(const std::vector<GLubyte>& alpha, int width, int height, int shrink)
+{
+    const int storedW = (width + shrink - 1) / shrink, storedH = (height + shrink - 1) / shrink;
+    std::vector<GLubyte> out(static_cast<size_t>(storedW) * storedH, 0);
+    for (int y = 0; y < storedH; ++y)
+        for (int x = 0; x < storedW; ++x) {
+            int sum = 0, count = 0;
+            for (int dy = 0; dy < shrink && y * shrink + dy < height; ++dy)
+                for (int dx = 0; dx < shrink && x * shrink + dx < width; ++dx, ++count)
+                    sum += alpha[static_cast<size_t>(y * shrink + dy) * width + x * shrink + dx];
+            out[static_cast<size_t>(y) * storedW + x] = static_cast<GLubyte>(sum / std::max(count, 1));
+        }
+    return out;
+}
+
 void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
 {
     GraphicsState state = 0;
@@ -251,24 +267,27 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     glyph->code = code;
     int cellW = 0, cellH = 0;
     const bool rendered = _renderCell(code, cellW, cellH);
-    // A cell that the staging bitmap or a page cannot hold is not stored: drawing it would read
-    // or write past their edges.
-    if (!rendered || cellW < 0 || cellH < 0 || cellW > m_stagingWidth || cellH > m_stagingHeight ||
-        cellW > kPageSize || cellH > kPageSize) {
-        KEL_LOG_NOID(kellog::kError, "ERROR: glyph %d of %d x %d pixels does not fit a glyph page\n", code, cellW,
-                     cellH);
+    // A cell larger than the staging bitmap was cut off there: it is not stored, and reading it
+    // would go past the bitmap's edges.
+    if (!rendered || cellW < 0 || cellH < 0 || cellW > m_stagingWidth || cellH > m_stagingHeight) {
+        KEL_LOG_NOID(kellog::kError, "ERROR: glyph %d of %d x %d pixels does not fit the staging bitmap\n", code,
+                     cellW, cellH);
         glyph->advance = _advance(code, std::max(cellW, 1) - 1);
         glyph->inkRight = std::max(glyph->advance, 1) - 1;
         _insert(glyph);
         GdipRestoreGraphics(m_graphics, state);
         return;
     }
-    if (m_page->penX + cellW > kPageSize) {
+    // A cell larger than a page is stored at a fraction of its size and stretched back over its
+    // cell when drawn, with linear filtering on its page.
+    const int shrink = std::max(1, (std::max(cellW, cellH) + kPageSize - 1) / kPageSize);
+    const int storedW = (cellW + shrink - 1) / shrink, storedH = (cellH + shrink - 1) / shrink;
+    if (m_page->penX + storedW > kPageSize) {
         m_page->penY += m_page->rowHeight;
         m_page->penX = 0;
         m_page->rowHeight = 0;
     }
-    if (m_page->penX + cellW > kPageSize || m_page->penY + cellH > kPageSize)
+    if (m_page->penX + storedW > kPageSize || m_page->penY + storedH > kPageSize)
         _addPage();
 
     std::vector<GLubyte> alpha(static_cast<size_t>(cellW) * cellH, 0);
@@ -311,6 +330,8 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     if (s_gdiGlyphRendering)
         rightmost += 5;
 
+    if (shrink > 1)
+        alpha = _shrink(alpha, cellW, cellH, shrink);
     GlyphPage* page = m_page;
     if (cellW > 0 && cellH > 0) {
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -320,20 +341,25 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glBindTexture(GL_TEXTURE_2D, page->texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, page->penX, page->penY, cellW, cellH, GL_ALPHA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, page->penX, page->penY, storedW, storedH, GL_ALPHA, GL_UNSIGNED_BYTE,
                         alpha.data());
         glPopClientAttrib();
+        if (shrink > 1) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
     }
     const float scale = 1.0f / kPageSize;
+    const float stored = 1.0f / shrink;
     glyph->page = page;
     glyph->texLeft = page->penX * scale;
     glyph->texTop = page->penY * scale;
-    glyph->texRight = (page->penX + cellW) * scale;
-    glyph->texBottom = (page->penY + cellH) * scale;
-    glyph->inkTexLeft = (page->penX + inkLeft) * scale;
-    glyph->inkTexTop = (page->penY + inkTop) * scale;
-    glyph->inkTexRight = (page->penX + inkRight) * scale;
-    glyph->inkTexBottom = (page->penY + inkBottom) * scale;
+    glyph->texRight = (page->penX + cellW * stored) * scale;
+    glyph->texBottom = (page->penY + cellH * stored) * scale;
+    glyph->inkTexLeft = (page->penX + inkLeft * stored) * scale;
+    glyph->inkTexTop = (page->penY + inkTop * stored) * scale;
+    glyph->inkTexRight = (page->penX + inkRight * stored) * scale;
+    glyph->inkTexBottom = (page->penY + inkBottom * stored) * scale;
     glyph->cellW = cellW;
     glyph->cellH = cellH;
     glyph->inkLeft = inkLeft;
@@ -342,8 +368,8 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     glyph->inkBottom = inkBottom;
     glyph->advance = _advance(code, rightmost);
     _insert(glyph);
-    page->penX += cellW;
-    page->rowHeight = std::max(page->rowHeight, cellH);
+    page->penX += storedW;
+    page->rowHeight = std::max(page->rowHeight, storedH);
     GdipRestoreGraphics(m_graphics, state);
 }
 

@@ -20,8 +20,10 @@
 //   - SetGdiRendering(gdi) for feature 66: switches every glyph-texture font of the process
 //     and drops this font's glyphs, which are rendered again on next use.
 //   - Delete with the context current: the pages' textures go with the font.
-// A glyph whose cell does not fit the staging bitmap or a page is not stored: it writes one
-// "ERROR" record, draws nothing and advances the pen by its advance.
+// A glyph whose cell is larger than a page is stored shrunk to fit and drawn stretched back over
+// its cell. One whose cell does not fit the staging bitmap (a glyph more than twice as wide as
+// the font is high) is not stored: it writes one "ERROR" record, draws nothing and advances the
+// pen by its advance.
 #pragma once
 
 #include "kelwin/kelwin.h"
@@ -87,6 +89,7 @@ private:
     void _insert(Glyph* glyph);
     void _clearGlyphs();
     void _rasterizeGlyph(int code, bool screenForm);
+    static std::vector<GLubyte> _shrink(const std::vector<GLubyte>& alpha, int width, int height, int shrink);
     bool _renderCell(int code, int& cellW, int& cellH);
     int _advance(int code, int rightmost) const;
     void _addPage();
