@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo.png
 
-.PHONY: setup build build-asan demo test bench
+.PHONY: setup build build-asan build-fuzz demo test fuzz bench
 setup:
 	./scripts/setup.sh
 
@@ -20,14 +20,25 @@ build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build build-asan -j $(JOBS)
 
+# The fuzz targets, built with clang; make test runs each for a few seconds, make fuzz for
+# FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 600
+build-fuzz: setup
+	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ_LONG_SECONDS=$(FUZZ_SECONDS) $(CMAKE_WERROR)
+	cmake --build build-fuzz -j $(JOBS)
+
 demo: build
 	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
 
 test: WERROR = ON
-test: build build-asan
+test: build build-asan build-fuzz
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
+	cd build-fuzz && ctest -L short -j $(JOBS) --output-on-failure
+
+fuzz: build-fuzz
+	cd build-fuzz && ctest -L long --output-on-failure
 
 bench: build
 	./build/bin/bench_drawing

@@ -6,6 +6,7 @@
 #include "KelLog.h"
 #include "ModuleHost.h"
 #include "kelwin/diag.h"
+#include "kelwin/region.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -335,6 +336,88 @@ TEST_F(GraphicsPath, HitsAndRectanglesFollowTheClosedArea)
         EXPECT_GT(checkedInside, 1000);
         EXPECT_GT(checkedOutside, 1000);
     }
+}
+
+// A gap marker splits the area: each run of points between gaps closes down to the baseline by
+// itself, and no spike rises to the marker's height.
+TEST_F(GraphicsPath, GapMarkersSplitTheArea)
+{
+    struct Case {
+        const char* name;
+        Series series;
+        std::vector<std::pair<POINT, bool>> probes;
+    };
+    const Case cases[] = {
+        {"gap in the middle",
+         {{10, 50}, {20, 40}, {30, kGap}, {40, 60}, {50, 30}},
+         {{{15, 80}, true}, {{45, 80}, true}, {{30, 80}, false}, {{30, 10}, false}, {{29, 0}, false},
+          {{25, -500000}, false}}},
+        {"the other marker, at the start",
+         {{10, kGap + 1}, {20, 40}, {40, 40}},
+         {{{30, 60}, true}, {{15, 60}, false}, {{12, -1000}, false}}},
+        {"gap at the end",
+         {{10, 40}, {30, 40}, {40, kGap}},
+         {{{20, 60}, true}, {{35, 60}, false}, {{38, -1000}, false}}},
+        {"two gaps in a row, a lone point between gaps",
+         {{10, 40}, {20, 40}, {30, kGap}, {40, kGap}, {50, 40}, {60, kGap}, {70, 40}, {80, 40}},
+         {{{15, 60}, true}, {{75, 60}, true}, {{50, 60}, false}, {{45, 60}, false}, {{35, 60}, false}}},
+        {"only gaps", {{10, kGap}, {20, kGap}}, {{{15, 60}, false}, {{15, -900000}, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        path->Clear();
+        setBounds({0, 0, 100, 100});
+        add(c.series);
+        for (const auto& [p, expected] : c.probes)
+            EXPECT_EQ(hit(p.x, p.y), expected) << p.x << "," << p.y;
+        for (const RECT& r : rectangles())
+            EXPECT_GE(r.top, 30) << "nothing of the region lies above the series";
+    }
+}
+
+// Far coordinates, through the host's calls or a transform, cost no more than near ones: the
+// region only covers the square where pixels can be asked for, and a transform that is not
+// finite is refused.
+TEST_F(GraphicsPath, FarCoordinatesAreAnsweredAtOnce)
+{
+    struct Case {
+        const char* name;
+        Series series;
+        POINT inside;
+        POINT outside;
+    };
+    const Case cases[] = {
+        {"diagonal to 2^26", {{0, 0}, {1 << 26, 1 << 26}}, {100, 50}, {50, 100}},
+        {"diagonal to the end of the range", {{0, 0}, {INT32_MAX, INT32_MAX}}, {100, 50}, {50, 100}},
+        {"across the whole range", {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}}, {100, 50}, {50, 100}},
+        {"steep", {{0, INT32_MIN}, {1, INT32_MAX}}, {0, -5}, {1, -5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        path->Clear();
+        setBounds({0, 0, 0, 0});
+        add(c.series);
+        EXPECT_TRUE(hit(c.inside.x, c.inside.y));
+        EXPECT_FALSE(hit(c.outside.x, c.outside.y));
+        EXPECT_FALSE(hit(INT32_MAX, 1)) << "beyond the square nothing is inside";
+        for (const RECT& r : rectangles()) {
+            ASSERT_GE(r.left, -KEL_REGION_EXTENT);
+            ASSERT_GE(r.top, -KEL_REGION_EXTENT);
+            ASSERT_LE(r.right, KEL_REGION_EXTENT);
+            ASSERT_LE(r.bottom, KEL_REGION_EXTENT);
+        }
+    }
+
+    const float inf = INFINITY;
+    const float refused[][6] = {{inf, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, -inf}, {1, NAN, 0, 1, 0, 0}, {1, 0, 0, 1, NAN, 0}};
+    const float doubling[6] = {2, 0, 0, 2, 0, 0};
+    ASSERT_EQ(path->SetTransform(doubling), S_OK);
+    for (const auto& t : refused)
+        EXPECT_EQ(path->SetTransform(t), E_INVALIDARG);
+    path->Clear();
+    add({{10, 10}, {20, 10}});
+    EXPECT_TRUE(hit(30, 15)) << "the last finite transform stays";
+    EXPECT_FALSE(hit(15, 5));
 }
 
 // Crossings: baseline segments count, a rectangle between two points still meets the segment

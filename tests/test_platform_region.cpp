@@ -39,7 +39,8 @@ std::vector<RECT> rectanglesOf(HRGN region)
     auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
     EXPECT_EQ(GetRegionData(region, size, data), size);
     std::vector<RECT> rects(data->rdh.nCount);
-    memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
     return rects;
 }
 
@@ -277,25 +278,78 @@ TEST(PlatformRegion, DeletedAndForeignHandlesAreRefused)
 
 // A series that drops to a gap marker a million rows up, and a figure so far out that its
 // crossings need more than 64-bit products.
-TEST(PlatformRegion, SteepAndFarFiguresAreExact)
+// Exact inside the square that regions cover, empty beyond it, however far the figures reach.
+TEST(PlatformRegion, SteepAndFarFiguresAreExactInsideTheSquare)
 {
+    auto expected = [](const std::vector<Figure>& figures, int64_t x, int64_t y) {
+        const int64_t e = KEL_REGION_EXTENT;
+        return x >= -e && x < e && y >= -e && y < e && evenOddInside(figures, x, y);
+    };
     const std::vector<Figure> spike{Figure{{0, 100}, {0, 50}, {10, 40}, {13, -999999}, {16, 60}, {30, 45}, {30, 100}}};
     HRGN region = regionOf(spike);
     ASSERT_NE(region, nullptr);
-    for (int y : {-999999, -999998, -500000, -1000, 0, 39, 40, 41, 59, 60, 99, 100})
+    for (int y : {-999999, -999998, -500000, -KEL_REGION_EXTENT - 1, -KEL_REGION_EXTENT, -1000, 0, 39, 40, 41, 59,
+                  60, 99, 100})
         for (int x = -1; x <= 31; ++x)
-            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, evenOddInside(spike, x, y)) << "pixel " << x << "," << y;
+            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, expected(spike, x, y)) << "pixel " << x << "," << y;
     EXPECT_LT(rectanglesOf(region).size(), 400u);
     DeleteObject(region);
 
-    const LONG far = 2000000000;
-    const std::vector<Figure> farTriangle{Figure{{far, -far}, {far + 1000, -far + 7}, {far - 3000, -far + 19}}};
-    region = regionOf(farTriangle);
-    ASSERT_NE(region, nullptr);
-    for (LONG y = -far - 1; y <= -far + 20; ++y)
-        for (LONG x = far - 3001; x <= far + 1001; ++x)
-            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, evenOddInside(farTriangle, x, y)) << "pixel " << x << "," << y;
+    // The same triangle near a corner of the square, partly beyond it, and far outside it.
+    for (LONG far : {KEL_REGION_EXTENT - 1000, 2000000000}) {
+        SCOPED_TRACE(far);
+        const std::vector<Figure> triangle{Figure{{far, -far}, {far + 1000, -far + 7}, {far - 3000, -far + 19}}};
+        region = regionOf(triangle);
+        ASSERT_NE(region, nullptr);
+        int inside = 0;
+        for (LONG y = -far - 1; y <= -far + 20; ++y)
+            for (LONG x = far - 3001; x <= far + 1001; ++x) {
+                ASSERT_EQ(PtInRegion(region, x, y) != FALSE, expected(triangle, x, y)) << "pixel " << x << "," << y;
+                inside += expected(triangle, x, y);
+            }
+        EXPECT_EQ(inside > 0, far < KEL_REGION_EXTENT);
+        DeleteObject(region);
+    }
+
+    // A figure over the whole coordinate range fills the whole square and no more.
+    region = regionOf({Figure{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}});
+    const std::vector<RECT> rects = rectanglesOf(region);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(sameRect(rects[0], RECT{-KEL_REGION_EXTENT, -KEL_REGION_EXTENT, KEL_REGION_EXTENT, KEL_REGION_EXTENT}));
     DeleteObject(region);
+}
+
+} // namespace
+
+namespace {
+
+// A move toward the ends of the range keeps what still fits and drops the rest whole: no box is
+// left cut to nothing.
+TEST(PlatformRegion, OffsetToTheEndsOfTheRangeDropsWhatLeavesIt)
+{
+    struct Case {
+        int dx, dy;
+        RECT expected; // left > right: nothing left
+    };
+    const Case cases[] = {
+        {INT32_MAX - 15, 0, {INT32_MAX - 15, 0, INT32_MAX - 5, 10}},
+        {INT32_MAX - 5, 0, {INT32_MAX - 5, 0, INT32_MAX, 10}},
+        {0, INT32_MIN + 5, {0, INT32_MIN + 5, 10, INT32_MIN + 15}},
+        {INT32_MAX, INT32_MAX, {1, 0, 0, 0}},
+        {INT32_MIN, 0, {INT32_MIN, 0, INT32_MIN + 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        HRGN region = regionOf({kSquare});
+        const bool empty = c.expected.left > c.expected.right;
+        EXPECT_EQ(OffsetRgn(region, c.dx, c.dy), empty ? NULLREGION : SIMPLEREGION);
+        const std::vector<RECT> rects = rectanglesOf(region);
+        ASSERT_EQ(rects.size(), empty ? 0u : 1u);
+        if (!empty) {
+            EXPECT_TRUE(sameRect(rects[0], c.expected));
+        }
+        DeleteObject(region);
+    }
 }
 
 } // namespace

@@ -171,18 +171,59 @@ HRESULT KelGraphicsPathDefault::AddPolyPolyline(const POINT* points, const int* 
     return S_OK;
 }
 
+// The figures of the region: each stored polyline, closed along its baseline. A gap marker
+// splits a series: each run of points between gaps becomes a figure of its own, closed straight
+// down to the baseline at its ends, so that a gap leaves a hole in the area (as in the drawing)
+// instead of a spike to the marker's height.
+void KelGraphicsPathDefault::_regionFigures(std::vector<POINT>& points, std::vector<DWORD>& counts) const
+{
+    const POINT* polyline = m_points.data();
+    for (int count : m_counts) {
+        const POINT* input = polyline + 1;
+        const size_t n = static_cast<size_t>(count) - 2;
+        const POINT lead = polyline[0];
+        const POINT trail = polyline[count - 1];
+        polyline += count;
+        if (std::none_of(input, input + n, [](const POINT& p) { return isGap(p.y); })) {
+            points.insert(points.end(), input - 1, input + n + 1);
+            counts.push_back(static_cast<DWORD>(count));
+            continue;
+        }
+        for (size_t i = 0; i < n;) {
+            if (isGap(input[i].y)) {
+                ++i;
+                continue;
+            }
+            const size_t first = i;
+            while (i < n && !isGap(input[i].y))
+                ++i;
+            points.push_back(POINT{input[first].x, lead.y});
+            points.insert(points.end(), input + first, input + i);
+            points.push_back(POINT{input[i - 1].x, trail.y});
+            counts.push_back(static_cast<DWORD>(i - first + 2));
+        }
+    }
+}
+
 void KelGraphicsPathDefault::_buildRegion()
 {
     if (m_region != nullptr || m_counts.empty())
         return;
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    try {
+        points.reserve(m_points.size());
+        counts.reserve(m_counts.size());
+        _regionFigures(points, counts);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
         return;
     SetViewportOrgEx(dc, clampToLong(-int64_t{m_origin.x}), clampToLong(-int64_t{m_origin.y}), nullptr);
     BeginPath(dc);
-    // The counts are positive ints; DWORD is their unsigned twin and may read them in place.
-    PolyPolyline(dc, m_points.data(), reinterpret_cast<const DWORD*>(m_counts.data()),
-                 static_cast<DWORD>(m_counts.size()));
+    PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
     EndPath(dc);
     m_region = PathToRegion(dc);
     DeleteDC(dc);
@@ -332,6 +373,9 @@ HRESULT KelGraphicsPathDefault::SetTransform(const float transform[6])
 {
     if (transform == nullptr)
         return E_POINTER;
+    // A NaN or an infinity would put every later point at an end of the range.
+    if (!std::all_of(transform, transform + 6, [](float v) { return std::isfinite(v); }))
+        return E_INVALIDARG;
     memcpy(m_transform, transform, sizeof m_transform);
     return S_OK;
 }

@@ -2,9 +2,9 @@
 // tests, rectangle queries, crossings and label placement between frames.
 //
 // Each polyline is stored closed down to the baseline (the bottom of the bounds, moved by the
-// origin's y), so that the area it answers for is the one between the series and the baseline.
-// The region of all polylines is built on the first question after a change and kept until the
-// next one.
+// origin's y), so that the area it answers for is the one between the series and the baseline;
+// a gap marker (y -999999 or -999998) splits that area. The region of all polylines is built
+// on the first question after a change and kept until the next one.
 #pragma once
 
 #include "CKELCmdTarget.h"
@@ -41,6 +41,7 @@ public:
 
 private:
     void _buildRegion();
+    void _regionFigures(std::vector<POINT>& points, std::vector<DWORD>& counts) const;
     void _deleteRegion();
     // Cohen-Sutherland in single precision, the bottom and right edges inside. On true the
     // clipped ends, rounded, are written back.

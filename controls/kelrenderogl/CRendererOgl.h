@@ -11,6 +11,7 @@
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
 #include "KelGeometry.h"
+#include "KelImageCache.h"
 #include "kelwin/kelwin.h"
 
 #include <map>
@@ -153,7 +154,7 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images (not built yet: kelrenderogl_pending.cpp)
+    // Images (kelrenderogl_images.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
 
     // Offscreen surfaces (kelrenderogl_surfaces.cpp)
@@ -217,6 +218,8 @@ private:
     int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
     void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
     int _lineStep();
+    // Image helpers (kelrenderogl_images.cpp)
+    std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _initializeSurfaceContext();
     bool _createSurfaceContext(int width, int height);
@@ -291,6 +294,9 @@ private:
     float m_textColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
+
+    // Images
+    CImageCache m_imageCache;
 
     // Line batches and polylines
     struct PointF {

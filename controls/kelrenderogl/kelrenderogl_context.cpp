@@ -309,6 +309,7 @@ void CRendererOgl::_cleanup()
 
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
     ClearFonts();
+    m_imageCache.clear();
 
     if (m_bufferRegion != nullptr && glh::wglDeleteBufferRegionARB != nullptr)
         glh::wglDeleteBufferRegionARB(m_bufferRegion);

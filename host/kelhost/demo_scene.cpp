@@ -6,13 +6,16 @@
 // pasted three times. Over it all, a crosshair cursor moved the way a host moves one: the finished
 // chart is saved, the cursor drawn, wiped by restoring the saved picture, and drawn again at its
 // new place. The area chart's line is recorded into the renderer's graphics path, which places a
-// label clear of it and answers the hit tests that the demo prints.
+// label clear of it and answers the hit tests that the demo prints. Text comes in three font
+// kinds: titles and the pie's shares as FTGL texture text, the axis labels as display-list text,
+// the legend as FTGL raster text.
 #include "demo_scene.h"
 
 #include "IKelGraphicsPath.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -43,6 +46,40 @@ void pen(IRenderer3* r, const Colour& c, BYTE width = 1, int lineType = 0)
 
 void fill(IRenderer3* r, const Colour& c) { r->setFillColor(c.r, c.g, c.b, c.a); }
 
+// The demo's fonts, by the host's own IDs, and the kind each is drawn as.
+enum DemoFont { kTitleFont = 1, kAxisFont = 2, kLegendFont = 3, kShareFont = 4 };
+enum FontKind { kFtglTexture = 0, kFtglRaster = 1, kDisplayList = 2 };
+enum : unsigned { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6, kAlignBaseline = 24 };
+
+void cacheDemoFonts(IRenderer3* r)
+{
+    struct Font {
+        int id;
+        const char* face;
+        LONG height, weight;
+    };
+    // KELGR57 is one of the host's in-house faces: the renderer draws it in a system face.
+    const Font fonts[] = {{kTitleFont, "Arial", 18, 700},
+                          {kAxisFont, "KELGR57", 12, 400},
+                          {kLegendFont, "Arial", 14, 400},
+                          {kShareFont, "Arial", 15, 700}};
+    for (const Font& f : fonts) {
+        LOGFONTA desc = {};
+        desc.lfHeight = f.height;
+        desc.lfWeight = f.weight;
+        strncpy(desc.lfFaceName, f.face, sizeof(desc.lfFaceName) - 1);
+        r->cacheFont(f.id, &desc);
+    }
+}
+
+void label(IRenderer3* r, int font, FontKind kind, const Colour& c, float x, float y, const char* s, unsigned align)
+{
+    if (r->activateFont(font, kind) != 0)
+        return;
+    r->setTextColor(c.r, c.g, c.b, c.a);
+    r->text(x, y, s, -1, true, align);
+}
+
 // A plot's pixel box and the value ranges it shows.
 struct Plot {
     float left, top, right, bottom;
@@ -52,8 +89,8 @@ struct Plot {
     int y(float value) const { return int(std::lround(bottom - (bottom - top) * value / yMax)); }
 };
 
-// A white panel with a thin frame, the grid and the two axes.
-void drawFrame(IRenderer3* r, const Plot& p, int columns, int rows)
+// A white panel with a thin frame, its title, the grid and the two axes with their labels.
+void drawFrame(IRenderer3* r, const Plot& p, int columns, int rows, const char* title)
 {
     fill(r, kPanel);
     pen(r, kFrame);
@@ -91,6 +128,20 @@ void drawFrame(IRenderer3* r, const Plot& p, int columns, int rows)
         r->lineTo(x, p.bottom + 6, false);
     }
     r->finalizeLineTos();
+
+    const Colour kTitle = {40, 46, 58, 255};
+    label(r, kTitleFont, kFtglTexture, kTitle, p.left, p.top - 2, title, kAlignLeft | kAlignBaseline);
+    char text[16];
+    for (int i = 0; i <= rows; i += 2) {
+        snprintf(text, sizeof(text), "%d", int(p.yMax * i / rows));
+        const float y = p.bottom - (p.bottom - p.top) * i / rows;
+        label(r, kAxisFont, kDisplayList, kAxis, p.left - 8, y + 4, text, kAlignRight | kAlignBaseline);
+    }
+    for (int i = 0; i <= columns; i += 2) {
+        snprintf(text, sizeof(text), "%d", int(p.xMax * i / columns));
+        const float x = p.left + (p.right - p.left) * i / columns;
+        label(r, kAxisFont, kDisplayList, kAxis, x, p.bottom + 18, text, kAlignCenter | kAlignBaseline);
+    }
 }
 
 std::vector<POINT> series(const Plot& p, int count, float (*value)(float))
@@ -106,7 +157,7 @@ std::vector<POINT> series(const Plot& p, int count, float (*value)(float))
 // The area chart over its base line, with a gap in the data, its line, and a dashed series.
 void drawAreaPlot(IRenderer3* r, const Plot& p)
 {
-    drawFrame(r, p, 6, 4);
+    drawFrame(r, p, 6, 4, "Throughput");
     auto area = series(p, 31, [](float t) { return 52 + 22 * std::sin(t * 0.55f) + 9 * std::sin(t * 1.7f); });
     for (int i = 17; i <= 19; ++i)
         area[i].y = kGap;
@@ -143,12 +194,28 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
             continue;
         r->ellipse(float(area[i].x - 4), float(area[i].y - 4), float(area[i].x + 4), float(area[i].y + 4), true);
     }
+
+    // The legend, right of the title: a swatch and a name per series.
+    const struct {
+        Colour colour;
+        int lineType;
+        const char* name;
+    } entries[] = {{kBlue, 0, "measured"}, {kOrange, 1, "forecast"}};
+    float x = p.right - 150;
+    for (const auto& e : entries) {
+        pen(r, e.colour, 2, e.lineType);
+        r->moveTo(x, p.top - 7, RAL_LINES);
+        r->lineTo(x + 18, p.top - 7, true);
+        pen(r, kAxis);
+        label(r, kLegendFont, kFtglRaster, kAxis, x + 23, p.top - 2, e.name, kAlignLeft | kAlignBaseline);
+        x += 78;
+    }
 }
 
 // Two series that cross, the band between them green where the first leads, red where it trails.
 void drawBandPlot(IRenderer3* r, const Plot& p)
 {
-    drawFrame(r, p, 6, 4);
+    drawFrame(r, p, 6, 4, "Lead and lag");
     auto first = series(p, 49, [](float t) { return 50 + 26 * std::sin(t * 0.6f); });
     auto second = series(p, 49, [](float t) { return 48 + 18 * std::cos(t * 0.45f + 0.8f); });
     // Upper and lower colour for "first above" (c1, c0) and "first below" (c3, c2).
@@ -168,7 +235,7 @@ void drawBandPlot(IRenderer3* r, const Plot& p)
 // Rounded bars with darker outlines, and a smooth trend curve over them.
 void drawBarPlot(IRenderer3* r, const Plot& p)
 {
-    drawFrame(r, p, 8, 4);
+    drawFrame(r, p, 8, 4, "Monthly volume");
     const float values[8] = {42, 63, 55, 78, 70, 88, 61, 94};
     const float slot = (p.right - p.left) / 8;
     for (int i = 0; i < 8; ++i) {
@@ -210,6 +277,17 @@ void drawPie(IRenderer3* r, float cx, float cy, float radius)
         const float x = cx + lift * std::cos(mid), y = cy - lift * std::sin(mid);
         r->pie(x - radius, y - radius, x + radius, y + radius, start, sweep, true, true);
         start += sweep;
+    }
+    // Each slice's share in its middle, white on the colour.
+    start = kPi / 2;
+    const Colour kWhite = {255, 255, 255, 255};
+    for (int i = 0; i < 5; ++i) {
+        const float mid = start + shares[i] * kPi;
+        char text[8];
+        snprintf(text, sizeof(text), "%d%%", int(std::lround(shares[i] * 100)));
+        label(r, kShareFont, kFtglTexture, kWhite, cx + radius * 0.62f * std::cos(mid),
+              cy - radius * 0.62f * std::sin(mid) + 5, text, kAlignCenter | kAlignBaseline);
+        start += shares[i] * 2 * kPi;
     }
 }
 
@@ -304,23 +382,23 @@ void drawCursor(IRenderer3* r, const Plot& p, float x, float y)
 void drawLabel(IRenderer3* r, const Plot& p)
 {
     const POINT anchor = {p.x(9), p.y(40)};
-    RECT label = {anchor.x - 28, anchor.y - 10, anchor.x + 28, anchor.y + 8};
+    RECT box = {anchor.x - 28, anchor.y - 10, anchor.x + 28, anchor.y + 8};
     IKelGraphicsPath2* path = nullptr;
     if (r->getGraphicsPath(&path) != S_OK)
         return;
     bool moved = false;
-    path->AvoidRect(&label, 2, &moved);
+    path->AvoidRect(&box, 2, &moved);
     path->Release();
     pen(r, kAxis);
     r->moveTo(float(anchor.x), float(anchor.y), RAL_LINES);
-    r->lineTo(float(anchor.x), float(label.bottom), true);
+    r->lineTo(float(anchor.x), float(box.bottom), true);
     fill(r, kPanel);
     pen(r, kBlue);
-    r->rectangle(float(label.left), float(label.top), float(label.right), float(label.bottom), true, 4);
-    fill(r, kBlue);
-    r->filledRectangle(float(label.left + 6), float(label.top + 7), float(label.right - 6), float(label.top + 11));
-    printf("label over the area series: %s to (%ld, %ld)-(%ld, %ld)\n", moved ? "moved" : "kept", long(label.left),
-           long(label.top), long(label.right), long(label.bottom));
+    r->rectangle(float(box.left), float(box.top), float(box.right), float(box.bottom), true, 4);
+    label(r, kLegendFont, kFtglRaster, kBlue, float(box.left + box.right) / 2, float(box.bottom - 5), "peak",
+          kAlignCenter | kAlignBaseline);
+    printf("label over the area series: %s to (%ld, %ld)-(%ld, %ld)\n", moved ? "moved" : "kept", long(box.left),
+           long(box.top), long(box.right), long(box.bottom));
 }
 
 // The plots of the left column, top to bottom.
@@ -372,6 +450,7 @@ void drawDemoScene(IRenderer3* r, int width, int height)
 
     r->setClearColor(kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     r->clear();
+    cacheDemoFonts(r);
 
     // Left: three plots stacked; right: the pie above the ring.
     Plot plots[3];

@@ -1,11 +1,15 @@
 // kelhost info: loads the module as a host does, creates one renderer and prints the module
-// version and what the fresh renderer answers, one "name: value" per line.
+// version and what the fresh renderer answers, one "name: value" per line, then the faces the
+// host's in-house face names are drawn in here.
 #include "command_line.h"
 #include "kelhost.h"
 
 #include "KelModuleLoader.h"
+#include "kelwin/registry.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,6 +46,49 @@ void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRen
     printf("error code: %d\n", errors->getErrorCode());
 }
 
+// The file the system's font registry gives for a face, or an empty string.
+std::string fontFile(const std::string& face)
+{
+    HKEY fonts = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ,
+                      &fonts) != ERROR_SUCCESS)
+        return "";
+    char path[2048] = {};
+    DWORD type = 0, size = sizeof(path) - 1;
+    const std::string name = face + " (TrueType)";
+    const bool found = RegQueryValueExA(fonts, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) ==
+                           ERROR_SUCCESS &&
+                       type == REG_SZ;
+    RegCloseKey(fonts);
+    return found ? std::string(path) : "";
+}
+
+// The host's in-house face names, the face the renderer's FTGL fonts draw each in (what the
+// font cache stores, then the creation step's own replacements) and that face's file here.
+void printFaces(IRenderer3* renderer)
+{
+    const char* const inHouse[] = {"KELGR57", "KELGR69",  "KELGR811", "KELE",        "KELGR46", "KELNM613",
+                                   "KELNM816", "KELNM919", "KELN1230", "KELU",       "Small Fonts", "Gulim",
+                                   "DFMincho-Lt", ""};
+    const int id = 0x4B454C; // any ID: the fresh renderer has no fonts of its own
+    for (const char* name : inHouse) {
+        LOGFONTA desc = {};
+        desc.lfHeight = 12;
+        strncpy(desc.lfFaceName, name, sizeof(desc.lfFaceName) - 1);
+        LOGFONTA stored = {};
+        if (renderer->cacheFont(id, &desc) != 0 || !renderer->getCachedFont(id, &stored))
+            continue;
+        renderer->deleteFont(id);
+        std::string face(stored.lfFaceName, strnlen(stored.lfFaceName, sizeof(stored.lfFaceName)));
+        if (face == "KELU")
+            face = "Arial";
+        else if (face == "Gulim" || face == "DFMincho-Lt")
+            face = "Arial Unicode MS";
+        const std::string file = fontFile(face);
+        printf("face \"%s\": %s, %s\n", name, face.c_str(), file.empty() ? "no file" : file.c_str());
+    }
+}
+
 int runInfo(int argc, char** argv)
 {
     std::string module;
@@ -66,6 +113,7 @@ int runInfo(int argc, char** argv)
         return 1;
     }
     printRenderer(object.renderer, object.features, object.errors);
+    printFaces(object.renderer);
     return 0;
 }
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int64_t kRegionExtent = KEL_REGION_EXTENT;
+
 struct KelRegion {
     pixman_region32_t area;
 };
@@ -74,10 +76,17 @@ struct Band {
 // changes, and the scan jumps to the first such row. Steep edges (a series dropping to a gap
 // marker a million rows away) therefore cost a few rows, not a million.
 //
+// Only the square of kRegionExtent is scanned: rows outside it are never visited, crossings
+// left or right of it are held at its sides, and an edge wholly beside it only flips the
+// parity, so that its slope never makes a row worth visiting. The work is bounded by the rows
+// of the square, whatever the coordinates.
+//
 // Wide must hold the products (y - top) * dx and ceil * dy exactly.
 template <typename Wide>
 void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
 {
+    constexpr int64_t low = -kRegionExtent;
+    constexpr int64_t high = kRegionExtent;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
     std::vector<const Edge*> active;
     std::vector<int64_t> crossings;
@@ -93,8 +102,8 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
     };
 
     size_t nextEdge = 0;
-    int64_t y = edges.empty() ? 0 : edges.front().top;
-    while (nextEdge < edges.size() || !active.empty()) {
+    int64_t y = edges.empty() ? low : std::max(low, edges.front().top);
+    while (y < high && (nextEdge < edges.size() || !active.empty())) {
         while (nextEdge < edges.size() && edges[nextEdge].top <= y)
             active.push_back(&edges[nextEdge++]);
         active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->bottom <= y; }),
@@ -103,23 +112,42 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
             flush();
             if (nextEdge == edges.size())
                 break;
-            y = edges[nextEdge].top;
+            y = std::max(low, edges[nextEdge].top);
             continue;
         }
 
-        int64_t next = nextEdge < edges.size() ? edges[nextEdge].top : INT64_MAX;
+        int64_t next = std::min(high, nextEdge < edges.size() ? edges[nextEdge].top : INT64_MAX);
         crossings.clear();
         for (const Edge* e : active) {
+            next = std::min(next, e->bottom);
+            if (std::max(e->x0, e->x0 + e->dx) < low || std::min(e->x0, e->x0 + e->dx) > high) {
+                crossings.push_back(e->x0 < low ? low : high);
+                continue;
+            }
             const Wide t = static_cast<Wide>(y - e->top);
             const Wide dy = static_cast<Wide>(e->dy);
-            const Wide offset = ceilDiv<Wide>(t * static_cast<Wide>(e->dx), dy);
-            crossings.push_back(e->x0 + static_cast<int64_t>(offset));
-            next = std::min(next, e->bottom);
+            const Wide dx = static_cast<Wide>(e->dx);
+            const Wide offset = ceilDiv<Wide>(t * dx, dy);
+            const int64_t x = e->x0 + static_cast<int64_t>(offset);
+            // Beside the square, the next row that matters is the one where the edge enters it.
+            if (x < low) {
+                crossings.push_back(low);
+                if (e->dx > 0)
+                    next = std::min(next, e->top + static_cast<int64_t>(floorDiv<Wide>((low - e->x0) * dy, dx) + 1));
+                continue;
+            }
+            if (x > high) {
+                crossings.push_back(high);
+                if (e->dx < 0)
+                    next = std::min(next, e->top + static_cast<int64_t>(ceilDiv<Wide>((e->x0 - high + 1) * dy, -dx)));
+                continue;
+            }
+            crossings.push_back(x);
             if (e->dx > 0) {
-                const Wide change = floorDiv<Wide>(offset * dy, static_cast<Wide>(e->dx)) + 1;
+                const Wide change = floorDiv<Wide>(offset * dy, dx) + 1;
                 next = std::min(next, e->top + static_cast<int64_t>(change));
             } else if (e->dx < 0) {
-                const Wide change = ceilDiv<Wide>((1 - offset) * dy, static_cast<Wide>(-e->dx));
+                const Wide change = ceilDiv<Wide>((1 - offset) * dy, -dx);
                 next = std::min(next, e->top + static_cast<int64_t>(change));
             }
         }
@@ -177,7 +205,8 @@ HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int f
                 const POINT b = figure[(i + 1) % n];
                 low = std::min({low, a.x, a.y});
                 high = std::max({high, a.x, a.y});
-                if (a.y == b.y)
+                // Edges that cannot reach the square's rows change no pixel in it.
+                if (a.y == b.y || std::max(a.y, b.y) <= -kRegionExtent || std::min(a.y, b.y) >= kRegionExtent)
                     continue;
                 const POINT& upper = a.y < b.y ? a : b;
                 const POINT& lower = a.y < b.y ? b : a;
@@ -283,6 +312,13 @@ int OffsetRgn(HRGN handle, int x, int y)
     KelRegion* region = regionOf(handle);
     if (region == nullptr)
         return RGN_ERROR;
+    // What would leave the 32-bit range goes first, so that no box is cut to nothing on the way.
+    const int64_t left = std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - x);
+    const int64_t right = std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - x);
+    const int64_t top = std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - y);
+    const int64_t bottom = std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - y);
+    pixman_region32_intersect_rect(&region->area, &region->area, static_cast<int>(left), static_cast<int>(top),
+                                   static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
     pixman_region32_translate(&region->area, x, y);
     return kindOf(&region->area);
 }

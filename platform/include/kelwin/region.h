@@ -8,6 +8,11 @@
 // its right or below it, so that the rectangle figure (0,0)-(10,10) gives the region
 // {0, 0, 10, 10}. Outside a path bracket PolyPolyline draws nothing and fails: the layer draws
 // no GDI lines. DeleteObject frees a region.
+//
+// A region made from a path covers at most the device square -KEL_REGION_EXTENT <= x, y <
+// KEL_REGION_EXTENT: the figures may reach anywhere in the 32-bit range, but only the pixels
+// inside the square are filled, so that the work of the fill is bounded by the square's rows
+// whatever the coordinates. The square is far larger than any window or page the layer makes.
 #pragma once
 
 #include "kelwin/export.h"
@@ -30,6 +35,8 @@ struct RGNDATA {
 static_assert(offsetof(RGNDATA, Buffer) == 32, "RGNDATA rectangles follow the header");
 
 #define RDH_RECTANGLES 1
+
+#define KEL_REGION_EXTENT 65536
 
 // OffsetRgn results
 #define RGN_ERROR 0
@@ -55,7 +62,8 @@ KELWIN_API BOOL PtInRegion(HRGN region, int x, int y);
 // With data null: the bytes the region's data needs. Otherwise, when size is at least that,
 // fills data and returns size; when it is less, returns 0.
 KELWIN_API DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
-// The region's kind afterwards, or RGN_ERROR for a handle that is not a region.
+// The region's kind afterwards, or RGN_ERROR for a handle that is not a region. Pixels that the
+// move would carry out of the 32-bit range are dropped.
 KELWIN_API int OffsetRgn(HRGN region, int x, int y);
 
 } // extern "C"
