@@ -28,6 +28,11 @@ public:
     CRendererOgl();
     ~CRendererOgl() override;
 
+    // The designed GL call sequence instead of the faster calls that give the same pixels (for
+    // tests that compare both; not part of any interface). In GL feedback or selection mode the
+    // designed sequence is always drawn, since there the vertices are what the caller sees.
+    void setDesignedCallSequence(bool on) { m_designedCalls = on; }
+
     // Identity and lifetime (kelrenderogl_object.cpp)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -310,6 +315,10 @@ private:
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
 
+    // Faster calls for the same picture (kelrenderogl_lines.cpp)
+    bool m_designedCalls = false;
+    bool _fastPaths();
+
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
     // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.
     struct COffscreenSurface;
@@ -325,6 +334,9 @@ private:
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
+    // The even-odd fill of the polygon through one stencil bit; false (nothing drawn) without
+    // a stencil buffer.
+    bool _stencilFill(const POINT* points, int count);
     static void _tessVertex(void* vertex);
     static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 
