@@ -222,6 +222,9 @@ private:
     FTFont* _createFont(const char* face, unsigned height, int width, int hint);
     bool _resolveFontFile(const std::string& key, std::string* path);
     void _destroyFontObject(KelFontEntry* entry);
+    // Destroys every font object of the context about to go; the cached descriptions stay, and
+    // the next activation of an ID makes its object anew.
+    void _releaseFontObjects();
     int _logPixels(int axis);
     bool _loadPrivateFonts();
     GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);
