@@ -188,3 +188,58 @@ TEST_F(FastPaths, LargeTessellatedPolygonFillsAtOnce)
         EXPECT_EQ((Rgba{0, 0, 0, 0}), image[size_t(5) * 160 + x]) << x;
     }
 }
+
+namespace {
+
+// A dense series: `points` over the window's width, with noise, steps and flat stretches.
+std::vector<POINT> series(int points, int width, int height, unsigned seed, int kind)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-height / 3, height / 3);
+    std::vector<POINT> p;
+    for (int i = 0; i < points; ++i) {
+        const double t = double(i) / points;
+        LONG y = LONG(height / 2 + (height / 4) * std::sin(12 * t));
+        if (kind == 1)
+            y += noise(random);                   // noise around a curve
+        else if (kind == 2)
+            y = (i / 97) % 2 ? height / 4 : 3 * height / 4; // steps
+        else if (kind == 3)
+            y = random() % 5 == 0 ? -4000 : y;    // spikes far off the window
+        p.push_back({LONG(int64_t(i) * width / points) - 3, y});
+    }
+    return p;
+}
+
+} // namespace
+
+TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
+{
+    struct Case {
+        const char* name;
+        int points, kind;
+        BYTE width;
+        bool clipped;
+    } cases[] = {
+        {"1000 points on a curve", 1000, 0, 1, false},
+        {"10000 noisy points", 10000, 1, 1, false},
+        {"100000 noisy points, 3-pixel pen", 100000, 1, 3, false},
+        {"steps, 2-pixel pen", 20000, 2, 2, false},
+        {"spikes beyond the window, 5-pixel pen", 30000, 3, 5, false},
+        {"noisy points in a clip and a viewport of their own", 50000, 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points + c.kind), c.kind);
+        expectSamePicture(c.name, [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->setPen(0, 200, 255, 255, c.width, 0);
+            q->polyLine(points.data(), int(points.size()));
+            q->setPen(255, 255, 0, 255, 1, 0);
+            q->polyLine(points.data() + points.size() / 2, int(points.size() / 3));
+        });
+    }
+}

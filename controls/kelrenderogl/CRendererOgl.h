@@ -318,6 +318,9 @@ private:
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
     bool _fastPaths();
+    // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
+    bool _opaqueSolidPen();
+    std::vector<POINT> m_linePoints; // a polyline cut down to its columns' turning points
 
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
     // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.

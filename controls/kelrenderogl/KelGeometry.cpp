@@ -560,4 +560,32 @@ void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit
     }
 }
 
+void reduceColumns(const POINT* points, int count, std::vector<POINT>& out)
+{
+    out.clear();
+    int i = 0;
+    while (i < count) {
+        const LONG x = points[i].x;
+        int end = i + 1, low = i, high = i; // low: smallest y, high: largest y, first visits
+        while (end < count && points[end].x == x) {
+            if (points[end].y < points[low].y)
+                low = end;
+            if (points[end].y > points[high].y)
+                high = end;
+            ++end;
+        }
+        const int last = end - 1;
+        const int extremes[2] = {std::min(low, high), std::max(low, high)};
+        int previous = i;
+        out.push_back(points[i]);
+        for (int k : {extremes[0], extremes[1], last}) {
+            if (k != previous) {
+                out.push_back(points[k]);
+                previous = k;
+            }
+        }
+        i = end;
+    }
+}
+
 } // namespace kelgeom
