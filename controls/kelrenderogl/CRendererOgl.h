@@ -215,6 +215,11 @@ private:
     bool _resolveFontFile(const std::string& key, std::string* path);
     void _destroyFontObject(KelFontEntry* entry);
     int _logPixels(int axis);
+    bool _loadPrivateFonts();
+    GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);
+    void _releasePrivateFonts();
+    // Feature 66: glyph-texture fonts render through GDI (true) or GDI+.
+    void _setGdiFontRendering(bool gdi);
     int _pointsToPixels(unsigned points);
     // Text helpers (kelrenderogl_text.cpp)
     template <typename Char>
@@ -290,6 +295,7 @@ private:
     char m_fontsDirectory[256] = {};
     std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
     std::string m_fontFilePath; // the file of the FTGL font made last
+    GpFontCollection* m_privateFontCollection = nullptr; // the private font table's files, once needed
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.

@@ -333,6 +333,7 @@ void CRendererOgl::_cleanup()
         ReleaseDC(m_target.window, m_target.dc);
     m_target.dc = nullptr;
     m_target.window = nullptr;
+    _releasePrivateFonts();
 
     setRendererId(-1);
 }
