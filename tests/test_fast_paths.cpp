@@ -196,3 +196,47 @@ TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
         });
     }
 }
+
+TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
+{
+    const BYTE top[4] = {255, 200, 0, 255}, bottom[4] = {0, 60, 255, 160};
+    const BYTE bands[16] = {255, 0, 0, 255, 255, 120, 0, 200, 0, 255, 0, 255, 0, 120, 255, 200};
+    struct Case {
+        const char* name;
+        int points, kind;
+        bool gaps, clipped;
+    } cases[] = {
+        {"1000 points on a curve", 1000, 0, false, false},
+        {"50000 noisy points crossing the base line", 50000, 1, false, false},
+        {"steps with gaps", 20000, 2, true, false},
+        {"noisy points with gaps in a clip and a viewport of their own", 40000, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<POINT> a = series(c.points, 166, 120, unsigned(c.points), c.kind);
+        std::vector<POINT> b = series(c.points, 166, 120, unsigned(c.points + 1), c.kind);
+        // The second line runs below the first on one half and above it on the other.
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i].y += i < b.size() / 2 ? 25 : -25;
+        for (size_t i = 0; c.gaps && i < a.size(); i += 1777) {
+            a[i].y = -2147483647;
+            b[(i * 7) % b.size()].y = -999999;
+        }
+        std::vector<POINT> bandA = a;
+        for (POINT& p : bandA)
+            p.y = p.y <= -2147483647 ? -999999 : p.y;
+        const int base[4] = {0, 60, 150, 80};
+        expectSamePicture(std::string(c.name) + ", gradient", [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->gradientPolyLine(a.data(), int(a.size()), base, 20, 110, top, bottom);
+        });
+        expectSamePicture(std::string(c.name) + ", band", [&](CRendererOgl* q) {
+            if (c.clipped)
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+            q->filledPolyLines(bandA.data(), int(bandA.size()), b.data(), int(b.size()), 110, 10, bands);
+        });
+    }
+}

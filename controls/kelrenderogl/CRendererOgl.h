@@ -320,6 +320,9 @@ private:
 
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
+    std::vector<float> m_gradientColors;                   // its colours as an array
+    // Draws m_gradientPoints as a GL_TRIANGLE_STRIP or GL_QUAD_STRIP in their colours.
+    void _emitGradientStrip(unsigned mode);
 
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;

@@ -560,6 +560,44 @@ void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit
     }
 }
 
+void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize)
+{
+    const size_t group = size_t(groupSize);
+    const size_t groups = strip.size() / group;
+    // The x a whole group lies at, or none.
+    auto columnOf = [&](size_t g, int* x) {
+        *x = strip[g * group].x;
+        for (size_t k = 1; k < group; ++k)
+            if (strip[g * group + k].x != *x)
+                return false;
+        return true;
+    };
+    // Kept at each end of a run: two vertices of a triangle strip, one pair of a quad strip.
+    const size_t keep = group == 1 ? 2 : 1;
+    size_t write = 0;
+    size_t g = 0;
+    while (g < groups) {
+        int x = 0;
+        size_t end = g + 1;
+        if (columnOf(g, &x)) {
+            int next = 0;
+            while (end < groups && columnOf(end, &next) && next == x)
+                ++end;
+        }
+        for (size_t k = g; k < end; ++k) {
+            if (k - g < keep || end - k <= keep) {
+                for (size_t v = 0; v < group; ++v)
+                    strip[write++] = strip[k * group + v];
+            }
+        }
+        g = end;
+    }
+    // An odd vertex after the last whole group stays.
+    for (size_t v = groups * group; v < strip.size(); ++v)
+        strip[write++] = strip[v];
+    strip.resize(write);
+}
+
 void reduceColumns(const POINT* points, int count, std::vector<POINT>& out)
 {
     out.clear();
