@@ -43,4 +43,5 @@ fuzz: build-fuzz
 bench: build
 	./build/bin/bench_drawing
 	./build/bin/bench_surfaces
+	./build/bin/bench_images
 	./build/bin/bench_path

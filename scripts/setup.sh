@@ -4,6 +4,7 @@ set -e
 packages="cmake g++ make pkg-config git
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libpixman-1-dev libpng-dev libcairo2-dev
+  libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
   libgtest-dev libbenchmark-dev binutils
   clang libclang-rt-dev"

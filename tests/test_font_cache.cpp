@@ -230,21 +230,32 @@ TEST(FontCache, HintsNormaliseByAcceleration)
         EXPECT_EQ(c.kind, kelNormalizeFontHint(c.hint, c.accelerated)) << c.hint << " " << c.accelerated;
 }
 
-TEST(FontCache, UnknownHintsFailAndTheEntryStaysForALaterActivation)
+TEST(FontCache, AnIdKeepsTheKindItWasFirstMadeWith)
 {
     FrameFixture f;
     ASSERT_TRUE(f.ready());
     IRenderer3* r = f.renderer();
     LOGFONTA desc = font("Arial", 12);
     ASSERT_EQ(0, r->cacheFont(1, &desc));
-    const std::string log = f.captureLog(1, [&] {
-        EXPECT_EQ(1, r->activateFont(1, 3));
-        EXPECT_EQ(1, r->activateFont(1, 6));
-        EXPECT_EQ(1, r->activateFont(1, 4));
-    });
+    std::string log = f.captureLog(1, [&] { EXPECT_EQ(1, r->activateFont(1, 3)); });
     EXPECT_NE(std::string::npos, log.find("OpenGL: ERROR !!!! FontHint unknown !!! type=3\n")) << log;
-    EXPECT_EQ(2u, occurrences(log, "ERROR: glyph-texture fonts are not available. ID=1\n")) << log;
-    EXPECT_TRUE(r->isFontCached(1));
+    EXPECT_TRUE(r->isFontCached(1)) << "a failed activation keeps the entry for a later one";
+    // Hint 4 makes a glyph-texture font; asking for another kind later keeps it.
+    ASSERT_EQ(0, r->activateFont(1, 4));
+    ASSERT_EQ(0, r->activateFont(1, 2));
+    ASSERT_EQ(0, r->cacheFont(2, &desc));
+    ASSERT_EQ(0, r->activateFont(2, 2));
+    ASSERT_EQ(0, r->cacheFont(3, &desc));
+    ASSERT_EQ(0, r->activateFont(3, 0));
+    log = f.captureLog(8, [&] {
+        r->deleteFont(1);
+        r->deleteFont(2);
+        r->deleteFont(3);
+    });
+    EXPECT_EQ(1u, occurrences(log, "Deleting CTextureFont font\n")) << log;
+    EXPECT_EQ(1u, occurrences(log, "Deleting KelDisplayListFont font\n")) << log;
+    EXPECT_EQ(1u, occurrences(log, "Deleting FTFont font\n")) << log;
+    EXPECT_EQ(1u, occurrences(log, "Deleting current font. ID=3\n")) << log;
 }
 
 TEST(FontCache, FontsThatCannotBeMadeLeaveNoCurrentFont)
@@ -257,9 +268,15 @@ TEST(FontCache, FontsThatCannotBeMadeLeaveNoCurrentFont)
     ASSERT_EQ(0, r->cacheFont(1, &zero));
     ASSERT_EQ(0, r->cacheFont(2, &good));
     ASSERT_EQ(0, r->activateFont(2, 0));
-    const std::string log = f.captureLog(1, [&] { EXPECT_EQ(1, r->activateFont(1, 0)); });
+    LOGFONTA tall = font("Arial", 1500);
+    ASSERT_EQ(0, r->cacheFont(3, &tall));
+    const std::string log = f.captureLog(1, [&] {
+        EXPECT_EQ(1, r->activateFont(1, 0));
+        EXPECT_EQ(1, r->activateFont(3, 6)) << "too tall for a glyph-texture font";
+    });
     EXPECT_NE(std::string::npos, log.find("ERROR: font file ")) << log;
     EXPECT_NE(std::string::npos, log.find(" cannot be used at 0 points\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("t was not valid. Deleting it\n")) << log;
     int w = 0, h = 0;
     EXPECT_EQ(0, r->getTextExtent("x", 1, &w, &h, 0)) << "font 2 stays current";
     EXPECT_GT(h, 0);

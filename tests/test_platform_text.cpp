@@ -358,6 +358,13 @@ TEST(PlatformGdiText, MissingGlyphsSurrogatesAndLoneSurrogatesDrawWithoutCrashin
     // Far outside the bitmap: clipped, nothing written out of bounds.
     EXPECT_TRUE(TextOutW(canvas.dc, -100000, 100000, reinterpret_cast<const WCHAR*>(odd), 6));
     EXPECT_TRUE(TextOutW(canvas.dc, 190, -10, reinterpret_cast<const WCHAR*>(odd), 6));
+    EXPECT_TRUE(TextOutW(canvas.dc, INT_MIN, INT_MAX, reinterpret_cast<const WCHAR*>(odd), 6));
+    SetBkMode(canvas.dc, OPAQUE);
+    SetBkColor(canvas.dc, RGB(0, 0, 255));
+    EXPECT_TRUE(TextOutW(canvas.dc, INT_MAX - 5, INT_MIN, reinterpret_cast<const WCHAR*>(odd), 6));
+    // An opaque box clipped at the left edge still fills what shows of it.
+    EXPECT_TRUE(TextOutW(canvas.dc, -30, 20, reinterpret_cast<const WCHAR*>(u"WWWW"), 4));
+    EXPECT_EQ(canvas.pixel(0, 21), 0xFF0000FFu);
     EXPECT_FALSE(TextOutW(canvas.dc, 0, 0, nullptr, 3));
     SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);

@@ -15,7 +15,6 @@
 
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -824,27 +823,6 @@ TEST(OffscreenSupportTest, TheProbeAnswerIsCachedByTheFirstCall)
     EXPECT_EQ(callSlot<HRESULT>(renderer->rendererFace(), kSupportsOffscreen, &supported), S_OK);
     EXPECT_TRUE(supported);
     release(renderer);
-}
-
-// ---- Slots whose operations are not built yet ----
-
-struct PendingSlot {
-    size_t slot;
-    std::function<int(void*)> call;
-};
-
-TEST_F(LoadedRendererTest, SlotsNotBuiltYetAnswerNotImplementedAndWriteNoRecord)
-{
-    const PendingSlot pending[] = {
-        {81, [](void* f) { return callSlot<int>(f, 81, "/nonexistent.png", 0, 0); }},
-    };
-
-    callSlot<int>(renderer, kSetLogMask, 0x7FFFFFFF);
-    testing::internal::CaptureStderr();
-    for (const PendingSlot& p : pending)
-        EXPECT_EQ(p.call(renderer), 2) << "slot " << p.slot;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    callSlot<int>(renderer, kSetLogMask, 0);
 }
 
 } // namespace

@@ -31,6 +31,11 @@ void drawChart(IRenderer3* r, int left, int top, int windowWidth, int windowHeig
     r->setPen(BYTE{200}, BYTE{0}, BYTE{0}, BYTE{255}, BYTE{2}, 0);
     const POINT line[] = {{left + 5, top + 40}, {left + 25, top + 15}, {left + 45, top + 35}, {left + 90, top + 6}};
     r->polyLine(line, 4);
+    // A gradient area whose band is scissored in the target's rows.
+    const POINT area[] = {{left + 72, top + 20}, {left + 84, top + 8}, {left + 96, top + 16}};
+    const int base[4] = {left + 72, top + 28, left + 96, top + 28};
+    const BYTE upper[4] = {0, 120, 220, 255}, lower[4] = {0, 120, 220, 255};
+    r->gradientPolyLine(area, 3, base, top + 12, top + 28, upper, lower);
     r->setFillColor(BYTE{0}, BYTE{150}, BYTE{0}, BYTE{255});
     const POINT poly[] = {{left + 10, top + 50}, {left + 40, top + 42}, {left + 50, top + 60}, {left + 20, top + 62}};
     r->polygon(poly, 4, true, false);

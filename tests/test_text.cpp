@@ -410,3 +410,110 @@ TEST(Text, StatisticsOverlayIsDrawnInTheCurrentFontAndKeepsTheTextColour)
     EXPECT_GT(red, 10) << "the host's text colour is back";
     EXPECT_EQ(0, greyPixels(0, 0)) << "no overlay when not asked";
 }
+
+// Glyph-texture fonts (kind 6): text at whole pixels, m_height72 below the top of the glyph
+// cells; measured by GDI+ (with its padding) or GDI.
+TEST(Text, GlyphTextureTextFollowsItsMeasuredExtent)
+{
+    struct Case {
+        unsigned align;
+        LONG escapement;
+        bool gdi;
+    };
+    const Case cases[] = {{kLeft | kBaseline, 0, false}, {kRight | kBaseline, 0, false},
+                          {kCenter | kBaseline, 0, true}, {kLeft | kBaseline, 900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("align " + std::to_string(c.align) + " escapement " + std::to_string(c.escapement));
+        FrameFixture f(200, 160);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, c.gdi);
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(r, 0, 0, 0);
+        ASSERT_TRUE(useFont(r, 1, 6, 24, c.escapement));
+        int w = 0, h = 0;
+        ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(100.4f, 120, "HHHH", 4, true, c.align));
+        f.endFrame();
+        const InkBox ink = inkOf(f);
+        ASSERT_FALSE(ink.empty());
+        float left = 100;
+        if ((c.align & kCenter) == kCenter)
+            left -= static_cast<float>(w / 2);
+        else if (c.align & kRight)
+            left -= static_cast<float>(w);
+        if (c.escapement == 0) {
+            EXPECT_GE(ink.left, left) << ink << " w " << w;
+            EXPECT_LE(ink.right, left + w) << ink << " w " << w;
+            EXPECT_GT(ink.right - ink.left, w * 2 / 3) << ink << " w " << w;
+            EXPECT_LE(ink.bottom, 120) << ink;
+            EXPECT_GT(ink.bottom, 120 - 10) << ink;
+        } else {
+            // Reading upward from the position, moved right by the measured height.
+            EXPECT_LE(ink.right, 100 + h) << ink << " h " << h;
+            EXPECT_GT(ink.left, 100) << ink;
+            EXPECT_LE(ink.bottom, 120) << ink;
+            EXPECT_GE(ink.top, 120 - w) << ink << " w " << w;
+            EXPECT_GT(ink.bottom - ink.top, w * 2 / 3) << ink;
+        }
+    }
+}
+
+TEST(Text, GlyphTextureFontsSwitchRenderingAndStackVertically)
+{
+    FrameFixture f(120, 160);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 6, 20));
+    int w = 0, h = 0;
+    ASSERT_EQ(0, r->getTextExtent("AB", 2, &w, &h, 0));
+    // Switching to GDI while the font is current renders its glyphs again through GDI.
+    f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, 1);
+    EXPECT_TRUE(f.features()->isFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING));
+    r->setTextColor(255, 255, 255, 255);
+    int vw = 0, vh = 0;
+    ASSERT_EQ(0, r->getTextExtent(u"AB", 2, &vw, &vh, kVertical));
+    EXPECT_EQ(2 * vw, vh);
+    ASSERT_EQ(0, r->text(30, 40, u"AB", 2, true, kVertical));
+    f.endFrame();
+    const InkBox first = inkOf(f, 0, 0, 120, 41), second = inkOf(f, 0, 41, 120, 41 + vw);
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty()) << "the second character one line step below";
+}
+
+// A face of the private font table is drawn from its file beside the program: the fixture
+// "Karvelund Proportional Unicode" is Liberation Serif renamed, whose I has serifs; a face no
+// file or family answers to is drawn in the sans-serif default, whose I is a bare stem.
+TEST(Text, PrivateFacesComeFromTheFilesBesideTheProgram)
+{
+    struct Case {
+        const char* face;
+        bool serifs;
+    };
+    const Case cases[] = {{"Karvelund Proportional Unicode", true},
+                          {"karvelund proportional unicode", true},
+                          {"Karvelund Prop Unicode B", false}, // in the table, but no file here
+                          {"No Such Face", false}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        FrameFixture f(64, 64);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(r, 0, 0, 0);
+        ASSERT_TRUE(useFont(r, ++id, 6, 48, 0, c.face));
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(10, 50, "I", 1, true, kBaseline));
+        f.endFrame();
+        const InkBox ink = inkOf(f);
+        ASSERT_FALSE(ink.empty());
+        if (c.serifs)
+            EXPECT_GE(ink.right - ink.left, 10) << ink;
+        else
+            EXPECT_LE(ink.right - ink.left, 7) << ink;
+    }
+}

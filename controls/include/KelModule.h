@@ -1,9 +1,5 @@
-// The module's four exports, for a host that loads libkelrenderogl2.so at run time:
-//
-//     void* module = dlopen("libkelrenderogl2.so", RTLD_NOW);
-//     auto factory = (PFN_ControlFactoryX)dlsym(module, "ControlFactoryX");
-//     IUnknown* object = nullptr;
-//     if (factory(KEL_CLASS_RENDERER, &object, 0) == 1) { /* QueryInterface for IRenderer3 ... */ }
+// The module's four exports, for a host that loads libkelrenderogl2.so at run time. KelModuleLoader.h
+// does the loading: it resolves these, checks the version and makes renderers.
 #pragma once
 
 #include "kelwin/types.h"

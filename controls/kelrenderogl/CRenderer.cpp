@@ -44,6 +44,14 @@ bool KelRenderTarget::rect(RECT* out) const
     return false;
 }
 
+void KelRenderTarget::glOrigin(long long* left, long long* bottom) const
+{
+    RECT r = {0, 0, 0, 0};
+    rect(&r);
+    *left = offscreen ? r.left : 0;
+    *bottom = offscreen ? r.bottom : static_cast<long long>(r.bottom) - r.top;
+}
+
 bool CRenderer::isFontCached(int id)
 {
     return m_fontCache.count(id) != 0;

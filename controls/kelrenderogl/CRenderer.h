@@ -24,6 +24,10 @@ struct KelRenderTarget {
     // The rectangle that host coordinates map onto: a window's client area, the bounds of a
     // device context or surface. False for a target without one (mode 3, or a window that is gone).
     bool rect(RECT* out) const;
+    // Host pixels in GL window coordinates of the drawable: x - *left, rows *bottom - y. A window
+    // and a device context have host (0, 0) at their top-left corner, a surface lies within the
+    // host's picture at its rectangle.
+    void glOrigin(long long* left, long long* bottom) const;
 };
 
 class FTFont;

@@ -11,6 +11,7 @@
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
 #include "KelGeometry.h"
+#include "KelImageCache.h"
 #include "kelwin/kelwin.h"
 
 #include <map>
@@ -26,6 +27,11 @@ class CRendererOgl : public CRenderer,
 public:
     CRendererOgl();
     ~CRendererOgl() override;
+
+    // The designed GL call sequence instead of the faster calls that give the same pixels (for
+    // tests that compare both; not part of any interface). In GL feedback or selection mode the
+    // designed sequence is always drawn, since there the vertices are what the caller sees.
+    void setDesignedCallSequence(bool on) { m_designedCalls = on; }
 
     // Identity and lifetime (kelrenderogl_object.cpp)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -153,7 +159,7 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images (not built yet: kelrenderogl_pending.cpp)
+    // Images (kelrenderogl_images.cpp)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
 
     // Offscreen surfaces (kelrenderogl_surfaces.cpp)
@@ -209,6 +215,11 @@ private:
     bool _resolveFontFile(const std::string& key, std::string* path);
     void _destroyFontObject(KelFontEntry* entry);
     int _logPixels(int axis);
+    bool _loadPrivateFonts();
+    GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);
+    void _releasePrivateFonts();
+    // Feature 66: glyph-texture fonts render through GDI (true) or GDI+.
+    void _setGdiFontRendering(bool gdi);
     int _pointsToPixels(unsigned points);
     // Text helpers (kelrenderogl_text.cpp)
     template <typename Char>
@@ -217,6 +228,8 @@ private:
     int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
     void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
     int _lineStep();
+    // Image helpers (kelrenderogl_images.cpp)
+    std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
     bool _initializeSurfaceContext();
     bool _createSurfaceContext(int width, int height);
@@ -282,6 +295,7 @@ private:
     char m_fontsDirectory[256] = {};
     std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
     std::string m_fontFilePath; // the file of the FTGL font made last
+    GpFontCollection* m_privateFontCollection = nullptr; // the private font table's files, once needed
 
     // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
     // the GL stipple state.
@@ -291,6 +305,9 @@ private:
     float m_textColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
+
+    // Images
+    CImageCache m_imageCache;
 
     // Line batches and polylines
     struct PointF {
@@ -303,6 +320,10 @@ private:
 
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
+
+    // Faster calls for the same picture (kelrenderogl_lines.cpp)
+    bool m_designedCalls = false;
+    bool _fastPaths();
 
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
     // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.
@@ -319,6 +340,9 @@ private:
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
+    // The even-odd fill of the polygon through one stencil bit; false (nothing drawn) without
+    // a stencil buffer.
+    bool _stencilFill(const POINT* points, int count);
     static void _tessVertex(void* vertex);
     static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 

@@ -309,6 +309,7 @@ void CRendererOgl::_cleanup()
 
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
     ClearFonts();
+    m_imageCache.clear();
 
     if (m_bufferRegion != nullptr && glh::wglDeleteBufferRegionARB != nullptr)
         glh::wglDeleteBufferRegionARB(m_bufferRegion);
@@ -332,6 +333,7 @@ void CRendererOgl::_cleanup()
         ReleaseDC(m_target.window, m_target.dc);
     m_target.dc = nullptr;
     m_target.window = nullptr;
+    _releasePrivateFonts();
 
     setRendererId(-1);
 }

@@ -7,14 +7,17 @@
 #include "KelDisplayListFont.h"
 #include "KelFtglFonts.h"
 #include "KelLog.h"
+#include "KelTextureFont.h"
 #include "kelrenderogl_fonts.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -39,7 +42,131 @@ bool sizeUsable(long long height, long long width)
     return height >= 0 && height <= kMaxFontPixels && width >= 0 && width <= kMaxFontPixels;
 }
 
+// The private font table: the maker's faces, in files beside the host program.
+struct PrivateFont {
+    const char* family;
+    const char* file;
+};
+const PrivateFont kPrivateFonts[] = {
+    {"Karvelund Fixed 2 Unicode", "karvelund-fixed2U.ttf"},
+    {"Karvelund Fixed Unicode", "karvelund-fixedU.ttf"},
+    {"Karvelund Fixed Unicode B", "karvelund-fixedU_B.ttf"},
+    {"Karvelund Fixed Unicode C", "karvelund-fixedU_C.ttf"},
+    {"Karvelund Fixed Unicode D", "karvelund-fixedU_D.ttf"},
+    {"Karvelund Fixed Unicode F", "karvelund-fixedU_F.ttf"},
+    {"Karvelund Proportional Unicode", "karvelund-PropU.ttf"},
+    {"Karvelund Prop Unicode B", "karvelund-PropU_B.ttf"},
+    {"Karvelund Prop Unicode C", "karvelund-PropU_C.ttf"},
+    {"Karvelund Prop Unicode D", "karvelund-PropU_D.ttf"},
+    {"Karvelund Prop Unicode F", "karvelund-PropU_F.ttf"},
+    {"Kelu", "kel_unt.ttf"},
+    {"KEL", "kelh.ttf"},
+    {"KELE", "kelhe.ttf"},
+    {"Kelunt", "kelunt.ttf"},
+    {"DFMincho-Lt", "Dftt-m3u.ttf"},
+};
+
+// UTF-8 (file names here) to UTF-16; bytes that start no sequence stand for themselves.
+std::u16string utf16(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        size_t next = i + 1;
+        for (int k = 0; k < extra && next < text.size(); ++k, ++next)
+            code = (code << 6) | (static_cast<unsigned char>(text[next]) & 0x3F);
+        if (code >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+        i = next;
+    }
+    return out;
+}
+
+bool sameIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
 } // namespace
+
+int kelGdiplusFontStyle(const LOGFONTA& desc)
+{
+    int style = desc.lfWeight == FW_BOLD ? FontStyleBold : FontStyleRegular;
+    if (desc.lfItalic != 0)
+        style |= FontStyleItalic;
+    if (desc.lfUnderline != 0)
+        style |= FontStyleUnderline;
+    if (desc.lfStrikeOut != 0)
+        style |= FontStyleStrikeout;
+    return style;
+}
+
+bool CRendererOgl::_loadPrivateFonts()
+{
+    if (m_privateFontCollection != nullptr)
+        return true;
+    if (GdipNewPrivateFontCollection(&m_privateFontCollection) != Ok)
+        return false;
+    char program[260] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof(program));
+    char* cut = length > 0 && length < sizeof(program) ? strrchr(program, '/') : nullptr;
+    if (cut == nullptr)
+        return true;
+    *cut = '\0';
+    for (const PrivateFont& font : kPrivateFonts) {
+        const std::u16string path = utf16(std::string(program) + "/" + font.file);
+        GdipPrivateAddFontFile(m_privateFontCollection, path.c_str());
+    }
+    return true;
+}
+
+GpFont* CRendererOgl::_createPrivateGdiplusFont(const LOGFONTA* desc)
+{
+    WCHAR wide[LF_FACESIZE + 1] = {};
+    const std::string name = kelFaceName(*desc);
+    const int units = MultiByteToWideChar(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), wide, LF_FACESIZE);
+    const std::u16string face(wide, static_cast<size_t>(std::max(units, 0)));
+    const bool listed = std::any_of(std::begin(kPrivateFonts), std::end(kPrivateFonts), [&](const PrivateFont& font) {
+        return sameIgnoringCase(utf16(font.family), face);
+    });
+    if (!listed || !_loadPrivateFonts())
+        return nullptr;
+    INT count = 0;
+    if (GdipGetFontCollectionFamilyCount(m_privateFontCollection, &count) != Ok || count <= 0)
+        return nullptr;
+    std::vector<GpFontFamily*> families(static_cast<size_t>(count), nullptr);
+    INT found = 0;
+    if (GdipGetFontCollectionFamilyList(m_privateFontCollection, count, families.data(), &found) != Ok)
+        return nullptr;
+    for (INT i = 0; i < found && i < count; ++i) {
+        WCHAR family[LF_FACESIZE] = {};
+        if (GdipGetFamilyName(families[static_cast<size_t>(i)], family, LANG_ENGLISH) != Ok)
+            continue;
+        if (!sameIgnoringCase(std::u16string(family, std::char_traits<char16_t>::length(family)), face))
+            continue;
+        GpFont* font = nullptr;
+        const auto em = static_cast<REAL>(std::llabs(static_cast<long long>(desc->lfHeight)));
+        if (GdipCreateFont(families[static_cast<size_t>(i)], em, kelGdiplusFontStyle(*desc), UnitPixel, &font) != Ok)
+            return nullptr;
+        return font;
+    }
+    return nullptr;
+}
+
+void CRendererOgl::_releasePrivateFonts()
+{
+    if (m_privateFontCollection != nullptr)
+        GdipDeletePrivateFontCollection(&m_privateFontCollection);
+    m_privateFontCollection = nullptr;
+}
 
 std::string kelFaceName(const LOGFONTA& desc)
 {
@@ -213,8 +340,20 @@ int CRendererOgl::activateFont(int id, int hint)
         font->Activate(m_target.dc);
         entry->listFont = font;
     } else if (hint == FONT_HINT_GLYPH_TEXTURE) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: glyph-texture fonts are not available. ID=%d\n", id);
-        return 1;
+        // The font keeps a pointer to the entry's description and takes the private font over.
+        GpFont* privateFont = _createPrivateGdiplusFont(&entry->desc);
+        auto* font = new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont);
+        if (font == nullptr) {
+            if (privateFont != nullptr)
+                GdipDeleteFont(privateFont);
+            return 1;
+        }
+        if (!font->IsValid()) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            delete font;
+            return 1;
+        }
+        entry->textureFont = font;
     } else {
         const std::string face = kelFaceName(entry->desc);
         FTFont* font = _createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint);
@@ -239,6 +378,20 @@ void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting FTFont font\n");
         delete entry->ftglFont;
         entry->ftglFont = nullptr;
+    }
+    if (entry->textureFont != nullptr) {
+        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting CTextureFont font\n");
+        delete entry->textureFont;
+        entry->textureFont = nullptr;
+    }
+}
+
+void CRendererOgl::_setGdiFontRendering(bool gdi)
+{
+    m_gdiFontRendering = gdi;
+    if (m_currentFont != nullptr && m_currentFont->textureFont != nullptr) {
+        _enter();
+        m_currentFont->textureFont->SetGdiRendering(gdi);
     }
 }
 

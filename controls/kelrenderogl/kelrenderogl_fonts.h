@@ -20,3 +20,7 @@ std::string kelFaceName(const LOGFONTA& desc);
 // The kind an activation tries for a hint: 4 is the glyph-texture kind, and without hardware
 // acceleration the display-list and FTGL texture kinds become the FTGL raster kind.
 int kelNormalizeFontHint(int hint, bool hardwareAccelerated);
+
+// The GDI+ style of a description: bold only for a weight of exactly 700, then italic,
+// underline and strike-out.
+int kelGdiplusFontStyle(const LOGFONTA& desc);

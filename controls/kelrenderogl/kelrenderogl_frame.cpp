@@ -221,15 +221,8 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
     m_graphicsPath.SetOrigin(x, y);
     _enter();
 
-    RECT reference = {0, 0, 0, 0};
-    m_target.rect(&reference);
-    int64_t referenceHeight = int64_t(reference.bottom) - reference.top;
-    // A surface's drawable starts at the surface rectangle's lower-left corner.
-    int64_t left = 0;
-    if (m_target.offscreen) {
-        referenceHeight = reference.bottom;
-        left = reference.left;
-    }
+    long long left = 0, referenceHeight = 0;
+    m_target.glOrigin(&left, &referenceHeight);
 
     // GL rows count upward from the bottom edge of the target. A bottom row below the int range
     // leaves nothing once pulled in, one above it lies beyond the target either way.

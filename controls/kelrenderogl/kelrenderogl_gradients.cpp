@@ -48,10 +48,10 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
 
     // The band in OpenGL's upward rows of the target, moved by the viewport's offset like the
     // drawing itself; in 64 bits, since extreme limits and offsets leave the int range.
-    RECT client = {0, 0, 0, 0};
-    m_target.rect(&client);
-    int64_t left = int64_t(x0) + m_viewportX;
-    int64_t bottom = int64_t(client.bottom) - client.top - m_viewportY - lowerLimit;
+    long long originLeft = 0, originBottom = 0;
+    m_target.glOrigin(&originLeft, &originBottom);
+    int64_t left = int64_t(x0) + m_viewportX - originLeft;
+    int64_t bottom = originBottom - m_viewportY - lowerLimit;
     int64_t width = int64_t(x1) - x0;
     int64_t height = int64_t(lowerLimit) - upper;
     // The band may only narrow the scissor box in force: the clip's, else the viewport's own.

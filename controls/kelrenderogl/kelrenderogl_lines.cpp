@@ -89,6 +89,15 @@ int CRendererOgl::finalizeLineTos()
     return 0;
 }
 
+bool CRendererOgl::_fastPaths()
+{
+    if (m_designedCalls)
+        return false;
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_RENDER;
+}
+
 void CRendererOgl::_printErrorIfInMoveTo()
 {
     if (m_inMoveTo)

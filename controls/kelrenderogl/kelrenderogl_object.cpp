@@ -128,7 +128,7 @@ void CRendererOgl::setFeatureEnabled(int feature, int enable)
     case KEL_FEATURE_VRAM_BUDGET: m_vramBudgetCheck = on; break;
     case KEL_FEATURE_SLOW_FRAME_CHECK: m_slowFrameCheck = on; break;
     case KEL_FEATURE_RESERVED: m_feature47 = on; break;
-    case KEL_FEATURE_GDI_FONT_RENDERING: m_gdiFontRendering = on; break;
+    case KEL_FEATURE_GDI_FONT_RENDERING: _setGdiFontRendering(on); break;
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: m_surfaceMarkersFirst = on; break;
     case KEL_FEATURE_AVOID_RECT_SORTED: m_graphicsPath.setSortedAvoidRect(on); break;
     default: break;

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -119,6 +120,27 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
         return 0;
     }
 
+    const bool compiling = *listId != -1;
+    if (_fastPaths()) {
+        if (compiling) {
+            *listId = int(glGenLists(1));
+            glNewList(GLuint(*listId), GL_COMPILE);
+        }
+        _useFillColor();
+        const bool filled = _stencilFill(points, count);
+        _restoreColor();
+        if (compiling) {
+            glEndList();
+            glCallList(GLuint(*listId));
+            _restoreColor();
+        }
+        if (filled)
+            return 0;
+        if (compiling)
+            glDeleteLists(GLuint(*listId), 1);
+        *listId = compiling ? 0 : -1;
+    }
+
     GLUtesselator* tess = gluNewTess();
     if (tess == nullptr)
         return 0;
@@ -128,7 +150,6 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
     gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&CRendererOgl::_tessVertex));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&CRendererOgl::_tessCombine));
 
-    const bool compiling = *listId != -1;
     if (compiling) {
         *listId = int(glGenLists(1));
         glNewList(GLuint(*listId), GL_COMPILE);
@@ -161,4 +182,44 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
     }
     gluDeleteTess(tess);
     return 0;
+}
+
+bool CRendererOgl::_stencilFill(const POINT* points, int count)
+{
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits < 1)
+        return false;
+    const GLuint bit = 1u << (std::min(stencilBits, 8) - 1);
+    LONG left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    // Covers every pixel centre the polygon can hold.
+    auto cover = [&] { glRectd(double(left) - 1.0, double(top) - 1.0, double(right) + 1.0, double(bottom) + 1.0); };
+
+    // A fan from the first point flips the bit of every pixel once per triangle over it: the
+    // pixels left odd are those that the polygon covers by the even-odd rule, as the
+    // tessellator's triangles do. The bit starts cleared in the box and is cleared again by the
+    // covering pass, which draws the fill once per pixel.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(bit);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 0, bit);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    cover();
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    glBegin(GL_TRIANGLE_FAN);
+    for (int i = 0; i < count; ++i)
+        glVertex2i(points[i].x, points[i].y);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 0, bit);
+    cover();
+    glPopAttrib();
+    return true;
 }

@@ -366,6 +366,8 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    // Host coordinates stay the host's own: no viewport offset, the surface's corner as origin.
+    m_viewportX = m_viewportY = 0;
     _initializeOrthographicProjection(rectWidth, rectHeight, rect.left, rect.top);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "KelFtglFonts.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
+#include "KelTextureFont.h"
 #include "kelrenderogl_fonts.h"
 
 #include <GL/gl.h>
@@ -119,6 +120,8 @@ int CRendererOgl::_lineStep()
 {
     if (m_currentFont->listFont != nullptr)
         return m_currentFont->listFont->logFont().lfHeight;
+    if (m_currentFont->textureFont != nullptr)
+        return _pointsToPixels(static_cast<unsigned>(m_currentFont->textureFont->m_lineSpacing));
     return _pointsToPixels(m_currentFont->ftglFont->FaceSize());
 }
 
@@ -151,10 +154,13 @@ int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* hei
     }
 
     FTFont* font = m_currentFont->ftglFont;
-    *h = _pointsToPixels(font->FaceSize());
+    CTextureFont* glyphs = m_currentFont->textureFont;
+    *h = _lineStep();
     if (vertical) {
         *w = *h;
         *h *= n;
+    } else if (glyphs != nullptr) {
+        glyphs->GetTextExtent(s, n, w, h);
     } else if (n > 0) {
         const std::wstring codes = codePoints(s, n);
         const FTBBox box = font->BBox(codes.c_str(), static_cast<int>(codes.size()));
@@ -177,8 +183,11 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
         return;
 
     KelDisplayListFont* list = m_currentFont->listFont;
+    CTextureFont* glyphs = m_currentFont->textureFont;
     if ((align & kAlignBottom) != 0) {
-        if (list != nullptr) {
+        if (glyphs != nullptr) {
+            *y -= static_cast<float>(glyphs->m_cellDescent);
+        } else if (list != nullptr) {
             const UINT size = GetOutlineTextMetricsA(m_target.dc, 0, nullptr);
             std::string buffer;
             if (static_cast<int>(size) > 0 && size >= sizeof(OUTLINETEXTMETRICA))
@@ -193,7 +202,9 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
         }
         return;
     }
-    if (list != nullptr) {
+    if (glyphs != nullptr) {
+        *y += static_cast<float>(glyphs->m_lineSpacing);
+    } else if (list != nullptr) {
         *y += static_cast<float>(static_cast<unsigned>(list->logFont().lfHeight));
         if (*y > 10.0f)
             *y -= 3.0f;
@@ -231,7 +242,8 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
 
     FTFont* ftgl = m_currentFont->ftglFont;
     KelDisplayListFont* list = m_currentFont->listFont;
-    const bool texture = ftgl != nullptr && dynamic_cast<KelFtglTextureFont*>(ftgl) != nullptr;
+    CTextureFont* glyphs = m_currentFont->textureFont;
+    const bool texture = glyphs != nullptr || (ftgl != nullptr && dynamic_cast<KelFtglTextureFont*>(ftgl) != nullptr);
     const int escapement = m_currentFont->desc.lfEscapement;
     const std::wstring codes = ftgl != nullptr ? codePoints(s, n) : std::wstring();
 
@@ -247,6 +259,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
                 maxW = std::max(maxW, widths.back());
             }
         } else {
+            // Display-list and glyph-texture fonts measure each character on its own.
             for (int i = 0; i < n; ++i) {
                 int w = 0, h = 0;
                 getTextExtentTmpl(s + i, 1, &w, &h, 0);
@@ -272,6 +285,12 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
             const float cx = x + static_cast<float>((maxW - widths[static_cast<size_t>(i)]) / 2);
             if (list != nullptr) {
                 list->RenderSingleCharacter(x, y, s + i);
+            } else if (glyphs != nullptr) {
+                glPushMatrix();
+                glLoadIdentity();
+                glTranslatef(cx, y, 0.0f);
+                glyphs->RenderText(s + i, 1);
+                glPopMatrix();
             } else if (texture) {
                 glPushMatrix();
                 glLoadIdentity();
@@ -300,6 +319,23 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     glColor4fv(m_textColor);
     if (list != nullptr) {
         list->RenderString(x, y, s, n);
+    } else if (glyphs != nullptr) {
+        // Whole pixels: the glyphs' quads are the pixels of their cells.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(static_cast<float>(static_cast<int>(x + 0.5f)), static_cast<float>(static_cast<int>(y + 0.5f)),
+                     0.0f);
+        if (escapement > 0) {
+            // Turned upward, the text is moved right by its height to stand where it did.
+            if (escapement / 10 == 90)
+                glTranslatef(static_cast<float>(h), 0.0f, 0.0f);
+            glRotatef(static_cast<float>(escapement / -10), 0.0f, 0.0f, 1.0f);
+        }
+        glEnable(GL_TEXTURE_2D);
+        glyphs->RenderText(s, n);
+        glPopMatrix();
+        glDisable(GL_TEXTURE_2D);
     } else if (texture) {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,7 +110,8 @@ std::string moduleNextToKelhost()
     std::string folder(self, static_cast<size_t>(length));
     folder.erase(folder.rfind('/') + 1);
     const std::string inLibraryFolder = folder + KEL_LIBRARY_FROM_BINARY "/" + name;
-    if (access(inLibraryFolder.c_str(), F_OK) == 0)
-        return inLibraryFolder;
+    char resolved[PATH_MAX] = {};
+    if (realpath(inLibraryFolder.c_str(), resolved) != nullptr)
+        return resolved;
     return folder + name;
 }

@@ -3,19 +3,24 @@
 // the band between two series that cross, coloured by which one leads; rounded bars whose trend
 // is clipped at the plot. Right, in a viewport of their own, a pie chart and a ring chart with a
 // star in its hole, and between them a small plot drawn once into an offscreen surface and
-// pasted three times. Over it all, a crosshair cursor moved the way a host moves one: the finished
-// chart is saved, the cursor drawn, wiped by restoring the saved picture, and drawn again at its
-// new place. The area chart's line is recorded into the renderer's graphics path, which places a
+// pasted three times; in the bottom-right corner a logo, a PNG file with soft edges that the
+// demo writes itself and draws with drawImage. Over it all, a crosshair cursor moved the way a
+// host moves one: the finished chart is saved, the cursor drawn, wiped by restoring the saved
+// picture, and drawn again at its new place. The area chart's line is recorded into the renderer's graphics path, which places a
 // label clear of it and answers the hit tests that the demo prints. Text comes in three font
 // kinds: titles and the pie's shares as FTGL texture text, the axis labels as display-list text,
 // the legend as FTGL raster text.
 #include "demo_scene.h"
 
 #include "IKelGraphicsPath.h"
+#include "demo_logo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -410,6 +415,19 @@ void layoutPlots(int width, int height, Plot plots[3])
         plots[row] = {50, 22 + rowHeight * row, leftWidth - 20, 22 + rowHeight * (row + 1) - 36, 30, 100};
 }
 
+// The logo in the bottom-right corner, right of the ring's panel, when the margin has room for it.
+void drawLogo(IRenderer3* r, int width, int height, float panelRight)
+{
+    const int side = std::min(28, int(width - panelRight) - 8);
+    if (side < 12)
+        return;
+    const std::string logo = writeDemoLogo(side);
+    if (logo.empty())
+        return;
+    r->drawImage(logo.c_str(), width - side - 4, height - 4); // its lower-left corner
+    unlink(logo.c_str());
+}
+
 } // namespace
 
 void printDemoHitTests(IRenderer3* r, int width, int height)
@@ -468,6 +486,7 @@ void drawDemoScene(IRenderer3* r, int width, int height)
     if (surface != -1)
         r->deleteSurface(surface);
     drawLabel(r, plots[0]);
+    drawLogo(r, width, height, columnLeft + columnWidth / 2.0f + radius + 20);
 
     r->saveBackground();
     const Plot& band = plots[1];

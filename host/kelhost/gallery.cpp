@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -117,6 +118,12 @@ int runGallery(int argc, char** argv)
 
 bool registerGalleryPage(const GalleryPage& page)
 {
+    for (const GalleryPage& known : registry()) {
+        if (strcmp(known.name, page.name) == 0) {
+            fprintf(stderr, "kelhost: two gallery pages are named %s\n", page.name);
+            std::abort();
+        }
+    }
     registry().push_back(page);
     return true;
 }

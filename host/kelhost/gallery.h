@@ -27,6 +27,7 @@ struct GalleryPage {
     void (*draw)(const GalleryCanvas& canvas);
 };
 
+// Names are unique: a second page of the same name stops kelhost at its start.
 bool registerGalleryPage(const GalleryPage& page);
 // Every registered page, in order.
 std::vector<GalleryPage> galleryPages();

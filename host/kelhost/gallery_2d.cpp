@@ -84,7 +84,8 @@ void drawRectangles(const GalleryCanvas& c)
 }
 
 // A rectangle with a colour per corner, an area chart that fades to its base line with a gap in
-// its data, and the band between two crossing series coloured by which one leads.
+// its data (its line broken there), and the band between two crossing series coloured by which
+// one leads.
 void drawGradients(const GalleryCanvas& c)
 {
     IRenderer3* r = c.renderer;
@@ -103,6 +104,10 @@ void drawGradients(const GalleryCanvas& c)
     const BYTE top[4] = {kBlue.r, kBlue.g, kBlue.b, 230};
     const BYTE bottom[4] = {kBlue.r, kBlue.g, kBlue.b, 30};
     r->gradientPolyLine(area.data(), int(area.size()), base, 120, 206, top, bottom);
+    // The fill runs straight across the gap; the series' line stops there.
+    pen(r, {20, 60, 140, 255}, 2);
+    r->polyLine(area.data(), 17);
+    r->polyLine(area.data() + 20, int(area.size()) - 20);
 
     std::vector<POINT> first, second;
     for (int i = 0; i <= 40; ++i) {

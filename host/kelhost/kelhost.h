@@ -15,6 +15,7 @@ struct KelhostCommand {
     int (*run)(int argc, char** argv);
 };
 
+// Names are unique: a second command of the same name stops kelhost at its start.
 bool registerKelhostCommand(const KelhostCommand& command);
 // Every registered command, sorted by name.
 std::vector<KelhostCommand> kelhostCommands();

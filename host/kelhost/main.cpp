@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,12 @@ void printUsage(FILE* out)
 
 bool registerKelhostCommand(const KelhostCommand& command)
 {
+    for (const KelhostCommand& known : registry()) {
+        if (strcmp(known.name, command.name) == 0) {
+            fprintf(stderr, "kelhost: two commands are named %s\n", command.name);
+            std::abort();
+        }
+    }
     registry().push_back(command);
     return true;
 }

@@ -139,27 +139,31 @@ GdiObject* systemFont()
     return font;
 }
 
-void layCoverage(const PixelView& view, int x, int y, const GlyphImage& image, uint32_t argb)
+void layCoverage(const PixelView& view, long long left, long long top, const GlyphImage& image, uint32_t argb)
 {
+    if (left >= view.width || top >= view.height || left + image.width <= 0 || top + image.rows <= 0)
+        return;
+    const int x = static_cast<int>(left), y = static_cast<int>(top);
     const uint32_t alpha = argb >> 24;
     const uint32_t red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF, blue = argb & 0xFF;
     const int rowStart = std::max(0, -y), rowEnd = std::min(image.rows, view.height - y);
     const int columnStart = std::max(0, -x), columnEnd = std::min(image.width, view.width - x);
     for (int row = rowStart; row < rowEnd; ++row) {
-        uint32_t* pixels = view.row(y + row) + x;
+        uint32_t* pixels = view.row(y + row);
         const BYTE* coverage = image.coverage.data() + static_cast<size_t>(row) * image.width;
         for (int column = columnStart; column < columnEnd; ++column) {
             const uint32_t source = coverage[column] * alpha / 255;
             if (source == 0)
                 continue;
-            const uint32_t pixel = pixels[column];
+            uint32_t& target = pixels[x + column];
+            const uint32_t pixel = target;
             const uint32_t destAlpha = pixel >> 24;
             const uint32_t kept = destAlpha * (255 - source) / 255;
             const uint32_t outAlpha = source + kept;
             auto mix = [&](uint32_t sourceValue, uint32_t destValue) {
                 return (sourceValue * source + destValue * kept + outAlpha / 2) / outAlpha;
             };
-            pixels[column] = (outAlpha << 24) | (mix(red, (pixel >> 16) & 0xFF) << 16) |
+            target = (outAlpha << 24) | (mix(red, (pixel >> 16) & 0xFF) << 16) |
                              (mix(green, (pixel >> 8) & 0xFF) << 8) | mix(blue, pixel & 0xFF);
         }
     }
@@ -336,21 +340,27 @@ BOOL TextOutW(HDC handle, int x, int y, const WCHAR* text, int length)
     if (dc->backgroundMode == OPAQUE) {
         SIZE extent{};
         textExtent(handle, text, length, &extent);
-        GlyphImage box;
-        box.width = std::min<int>(extent.cx, view.width + 1);
-        box.rows = std::min<int>(extent.cy, view.height + 1);
-        box.coverage.assign(static_cast<size_t>(box.width) * box.rows, 255);
-        layCoverage(view, x, y, box, argbOf(dc->backColour));
+        // The box clipped to the bitmap first, so that a long text allocates no more than it.
+        const long long left = std::max<long long>(x, 0), top = std::max<long long>(y, 0);
+        const long long right = std::min<long long>(static_cast<long long>(x) + extent.cx, view.width);
+        const long long bottom = std::min<long long>(static_cast<long long>(y) + extent.cy, view.height);
+        if (right > left && bottom > top) {
+            GlyphImage box;
+            box.width = static_cast<int>(right - left);
+            box.rows = static_cast<int>(bottom - top);
+            box.coverage.assign(static_cast<size_t>(box.width) * box.rows, 255);
+            layCoverage(view, left, top, box, argbOf(dc->backColour));
+        }
     }
     const uint32_t colour = argbOf(dc->textColour);
-    const int baseline = y + font->ascent;
+    const long long baseline = static_cast<long long>(y) + font->ascent;
     long long pen = x;
     for (char32_t code : codes) {
         if (pen > view.width)
             break;
         GlyphImage image;
         if (face->glyph(code, raster, image))
-            layCoverage(view, static_cast<int>(pen) + image.left, baseline - image.top, image, colour);
+            layCoverage(view, pen + image.left, baseline - image.top, image, colour);
         pen += image.advance;
     }
     if (sharedWithOpenGl)

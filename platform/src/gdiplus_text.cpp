@@ -552,8 +552,7 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, con
                 break;
             GlyphImage image;
             if (font->face->glyph(code, raster, image))
-                layCoverage(view, static_cast<int>(pen + image.left), static_cast<int>(baseline - image.top), image,
-                            colour);
+                layCoverage(view, pen + image.left, baseline - image.top, image, colour);
             pen += image.advance;
         }
     }

@@ -35,6 +35,6 @@ bool gdiSizes(const LOGFONTA& desc, const DesignMetrics& design, double& emX, do
 
 // Lays a colour (0xAARRGGBB) over 32-bit BGRA pixels with each covered pixel's coverage
 // scaling its alpha, clipped to the view; (x, y) is where the image's top-left pixel goes.
-void layCoverage(const PixelView& view, int x, int y, const GlyphImage& image, uint32_t argb);
+void layCoverage(const PixelView& view, long long x, long long y, const GlyphImage& image, uint32_t argb);
 
 } // namespace kelwin

@@ -58,6 +58,8 @@ expect_frame("host built through pkg-config" ${WORK}/pkgconfig-host/sample_host)
 
 # The installed kelhost finds the installed module next to it.
 run("installed kelhost" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${prefix}/bin/kelhost info)
-if(NOT output MATCHES "module: ${prefix}/bin/\\.\\./lib/libkelrenderogl2\\.so\n.*renderer name: OpenGL\n")
+file(REAL_PATH ${prefix}/lib/libkelrenderogl2.so module)
+string(REPLACE "." "\\." module "${module}")
+if(NOT output MATCHES "module: ${module}\n.*renderer name: OpenGL\n")
   message(FATAL_ERROR "installed kelhost info:\n${output}")
 endif()

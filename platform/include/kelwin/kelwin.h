@@ -4,6 +4,7 @@
 #include "kelwin/diag.h"
 #include "kelwin/gdi.h"
 #include "kelwin/gdiplus.h"
+#include "kelwin/gdiplus_image.h"
 #include "kelwin/gdiplus_text.h"
 #include "kelwin/kernel.h"
 #include "kelwin/region.h"

@@ -1,0 +1,194 @@
+// Image files drawn at a pixel position: decoded once per name through GDI+ into the image
+// cache, then drawn with glDrawPixels at every call.
+//
+// The picture's lower-left corner is at (x, y): the cached rows run bottom-up, as glDrawPixels
+// reads them, each row left to right. The raster position of a corner outside the view is
+// invalid, and OpenGL would then drop the whole picture; such a picture is placed from a valid
+// position instead, so the viewport and the clip rectangle cut it as they cut everything else.
+// Decoding failures leave an empty image under the name, so a broken file costs one attempt.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif
+
+// The image cache.
+
+CImageCache::CImageCache() { std::fill(std::begin(m_slots), std::end(m_slots), -1); }
+
+int CImageCache::_hashImageName(const char* name)
+{
+    uint32_t h = 0;
+    for (int i = 0; i < 10 && name[i] != '\0'; ++i) {
+        h = (h + static_cast<unsigned char>(name[i])) * 1025u;
+        h ^= h >> 6;
+    }
+    h *= 9u;
+    h ^= h >> 11;
+    h *= 32769u;
+    return static_cast<int>(h % kSlots);
+}
+
+const CachedImage* CImageCache::find(const char* name) const
+{
+    const int32_t index = m_slots[_hashImageName(name)];
+    if (index < 0 || m_entries[index].fileName != name)
+        return nullptr;
+    return m_entries[index].image.get();
+}
+
+const CachedImage* CImageCache::add(const char* name, std::unique_ptr<CachedImage> image)
+{
+    if (const CachedImage* known = find(name))
+        return known;
+    m_entries.push_back(Entry{name, std::move(image)});
+    m_slots[_hashImageName(name)] = static_cast<int32_t>(m_entries.size() - 1);
+    return m_entries.back().image.get();
+}
+
+void CImageCache::clear()
+{
+    std::fill(std::begin(m_slots), std::end(m_slots), -1);
+    m_entries.clear();
+}
+
+namespace {
+
+// File names are UTF-8 here, the encoding Linux file names are given in.
+bool toWide(const char* name, std::u16string& out)
+{
+    iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    const size_t length = std::strlen(name);
+    out.assign(length + 1, u'\0');
+    char* in = const_cast<char*>(name);
+    size_t inLeft = length;
+    char* to = reinterpret_cast<char*>(out.data());
+    size_t outLeft = length * sizeof(char16_t);
+    const bool converted = iconv(converter, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(converter);
+    out.resize(length - outLeft / sizeof(char16_t));
+    return converted;
+}
+
+// The bitmap's rows bottom-up for glDrawPixels; an empty image when it cannot be read.
+std::unique_ptr<CachedImage> readBitmap(GpBitmap* bitmap, GpStatus* status)
+{
+    auto image = std::make_unique<CachedImage>();
+    UINT width = 0, height = 0;
+    BitmapData locked = {};
+    *status = GdipGetImageWidth(bitmap, &width);
+    if (*status == Ok)
+        *status = GdipGetImageHeight(bitmap, &height);
+    if (*status == Ok)
+        *status = GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat32bppARGB, &locked);
+    if (*status != Ok)
+        return image;
+    // The platform refuses images whose 4 x width x height would not fit an int32.
+    const size_t rowBytes = 4 * static_cast<size_t>(width);
+    image->pixels.resize(rowBytes * height);
+    for (UINT row = 0; row < height; ++row)
+        std::memcpy(image->pixels.data() + rowBytes * (height - 1 - row),
+                    static_cast<const BYTE*>(locked.Scan0) + static_cast<ptrdiff_t>(row) * locked.Stride, rowBytes);
+    GdipBitmapUnlockBits(bitmap, &locked);
+    image->width = static_cast<int32_t>(width);
+    image->height = static_cast<int32_t>(height);
+    image->byteCount = static_cast<int32_t>(rowBytes * height);
+    return image;
+}
+
+// Puts the raster position at host point (x, y) even where that point lies outside the view.
+void placeRasterPosition(int x, int y)
+{
+    glRasterPos2i(x, y);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (valid)
+        return;
+    GLdouble model[16], projection[16];
+    GLint viewport[4], matrixMode = GL_MODELVIEW;
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    GLdouble wx = 0, wy = 0, wz = 0;
+    if (gluProject(x, y, 0.0, model, projection, viewport, &wx, &wy, &wz) == GL_FALSE)
+        return;
+    // The centre of the viewport is always a valid position; an empty bitmap then moves it by
+    // window pixels, and a moved position stays valid wherever it lands.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(matrixMode);
+    const double centreX = viewport[0] + viewport[2] / 2.0, centreY = viewport[1] + viewport[3] / 2.0;
+    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(wx - centreX), static_cast<GLfloat>(wy - centreY), nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
+{
+    std::u16string wide;
+    GpStatus status = InvalidParameter;
+    GpBitmap* bitmap = nullptr;
+    if (toWide(fileName, wide))
+        status = GdipCreateBitmapFromFile(reinterpret_cast<const WCHAR*>(wide.c_str()), &bitmap);
+    std::unique_ptr<CachedImage> image;
+    if (status == Ok)
+        image = readBitmap(bitmap, &status);
+    if (bitmap != nullptr)
+        GdipDisposeImage(bitmap);
+    if (status == ValueOverflow)
+        KEL_LOG(kellog::kError, getRendererId(),
+                "ERROR drawImage: %s is larger than %d pixels a side or %d pixels in all, not drawn\n", fileName,
+                KEL_IMAGE_MAX_SIDE, KEL_IMAGE_MAX_PIXELS);
+    else if (status != Ok)
+        KEL_LOG(kellog::kError, getRendererId(), "ERROR drawImage: cannot decode %s (GDI+ status %d), not drawn\n",
+                fileName, status);
+    if (status != Ok)
+        return std::make_unique<CachedImage>();
+    return image;
+}
+
+int CRendererOgl::drawImage(const char* fileName, int x, int y)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> fileName:%s, x:%d, y:%d\n", fileName != nullptr ? fileName : "",
+            x, y);
+    if (fileName == nullptr) {
+        KEL_LOG(kellog::kError, getRendererId(), "ERROR drawImage: no file name\n");
+        return 0;
+    }
+    const CachedImage* image = m_imageCache.find(fileName);
+    if (image == nullptr)
+        image = m_imageCache.add(fileName, _decodeImage(fileName));
+    if (image->byteCount == 0)
+        return 0;
+    placeRasterPosition(x, y);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glDrawPixels(image->width, image->height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, image->pixels.data());
+    glPopClientAttrib();
+    return 0;
+}
