@@ -7,7 +7,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -324,4 +327,108 @@ TEST(Surfaces, TwoHundredSurfacesLeaveNothingBehind)
     EXPECT_EQ(start.glContexts, end.glContexts);
     EXPECT_EQ(start.drawables, end.drawables);
     EXPECT_EQ(start.deviceContexts, end.deviceContexts);
+}
+
+// The box of the pixels darker than mid-grey, as left, top, right, bottom (exclusive).
+std::array<int, 4> inkBox(const FrameFixture& f)
+{
+    std::array<int, 4> box = {f.width(), f.height(), 0, 0};
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x)
+            if (f.pixel(x, y).r < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+    return box;
+}
+
+// The pbuffer context shares the window context's display lists and textures: a font made in
+// the window draws into a surface, and glyphs a font makes while drawing into a surface serve
+// the window afterwards.
+TEST(Surfaces, FontsServeSurfacesAndWindowAlike)
+{
+    for (const int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        FrameFixture f(256, 128);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        LOGFONTA desc = {};
+        desc.lfHeight = -20;
+        desc.lfWeight = 400;
+        strncpy(desc.lfFaceName, "Arial", sizeof(desc.lfFaceName) - 1);
+        ASSERT_EQ(0, r->cacheFont(1, &desc));
+        ASSERT_EQ(0, r->cacheFont(2, &desc));
+        r->setTextColor(BYTE{0}, BYTE{0}, BYTE{0}, BYTE{255});
+        f.frame([&](IRenderer3* r) {
+            clearTo(r, 1, 1, 1);
+            r->activateFont(1, kind);
+            r->text(40, 70, "Surf", 4, true, 0);
+        });
+        const std::vector<Rgba> expected = f.pixels();
+        const std::array<int, 4> ink = inkBox(f);
+        ASSERT_LT(ink[0], ink[2]);
+
+        // Font 1 made its glyphs in the window; font 2 makes them in the surface.
+        int id = -1;
+        r->createSurface(&id);
+        for (const int font : {1, 2}) {
+            SCOPED_TRACE(font);
+            f.frame([&](IRenderer3* r) {
+                r->beginSurface(id, 0, 0, 128, 64);
+                r->activateFont(font, kind);
+                r->text(10, 40, "Surf", 4, true, 0);
+                r->endSurface(id);
+                clearTo(r, 1, 1, 1);
+                r->drawSurface(id, 30, 30, 158, 94);
+            });
+            // Anti-aliased edges are blended twice over through a surface: the ink's place is
+            // what must match.
+            EXPECT_EQ(ink, inkBox(f));
+        }
+        f.frame([&](IRenderer3* r) {
+            clearTo(r, 1, 1, 1);
+            r->text(40, 70, "Surf", 4, true, 0);
+        });
+        EXPECT_EQ(expected, f.pixels());
+    }
+}
+
+// Printing takes the window's context, and with it the surfaces' textures and the pbuffer
+// context that shares its objects. With a new context the same surface IDs work again; nothing
+// of the old context's names is deleted in the new one.
+TEST(Surfaces, SurfacesWorkAgainAfterPrinting)
+{
+    FrameFixture f(80, 60);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    int id = -1;
+    r->createSurface(&id);
+    const auto paintRed = [&] {
+        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
+        r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+        r->filledRectangle(0, 0, 20, 20);
+        ASSERT_EQ(0, r->endSurface(id));
+    };
+    f.frame([&](IRenderer3*) { paintRed(); });
+
+    HDC page = KelCreatePrinterDC(40, 30, 300);
+    const RECT printable = {0, 0, 40, 30};
+    ASSERT_EQ(0, r->beginPrinting(page, &printable, 0));
+    EXPECT_EQ(0, r->endPrinting());
+    DeleteDC(page);
+    ASSERT_EQ(0, r->initializeContext());
+
+    // A texture of the new context that takes the name the surface's texture had.
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    f.frame([&](IRenderer3* r) {
+        clearTo(r, 1, 1, 1);
+        EXPECT_EQ(1, r->drawSurface(id, 40, 30, 60, 50)) << "the picture went with the old context";
+        paintRed();
+        EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
+    });
+    EXPECT_TRUE(showsPixels(f.image(), {{40, 30, kRed}, {59, 49, kRed}, {10, 10, kWhite}}));
+    EXPECT_TRUE(glIsTexture(other));
+    EXPECT_EQ(0, r->deleteSurface(id));
+    EXPECT_TRUE(glIsTexture(other));
+    glDeleteTextures(1, &other);
 }

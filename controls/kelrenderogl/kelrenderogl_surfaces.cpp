@@ -6,7 +6,8 @@
 // target is pushed over the window's: _enter makes the pbuffer context current and the surface
 // rectangle maps onto the pbuffer's lower-left pixels, so the host keeps its own coordinates.
 // endSurface reads the pixels into system memory; the first drawSurface after that copies them
-// into textures of the window's context (the two contexts share nothing), later ones draw quads.
+// into textures of the window's context, later ones draw quads. The pbuffer context shares the
+// window context's display lists and textures.
 // Without pbuffers a surface is drawn into the window's back buffer and captured from there.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
@@ -201,10 +202,11 @@ struct CRendererOgl::COffscreenSurface {
         glPopAttrib();
     }
 
-    // With the surface's context current.
+    // Only in the surface's own context: once that context is gone (printing, a new context),
+    // its names may belong to other objects of the current one.
     void _deleteTextures()
     {
-        if (!textures.empty() && glIsTexture(textures[0]))
+        if (!textures.empty() && wglGetCurrentContext() == context && glIsTexture(textures[0]))
             glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         textures.clear();
     }
@@ -266,6 +268,11 @@ bool CRendererOgl::_createSurfaceContext(int width, int height)
         return false;
     m_pbufferDC = s_wgl.getPbufferDC(m_pbuffer);
     m_pbufferContext = wglCreateContext(m_pbufferDC);
+    // Display lists and textures of the window's context (cached polygons, fonts) draw in a
+    // surface as well. Without the share a font would make glyph textures in one context and
+    // bind them in the other.
+    if (m_pbufferContext != nullptr && m_target.context != nullptr)
+        wglShareLists(m_target.context, m_pbufferContext);
     if (m_pbufferContext == nullptr || !wglMakeCurrent(m_pbufferDC, m_pbufferContext)) {
         _destroySurfaceContext();
         _enter();
@@ -339,13 +346,17 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
     const RECT rect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
                        static_cast<LONG>(bottom)};
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
-    // The pbuffer is remade at exactly the new size whenever either side grows.
+    // The pbuffer is remade at exactly the new size whenever either side grows, and after the
+    // window's context it shares with was replaced.
     if (rectWidth > m_pbufferWidth || rectHeight > m_pbufferHeight)
-        _createSurfaceContext(std::max(1, rectWidth), std::max(1, rectHeight));
+        _createSurfaceContext(std::max(rectWidth, 1), std::max(rectHeight, 1));
+    else if (m_offscreenSupported && m_pbufferContext == nullptr)
+        _createSurfaceContext(m_pbufferWidth, m_pbufferHeight);
 
     // Textures and their names are made while the window's context is current.
     COffscreenSurface*& surface = found->second;
-    if (surface == nullptr || surface->width != w || surface->height != h) {
+    if (surface == nullptr || surface->width != w || surface->height != h ||
+        surface->context != wglGetCurrentContext()) {
         if (surface != nullptr) {
             surface->_deleteTextures();
             delete surface;
