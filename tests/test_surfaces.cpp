@@ -7,7 +7,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -324,4 +327,66 @@ TEST(Surfaces, TwoHundredSurfacesLeaveNothingBehind)
     EXPECT_EQ(start.glContexts, end.glContexts);
     EXPECT_EQ(start.drawables, end.drawables);
     EXPECT_EQ(start.deviceContexts, end.deviceContexts);
+}
+
+// The box of the pixels darker than mid-grey, as left, top, right, bottom (exclusive).
+std::array<int, 4> inkBox(const FrameFixture& f)
+{
+    std::array<int, 4> box = {f.width(), f.height(), 0, 0};
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x)
+            if (f.pixel(x, y).r < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+    return box;
+}
+
+// The pbuffer context shares the window context's display lists and textures: a font made in
+// the window draws into a surface, and glyphs a font makes while drawing into a surface serve
+// the window afterwards.
+TEST(Surfaces, FontsServeSurfacesAndWindowAlike)
+{
+    for (const int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        FrameFixture f(256, 128);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        LOGFONTA desc = {};
+        desc.lfHeight = -20;
+        desc.lfWeight = 400;
+        strncpy(desc.lfFaceName, "Arial", sizeof(desc.lfFaceName) - 1);
+        ASSERT_EQ(0, r->cacheFont(1, &desc));
+        ASSERT_EQ(0, r->cacheFont(2, &desc));
+        r->setTextColor(BYTE{0}, BYTE{0}, BYTE{0}, BYTE{255});
+        f.frame([&](IRenderer3* r) {
+            clearTo(r, 1, 1, 1);
+            r->activateFont(1, kind);
+            r->text(40, 70, "Surf", 4, true, 0);
+        });
+        const std::vector<Rgba> expected = f.pixels();
+        const std::array<int, 4> ink = inkBox(f);
+        ASSERT_LT(ink[0], ink[2]);
+
+        // Font 1 made its glyphs in the window; font 2 makes them in the surface.
+        int id = -1;
+        r->createSurface(&id);
+        for (const int font : {1, 2}) {
+            SCOPED_TRACE(font);
+            f.frame([&](IRenderer3* r) {
+                r->beginSurface(id, 0, 0, 128, 64);
+                r->activateFont(font, kind);
+                r->text(10, 40, "Surf", 4, true, 0);
+                r->endSurface(id);
+                clearTo(r, 1, 1, 1);
+                r->drawSurface(id, 30, 30, 158, 94);
+            });
+            // Anti-aliased edges are blended twice over through a surface: the ink's place is
+            // what must match.
+            EXPECT_EQ(ink, inkBox(f));
+        }
+        f.frame([&](IRenderer3* r) {
+            clearTo(r, 1, 1, 1);
+            r->text(40, 70, "Surf", 4, true, 0);
+        });
+        EXPECT_EQ(expected, f.pixels());
+    }
 }

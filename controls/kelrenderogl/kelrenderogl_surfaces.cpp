@@ -6,7 +6,8 @@
 // target is pushed over the window's: _enter makes the pbuffer context current and the surface
 // rectangle maps onto the pbuffer's lower-left pixels, so the host keeps its own coordinates.
 // endSurface reads the pixels into system memory; the first drawSurface after that copies them
-// into textures of the window's context (the two contexts share nothing), later ones draw quads.
+// into textures of the window's context, later ones draw quads. The pbuffer context shares the
+// window context's display lists and textures.
 // Without pbuffers a surface is drawn into the window's back buffer and captured from there.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
@@ -266,6 +267,11 @@ bool CRendererOgl::_createSurfaceContext(int width, int height)
         return false;
     m_pbufferDC = s_wgl.getPbufferDC(m_pbuffer);
     m_pbufferContext = wglCreateContext(m_pbufferDC);
+    // Display lists and textures of the window's context (cached polygons, fonts) draw in a
+    // surface as well. Without the share a font would make glyph textures in one context and
+    // bind them in the other.
+    if (m_pbufferContext != nullptr && m_target.context != nullptr)
+        wglShareLists(m_target.context, m_pbufferContext);
     if (m_pbufferContext == nullptr || !wglMakeCurrent(m_pbufferDC, m_pbufferContext)) {
         _destroySurfaceContext();
         _enter();
