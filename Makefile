@@ -43,5 +43,6 @@ fuzz: build-fuzz
 bench: build
 	./build/bin/bench_drawing
 	./build/bin/bench_surfaces
+	./build/bin/bench_text
 	./build/bin/bench_images
 	./build/bin/bench_path

@@ -112,7 +112,6 @@ public:
                         coverage.data());
         glPopClientAttrib();
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        font.forgetBinding();
         const float size = static_cast<float>(place.pageSize);
         m_texture = place.texture;
         m_u0 = place.x / size;
@@ -124,22 +123,11 @@ public:
     const FTPoint& Render(const FTPoint& pen, int) override
     {
         if (m_texture != 0) {
-            m_font.bind(m_texture);
             // y-down: the pen's y (FTGL's, upward) is negated; the glyph's top lies bitmap_top
             // above the baseline.
             const float x0 = static_cast<float>(pen.Xf() + m_left);
             const float y0 = static_cast<float>(-pen.Yf() - m_top);
-            const float x1 = x0 + m_width, y1 = y0 + m_height;
-            glBegin(GL_QUADS);
-            glTexCoord2f(m_u0, m_v0);
-            glVertex2f(x0, y0);
-            glTexCoord2f(m_u1, m_v0);
-            glVertex2f(x1, y0);
-            glTexCoord2f(m_u1, m_v1);
-            glVertex2f(x1, y1);
-            glTexCoord2f(m_u0, m_v1);
-            glVertex2f(x0, y1);
-            glEnd();
+            m_font.addQuad(m_texture, x0, y0, x0 + m_width, y0 + m_height, m_u0, m_v0, m_u1, m_v1);
         }
         m_advance = FTPoint(Advance(), 0.0);
         return m_advance;
@@ -204,7 +192,6 @@ bool KelFtglTextureFont::_addPage(int minSize)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    m_bound = 0;
     m_pages.push_back(Page{name, size});
     m_penX = m_penY = m_rowHeight = 0;
     return true;
@@ -230,48 +217,72 @@ KelFtglTextureFont::Slot KelFtglTextureFont::reserve(int w, int h)
     return slot;
 }
 
-void KelFtglTextureFont::bind(unsigned texture)
+void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0,
+                                 float u1, float v1)
 {
-    if (texture == m_bound)
-        return;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    m_bound = texture;
+    if (texture != m_batchTexture)
+        _flush();
+    m_batchTexture = texture;
+    const float quad[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
+    m_batch.insert(m_batch.end(), quad, quad + 16);
 }
 
-namespace {
+void KelFtglTextureFont::_flush()
+{
+    if (m_batch.empty())
+        return;
+    glBindTexture(GL_TEXTURE_2D, m_batchTexture);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data());
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data() + 2);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batch.size() / 4));
+    glPopClientAttrib();
+    m_batch.clear();
+}
 
-// Blending on for the glyphs; the enable, colour-buffer and texture state come back after.
-class BlendedText {
-public:
-    BlendedText()
-    {
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+// Blending on and texturing on for the glyphs; the enables, the blend function and the texture
+// binding come back as they were. Queried and set one by one: a push and pop of whole attribute
+// groups per label costs more than the label.
+template <typename Char>
+FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FTPoint spacing, int renderMode)
+{
+    const GLboolean blend = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
+    GLint source = GL_ONE, destination = GL_ZERO, binding = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    if (!blend)
         glEnable(GL_BLEND);
+    if (source != GL_SRC_ALPHA || destination != GL_ONE_MINUS_SRC_ALPHA)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!texturing)
         glEnable(GL_TEXTURE_2D);
-    }
-    ~BlendedText() { glPopAttrib(); }
-    BlendedText(const BlendedText&) = delete;
-    BlendedText& operator=(const BlendedText&) = delete;
-};
 
-} // namespace
+    m_batchTexture = 0;
+    const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
+    _flush();
+
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!texturing)
+        glDisable(GL_TEXTURE_2D);
+    if (source != GL_SRC_ALPHA || destination != GL_ONE_MINUS_SRC_ALPHA)
+        glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+    if (!blend)
+        glDisable(GL_BLEND);
+    return end;
+}
 
 FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)
 {
-    const BlendedText scope;
-    m_bound = 0;
-    const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
-    m_bound = 0;
-    return end;
+    return _render(s, len, position, spacing, renderMode);
 }
 
 FTPoint KelFtglTextureFont::Render(const wchar_t* s, const int len, FTPoint position, FTPoint spacing,
                                    int renderMode)
 {
-    const BlendedText scope;
-    m_bound = 0;
-    const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
-    m_bound = 0;
-    return end;
+    return _render(s, len, position, spacing, renderMode);
 }

@@ -73,7 +73,8 @@ public:
     bool monochrome() const { return m_monochrome; }
     size_t pageCount() const { return m_pages.size(); }
 
-    // Draws with blending on for the call; the enable, colour-buffer and texture state come back.
+    // Draws with blending on for the call; the enables, blend function and texture binding come
+    // back as they were.
     FTPoint Render(const char* s, const int len = -1, FTPoint position = FTPoint(), FTPoint spacing = FTPoint(),
                    int renderMode = FTGL::RENDER_ALL) override;
     FTPoint Render(const wchar_t* s, const int len = -1, FTPoint position = FTPoint(), FTPoint spacing = FTPoint(),
@@ -87,10 +88,9 @@ public:
         int pageSize;
     };
     Slot reserve(int w, int h);
-    // Binds a page's texture unless it is bound already during this Render.
-    void bind(unsigned texture);
-    // The binding changed behind bind's back (a glyph upload put the previous one back).
-    void forgetBinding() { m_bound = 0; }
+    // A glyph quad for the string being drawn: (x0, y0)-(x1, y1) showing (u0, v0)-(u1, v1) of
+    // a page. Quads are drawn in batches, one draw per page change and one at the end.
+    void addQuad(unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
 
 protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
@@ -101,10 +101,14 @@ private:
         int size;
     };
     bool _addPage(int minSize);
+    void _flush();
+    template <typename Char>
+    FTPoint _render(const Char* s, int len, FTPoint position, FTPoint spacing, int renderMode);
 
     KelGlyphSize m_size;
     bool m_monochrome;
     std::vector<Page> m_pages;
     int m_penX = 0, m_penY = 0, m_rowHeight = 0;
-    unsigned m_bound = 0;
+    std::vector<float> m_batch; // u, v, x, y per vertex
+    unsigned m_batchTexture = 0;
 };

@@ -1,0 +1,226 @@
+// Text throughput, every font kind of the module against cairo's FreeType text on an image
+// surface, side by side in one run: 10,000 labels of 8 characters per frame, one paragraph of
+// 10,000 characters per frame, and the first activation of a font (its object made and the 95
+// printable ASCII glyphs drawn once). A frame is clear, draw, present and read back, for the
+// module as for cairo (whose image surface is copied out). Each round runs every case once in a
+// shuffled order; the table shows the median over the rounds, the spread (fastest and slowest
+// round) and the ratio to cairo. All text is Arial (Liberation Sans here), 13 pixels high.
+#include "FrameFixture.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 1024, kHeight = 768;
+const int kLabels = 10000;
+const int kParagraph = 10000;
+const int kRounds = 7;
+const int kHeightPixels = 13;
+
+struct Label {
+    float x, y;
+    char text[9];
+};
+
+std::vector<Label> labels()
+{
+    std::vector<Label> all(kLabels);
+    for (int i = 0; i < kLabels; ++i) {
+        all[i].x = float((i * 61) % (kWidth - 70));
+        all[i].y = float(14 + (i * 17) % (kHeight - 20));
+        snprintf(all[i].text, sizeof(all[i].text), "%08d", (i * 7919) % 100000000);
+    }
+    return all;
+}
+
+std::string paragraph()
+{
+    const char* words = "The quick brown fox jumps over the lazy dog; axis 0 to 100, legend and title. ";
+    std::string text;
+    while (text.size() < kParagraph)
+        text += words;
+    text.resize(kParagraph);
+    return text;
+}
+
+std::string printable()
+{
+    std::string s;
+    for (char c = ' '; c <= '~'; ++c)
+        s += c;
+    return s;
+}
+
+LOGFONTA arial()
+{
+    LOGFONTA desc = {};
+    desc.lfHeight = kHeightPixels;
+    desc.lfWeight = 400;
+    strcpy(desc.lfFaceName, "Arial");
+    return desc;
+}
+
+class CairoText {
+public:
+    CairoText()
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), m_cr(cairo_create(m_surface)),
+          m_copy(static_cast<size_t>(kWidth) * kHeight * 4)
+    {
+        select(kHeightPixels);
+    }
+    ~CairoText()
+    {
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_surface);
+    }
+    // A size not used before makes cairo rasterise its glyphs again.
+    void select(double pixels)
+    {
+        cairo_select_font_face(m_cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(m_cr, pixels);
+    }
+    void frame(const std::function<void(cairo_t*)>& draw)
+    {
+        cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
+        cairo_paint(m_cr);
+        cairo_set_source_rgba(m_cr, 1, 1, 1, 1);
+        draw(m_cr);
+        cairo_surface_flush(m_surface);
+        memcpy(m_copy.data(), cairo_image_surface_get_data(m_surface), m_copy.size());
+    }
+
+private:
+    cairo_surface_t* m_surface;
+    cairo_t* m_cr;
+    std::vector<unsigned char> m_copy;
+};
+
+struct Case {
+    std::string name;
+    std::string group;
+    std::function<void()> run;
+    std::vector<double> ms;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    FrameFixture f(kWidth, kHeight);
+    if (!f.ready()) {
+        fprintf(stderr, "no renderer\n");
+        return 1;
+    }
+    IRenderer3* r = f.renderer();
+    const std::vector<Label> all = labels();
+    const std::string text = paragraph();
+    const std::string glyphs = printable();
+    CairoText cairo;
+
+    const struct {
+        int hint;
+        const char* name;
+    } kinds[] = {{0, "FTGL texture"}, {1, "FTGL bitmap"}, {2, "display list"}, {6, "glyph texture"}};
+
+    std::vector<Case> cases;
+    int nextId = 100;
+    for (const auto& kind : kinds) {
+        const int id = nextId++;
+        LOGFONTA desc = arial();
+        r->cacheFont(id, &desc);
+        const int hint = kind.hint;
+        cases.push_back({std::string("labels, ") + kind.name, "labels", [&, id, hint] {
+                             f.frame([&](IRenderer3* rr) {
+                                 rr->activateFont(id, hint);
+                                 rr->setTextColor(255, 255, 255, 255);
+                                 for (const Label& l : all)
+                                     rr->text(l.x, l.y, l.text, 8, true, 24);
+                             });
+                         }, {}});
+        cases.push_back({std::string("paragraph, ") + kind.name, "paragraph", [&, id, hint] {
+                             f.frame([&](IRenderer3* rr) {
+                                 rr->activateFont(id, hint);
+                                 rr->setTextColor(255, 255, 255, 255);
+                                 rr->text(2, 400, text.c_str(), kParagraph, true, 24);
+                             });
+                         }, {}});
+        cases.push_back({std::string("first activation, ") + kind.name, "first activation", [&, hint] {
+                             f.frame([&](IRenderer3* rr) {
+                                 const int fresh = nextId++;
+                                 LOGFONTA d = arial();
+                                 rr->cacheFont(fresh, &d);
+                                 rr->activateFont(fresh, hint);
+                                 rr->setTextColor(255, 255, 255, 255);
+                                 rr->text(2, 400, glyphs.c_str(), -1, true, 24);
+                                 rr->deleteFont(fresh);
+                             });
+                         }, {}});
+    }
+    cases.push_back({"labels, cairo", "labels", [&] {
+                         cairo.frame([&](cairo_t* cr) {
+                             for (const Label& l : all) {
+                                 cairo_move_to(cr, l.x, l.y);
+                                 cairo_show_text(cr, l.text);
+                             }
+                         });
+                     }, {}});
+    cases.push_back({"paragraph, cairo", "paragraph", [&] {
+                         cairo.frame([&](cairo_t* cr) {
+                             cairo_move_to(cr, 2, 400);
+                             cairo_show_text(cr, text.c_str());
+                         });
+                     }, {}});
+    double cairoSize = kHeightPixels;
+    cases.push_back({"first activation, cairo", "first activation", [&] {
+                         cairoSize += 1.0 / 64;
+                         cairo.select(cairoSize);
+                         cairo.frame([&](cairo_t* cr) {
+                             cairo_move_to(cr, 2, 400);
+                             cairo_show_text(cr, glyphs.c_str());
+                         });
+                         cairo.select(kHeightPixels);
+                     }, {}});
+
+    // Warm-up: the fonts' first glyphs, the driver's first draws, cairo's glyph cache.
+    for (Case& c : cases)
+        c.run();
+    std::vector<size_t> order(cases.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 shuffle(20261218u);
+    for (int round = 0; round < kRounds; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const size_t i : order) {
+            const auto start = std::chrono::steady_clock::now();
+            cases[i].run();
+            cases[i].ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+
+    printf("%-32s %10s %22s %10s\n", "case", "median ms", "spread (min-max) ms", "vs cairo");
+    for (const Case& c : cases) {
+        const auto cairoCase = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
+            return other.group == c.group && other.name.find("cairo") != std::string::npos;
+        });
+        const double m = median(c.ms);
+        const auto [lo, hi] = std::minmax_element(c.ms.begin(), c.ms.end());
+        printf("%-32s %10.2f %10.2f - %-9.2f %10.3f\n", c.name.c_str(), m, *lo, *hi, m / median(cairoCase->ms));
+    }
+    return 0;
+}
