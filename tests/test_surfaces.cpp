@@ -390,3 +390,45 @@ TEST(Surfaces, FontsServeSurfacesAndWindowAlike)
         EXPECT_EQ(expected, f.pixels());
     }
 }
+
+// Printing takes the window's context, and with it the surfaces' textures and the pbuffer
+// context that shares its objects. With a new context the same surface IDs work again; nothing
+// of the old context's names is deleted in the new one.
+TEST(Surfaces, SurfacesWorkAgainAfterPrinting)
+{
+    FrameFixture f(80, 60);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    int id = -1;
+    r->createSurface(&id);
+    const auto paintRed = [&] {
+        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
+        r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+        r->filledRectangle(0, 0, 20, 20);
+        ASSERT_EQ(0, r->endSurface(id));
+    };
+    f.frame([&](IRenderer3*) { paintRed(); });
+
+    HDC page = KelCreatePrinterDC(40, 30, 300);
+    const RECT printable = {0, 0, 40, 30};
+    ASSERT_EQ(0, r->beginPrinting(page, &printable, 0));
+    EXPECT_EQ(0, r->endPrinting());
+    DeleteDC(page);
+    ASSERT_EQ(0, r->initializeContext());
+
+    // A texture of the new context that takes the name the surface's texture had.
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    f.frame([&](IRenderer3* r) {
+        clearTo(r, 1, 1, 1);
+        EXPECT_EQ(1, r->drawSurface(id, 40, 30, 60, 50)) << "the picture went with the old context";
+        paintRed();
+        EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
+    });
+    EXPECT_TRUE(showsPixels(f.image(), {{40, 30, kRed}, {59, 49, kRed}, {10, 10, kWhite}}));
+    EXPECT_TRUE(glIsTexture(other));
+    EXPECT_EQ(0, r->deleteSurface(id));
+    EXPECT_TRUE(glIsTexture(other));
+    glDeleteTextures(1, &other);
+}

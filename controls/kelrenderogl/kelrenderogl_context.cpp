@@ -293,6 +293,8 @@ void CRendererOgl::_releaseContext()
         m_bufferRegionWidth = 0;
         m_bufferRegionHeight = 0;
     }
+    // The pbuffer context shares this one's objects; the next surface makes it again.
+    _destroySurfaceContext();
     if (wglGetCurrentContext() == m_target.context)
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);

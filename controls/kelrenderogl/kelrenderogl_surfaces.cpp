@@ -202,10 +202,11 @@ struct CRendererOgl::COffscreenSurface {
         glPopAttrib();
     }
 
-    // With the surface's context current.
+    // Only in the surface's own context: once that context is gone (printing, a new context),
+    // its names may belong to other objects of the current one.
     void _deleteTextures()
     {
-        if (!textures.empty() && glIsTexture(textures[0]))
+        if (!textures.empty() && wglGetCurrentContext() == context && glIsTexture(textures[0]))
             glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         textures.clear();
     }
@@ -345,13 +346,17 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
     const RECT rect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
                        static_cast<LONG>(bottom)};
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
-    // The pbuffer is remade at exactly the new size whenever either side grows.
+    // The pbuffer is remade at exactly the new size whenever either side grows, and after the
+    // window's context it shares with was replaced.
     if (rectWidth > m_pbufferWidth || rectHeight > m_pbufferHeight)
-        _createSurfaceContext(std::max(1, rectWidth), std::max(1, rectHeight));
+        _createSurfaceContext(std::max(rectWidth, 1), std::max(rectHeight, 1));
+    else if (m_offscreenSupported && m_pbufferContext == nullptr)
+        _createSurfaceContext(m_pbufferWidth, m_pbufferHeight);
 
     // Textures and their names are made while the window's context is current.
     COffscreenSurface*& surface = found->second;
-    if (surface == nullptr || surface->width != w || surface->height != h) {
+    if (surface == nullptr || surface->width != w || surface->height != h ||
+        surface->context != wglGetCurrentContext()) {
         if (surface != nullptr) {
             surface->_deleteTextures();
             delete surface;

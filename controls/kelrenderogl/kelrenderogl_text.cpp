@@ -1,9 +1,6 @@
 // Text in the current font: drawing with alignment, an opaque background box, rotation by the
-// font's escapement and a vertical mode that stacks the characters; and measuring.
-//
-// A string is read up to its length or its terminator, whichever comes first. Narrow strings
-// are character codes 0-255, one per byte; wide strings are UTF-16, so a surrogate pair is one
-// character to the FTGL fonts and a lone surrogate draws as U+FFFD.
+// font's escapement and a vertical mode that stacks the characters; and measuring. How much of
+// a string is read and what its characters are: KelTextCodes.h.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
@@ -11,6 +8,7 @@
 #include "KelFtglFonts.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
+#include "KelTextCodes.h"
 #include "KelTextureFont.h"
 #include "kelrenderogl_fonts.h"
 
@@ -27,69 +25,9 @@ constexpr unsigned kAlignRight = 2, kAlignCenter = 6, kAlignBottom = 8, kAlignBa
 constexpr unsigned kTextAlignVertical = 0x40;
 constexpr size_t kLoggedCharacters = 200;
 
-// The characters of s that a call reads: up to len (-1: all) or the terminator.
-template <typename Char>
-int boundedLength(const Char* s, int len)
-{
-    int n = 0;
-    while ((len < 0 || n < len) && s[n] != 0)
-        ++n;
-    return n;
-}
-
-// Code points for FTGL: each narrow byte is its own code.
-std::wstring codePoints(const char* s, int n)
-{
-    std::wstring codes(static_cast<size_t>(n), L'\0');
-    for (int i = 0; i < n; ++i)
-        codes[static_cast<size_t>(i)] = static_cast<wchar_t>(static_cast<unsigned char>(s[i]));
-    return codes;
-}
-
-std::wstring codePoints(const WCHAR* s, int n)
-{
-    std::wstring codes;
-    codes.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const char32_t unit = s[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            codes.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
-            ++i;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            codes.push_back(static_cast<wchar_t>(0xFFFD));
-        } else {
-            codes.push_back(static_cast<wchar_t>(unit));
-        }
-    }
-    return codes;
-}
-
-// The string as a log record shows it: narrow as it stands, wide as UTF-8, both shortened.
+// The string as a log record shows it, shortened.
 std::string loggable(const char* s, int n) { return std::string(s, std::min<size_t>(n, kLoggedCharacters)); }
-
-std::string loggable(const WCHAR* s, int n)
-{
-    std::string text;
-    for (wchar_t code : codePoints(s, std::min<int>(n, kLoggedCharacters))) {
-        const auto c = static_cast<char32_t>(code);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
+std::string loggable(const WCHAR* s, int n) { return kelUtf8(kelCodePoints(s, std::min<int>(n, kLoggedCharacters))); }
 
 BOOL textExtentPoint(HDC dc, const char* s, int n, SIZE* size) { return GetTextExtentPoint32A(dc, s, n, size); }
 BOOL textExtentPoint(HDC dc, const WCHAR* s, int n, SIZE* size) { return GetTextExtentPoint32W(dc, s, n, size); }
@@ -141,7 +79,7 @@ int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* hei
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: bad text length %d\n", len);
         return 1;
     }
-    const int n = boundedLength(s, len);
+    const int n = kelBoundedLength(s, len);
     const bool vertical = (align & kTextAlignVertical) != 0;
 
     if (m_currentFont->listFont != nullptr) {
@@ -162,7 +100,7 @@ int CRendererOgl::getTextExtentTmpl(const Char* s, int len, int* width, int* hei
     } else if (glyphs != nullptr) {
         glyphs->GetTextExtent(s, n, w, h);
     } else if (n > 0) {
-        const std::wstring codes = codePoints(s, n);
+        const std::wstring codes = kelCodePoints(s, n);
         const FTBBox box = font->BBox(codes.c_str(), static_cast<int>(codes.size()));
         *w = static_cast<int>(box.Upper().Xf());
     }
@@ -216,7 +154,7 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
 template <typename Char>
 int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align)
 {
-    const int n = s != nullptr && len >= -1 ? boundedLength(s, len) : 0;
+    const int n = s != nullptr && len >= -1 ? kelBoundedLength(s, len) : 0;
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> s=%s\n", s != nullptr ? loggable(s, n).c_str() : "(null)");
     if (s == nullptr) {
         KEL_LOG(kellog::kInfo, m_rendererId, "text string was NULL\n");
@@ -245,7 +183,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     CTextureFont* glyphs = m_currentFont->textureFont;
     const bool texture = glyphs != nullptr || (ftgl != nullptr && dynamic_cast<KelFtglTextureFont*>(ftgl) != nullptr);
     const int escapement = m_currentFont->desc.lfEscapement;
-    const std::wstring codes = ftgl != nullptr ? codePoints(s, n) : std::wstring();
+    const std::wstring codes = ftgl != nullptr ? kelCodePoints(s, n) : std::wstring();
 
     if ((align & kTextAlignVertical) != 0 && escapement == 0) {
         // One character per line; (x, y) is the baseline of the first one.
