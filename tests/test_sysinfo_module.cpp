@@ -1,6 +1,6 @@
 // The system-information report as a host arms it: through slot 52 of a loaded renderer, then
 // the renderer's own context creation and getVersion.
-#include "RendererTestSupport.h"
+#include "FrameFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,13 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
     folder.createEmptyReport();
     ModuleHost host;
     ASSERT_TRUE(host.loaded());
-    IUnknown* object = host.createRenderer();
-    ASSERT_NE(object, nullptr);
-    IRenderer3* renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
-    EXPECT_EQ(callSlot<int>(renderer, kEnableSysInfoCheck, true), 0);
-
-    HWND window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr, nullptr,
-                                  nullptr);
-    renderer->initialize(window);
-    renderer->setTargetMode(KEL_TARGET_WINDOW);
-    ASSERT_EQ(renderer->initializeContext(), 0);
+    int armed = -1;
+    FrameFixture w(64, 48, [&](const KelRendererObject& object) {
+        armed = callSlot<int>(object.renderer, kEnableSysInfoCheck, true);
+    });
+    EXPECT_EQ(armed, 0);
+    ASSERT_EQ(w.contextResult(), 0);
+    IRenderer3* renderer = w.renderer();
     const std::string version = renderer->getVersion();
     renderer->getVersion();
 
@@ -62,26 +59,14 @@ TEST(SysInfoThroughTheModule, ArmedRendererWritesContextLinesVersionAndItsOwnMod
 
     secondRenderer->Release();
     second->Release();
-    renderer->Release();
-    object->Release();
-    DestroyWindow(window);
 }
 
 TEST(SysInfoThroughTheModule, WithoutTheFileNothingIsCreated)
 {
     TempFolder folder;
-    ModuleHost host;
-    IUnknown* object = host.createRenderer();
-    IRenderer3* renderer = queryFace<IRenderer3>(object, IID_IRenderer3);
-    callSlot<int>(renderer, kEnableSysInfoCheck, true);
-    HWND window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr, nullptr,
-                                  nullptr);
-    renderer->initialize(window);
-    renderer->setTargetMode(KEL_TARGET_WINDOW);
-    renderer->initializeContext();
-    renderer->getVersion();
+    FrameFixture w(64, 48, [](const KelRendererObject& object) {
+        callSlot<int>(object.renderer, kEnableSysInfoCheck, true);
+    });
+    w.renderer()->getVersion();
     EXPECT_TRUE(fs::is_empty(folder.path()));
-    renderer->Release();
-    object->Release();
-    DestroyWindow(window);
 }

@@ -5,7 +5,8 @@
 #include "demo_scene.h"
 #include "kelhost.h"
 #include "png_writer.h"
-#include "render_window.h"
+
+#include "KelRenderWindow.h"
 
 #include <cstdio>
 
@@ -30,8 +31,8 @@ int runDemo(int argc, char** argv)
         fprintf(stderr, "kelhost demo: %s\n", loader.error().c_str());
         return 1;
     }
-    RenderWindow window(loader, width, height);
-    if (!window.error().empty() || !window.beginFrame()) {
+    KelRenderWindow window(loader, width, height);
+    if (!window.error().empty() || window.beginFrame() != 0) {
         fprintf(stderr, "kelhost demo: %s\n", window.error().c_str());
         return 1;
     }

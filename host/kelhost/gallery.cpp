@@ -6,7 +6,8 @@
 #include "command_line.h"
 #include "kelhost.h"
 #include "png_writer.h"
-#include "render_window.h"
+
+#include "KelRenderWindow.h"
 
 #include <sys/stat.h>
 
@@ -51,15 +52,15 @@ std::vector<uint8_t> contactSheet(const std::vector<KelDcPixels>& pictures, int&
 // One page in a window of its own, so that no page inherits another's renderer state.
 KelDcPixels renderPage(KelModuleLoader& loader, const GalleryPage& page, std::string& error)
 {
-    RenderWindow window(loader, kPageWidth, kPageHeight);
-    if (!window.error().empty() || !window.beginFrame()) {
+    KelRenderWindow window(loader, kPageWidth, kPageHeight);
+    if (!window.error().empty() || window.beginFrame() != 0) {
         error = window.error();
         return KelDcPixels();
     }
     IRenderer3* r = window.renderer();
     r->setClearColor(255, 255, 255, 255);
     r->clear();
-    page.draw(GalleryCanvas{r, window.renderer3D(), kPageWidth, kPageHeight});
+    page.draw(GalleryCanvas{r, window.object().renderer3D, kPageWidth, kPageHeight});
     window.endFrame();
     return window.presented();
 }

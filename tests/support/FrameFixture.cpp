@@ -2,37 +2,14 @@
 
 #include <GL/gl.h>
 
-FrameFixture::FrameFixture(int width, int height) : m_width(width), m_height(height)
+FrameFixture::FrameFixture(int width, int height, const KelRenderWindow::Prepare& beforeContext)
+    : m_window(m_host, width, height, beforeContext)
 {
-    m_window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
-                               nullptr, nullptr);
-    m_object = m_host.createRendererObject();
-    if (m_object.renderer == nullptr || m_window == nullptr)
-        return;
-    m_object.renderer->initialize(m_window);
-    m_object.renderer->setTargetMode(KEL_TARGET_WINDOW);
-    m_contextResult = m_object.renderer->initializeContext();
-}
-
-FrameFixture::~FrameFixture()
-{
-    m_object.reset();
-    if (m_window != nullptr)
-        DestroyWindow(m_window);
-}
-
-int FrameFixture::beginFrameStatus()
-{
-    InvalidateRect(m_window, nullptr, FALSE);
-    const int result = m_object.renderer->beginRendering(0);
-    if (result == 0)
-        m_object.renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
-    return result;
 }
 
 void FrameFixture::endFrame()
 {
-    m_object.renderer->endRendering(false);
+    m_window.endFrame();
     presented();
 }
 
@@ -40,20 +17,13 @@ void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
 {
     if (!beginFrame())
         return;
-    draw(m_object.renderer);
+    draw(renderer());
     endFrame();
-}
-
-void FrameFixture::resizeWindow(int width, int height)
-{
-    MoveWindow(m_window, 0, 0, width, height, FALSE);
-    m_width = width;
-    m_height = height;
 }
 
 const DcPixels& FrameFixture::presented()
 {
-    m_presented = DcPixels(KelDcPixels::ofWindow(m_window, m_width, m_height));
+    m_presented = DcPixels(m_window.presented());
     return m_presented;
 }
 
@@ -88,7 +58,7 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
     std::vector<FeedbackPrimitive> primitives;
     GLint i = 0;
     auto vertex = [&]() {
-        FeedbackVertex v{buffer[i], static_cast<float>(m_height) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
+        FeedbackVertex v{buffer[i], static_cast<float>(height()) - buffer[i + 1], buffer[i + 3], buffer[i + 4],
                          buffer[i + 5], buffer[i + 6]};
         i += 7;
         return v;
@@ -122,17 +92,17 @@ std::vector<FeedbackPrimitive> FrameFixture::feedback(const std::function<void()
 std::string FrameFixture::captureLog(int mask, const std::function<void()>& action)
 {
     StderrCapture capture;
-    m_object.renderer->setLogMask(mask);
+    renderer()->setLogMask(mask);
     action();
-    m_object.renderer->setLogMask(0);
+    renderer()->setLogMask(0);
     return capture.finish();
 }
 
 std::string FrameFixture::errorsInOpenBatch(int mode, const std::function<void(IRenderer3*)>& draw)
 {
     return captureLog(1, [&] {
-        m_object.renderer->moveTo(1.0f, 1.0f, mode);
-        draw(m_object.renderer);
-        m_object.renderer->finalizeLineTos();
+        renderer()->moveTo(1.0f, 1.0f, mode);
+        draw(renderer());
+        renderer()->finalizeLineTos();
     });
 }

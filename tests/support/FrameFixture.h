@@ -8,6 +8,7 @@
 // feedback mode around a drawing call inside a frame.
 #pragma once
 
+#include "KelRenderWindow.h"
 #include "RendererTestSupport.h"
 
 #include <functional>
@@ -38,27 +39,27 @@ inline size_t occurrences(const std::string& log, const std::string& record)
 
 class FrameFixture {
 public:
-    explicit FrameFixture(int width = 64, int height = 64);
-    ~FrameFixture();
+    explicit FrameFixture(int width = 64, int height = 64,
+                          const KelRenderWindow::Prepare& beforeContext = nullptr);
     FrameFixture(const FrameFixture&) = delete;
     FrameFixture& operator=(const FrameFixture&) = delete;
 
     // The renderer is loaded, its context made and its window ready to paint.
-    bool ready() const { return m_object.renderer != nullptr && m_contextResult == 0; }
+    bool ready() const { return renderer() != nullptr && contextResult() == 0; }
     // What initializeContext answered (-1 when no renderer was made).
-    int contextResult() const { return m_contextResult; }
-    IRenderer3* renderer() const { return m_object.renderer; }
-    IRenderer3D2* renderer3D() const { return m_object.renderer3D; }
-    IRenderFeatures* features() const { return m_object.features; }
-    IHardwareRendererErrorCodes* errors() const { return m_object.errors; }
-    HWND window() const { return m_window; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    int contextResult() const { return m_window.contextResult(); }
+    IRenderer3* renderer() const { return m_window.object().renderer; }
+    IRenderer3D2* renderer3D() const { return m_window.object().renderer3D; }
+    IRenderFeatures* features() const { return m_window.object().features; }
+    IHardwareRendererErrorCodes* errors() const { return m_window.object().errors; }
+    HWND window() const { return m_window.window(); }
+    int width() const { return m_window.width(); }
+    int height() const { return m_window.height(); }
 
     // Invalidates the window, as a host's paint message would find it (after a resize or an
     // expose), calls beginRendering and, when the frame opened, sets a viewport over the whole
     // window. Answers beginRendering's status.
-    int beginFrameStatus();
+    int beginFrameStatus() { return m_window.beginFrame(); }
     // The same; false when the frame was refused.
     bool beginFrame() { return beginFrameStatus() == 0; }
     // endRendering, then the presented image into pixels().
@@ -66,7 +67,7 @@ public:
     // A whole frame: begin, draw, end.
     void frame(const std::function<void(IRenderer3*)>& draw);
     // Moves the window to the origin with a new client size (the renderer is not told).
-    void resizeWindow(int width, int height);
+    void resizeWindow(int width, int height) { m_window.resizeWindow(width, height); }
 
     // Reads what the window shows now; pixel() and pixels() answer from it afterwards.
     const DcPixels& presented();
@@ -90,13 +91,10 @@ public:
 
     // Drops the fixture's faces and hands its reference to the renderer's identity to the
     // caller, whose Release is then the last one.
-    IUnknown* takeRenderer() { return m_object.release(); }
+    IUnknown* takeRenderer() { return m_window.takeRenderer(); }
 
 private:
     ModuleHost m_host;
-    int m_width, m_height;
-    HWND m_window = nullptr;
-    KelRendererObject m_object;
-    int m_contextResult = -1;
+    KelRenderWindow m_window;
     DcPixels m_presented;
 };
