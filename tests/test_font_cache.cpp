@@ -328,3 +328,40 @@ TEST(DisplayListFont, FailuresLeaveItInvalidWithTheirRecords)
     ReleaseDC(f.window(), dc);
     f.endFrame();
 }
+
+// What an activation creates, by the hint, the height and the target.
+TEST(FontCache, KindsOfFtglFontByHintHeightAndTarget)
+{
+    struct Case {
+        int hint;
+        LONG height;
+        const char* record;
+    };
+    const Case cases[] = {
+        {0, 13, "Creating FTGLTextureFont font."}, {0, 40, "Creating FTGLTextureFont font."},
+        {1, 20, "Creating FTGLBitmapFont font."},  {1, 21, "Creating FTGLPixmapFont font."},
+    };
+    FrameFixture f;
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hint) + " " + std::to_string(c.height));
+        LOGFONTA desc = font("Arial", c.height);
+        ASSERT_EQ(0, r->cacheFont(++id, &desc));
+        const std::string log = f.captureLog(8, [&] { EXPECT_EQ(0, r->activateFont(id, c.hint)); });
+        EXPECT_NE(std::string::npos, log.find(c.record)) << log;
+    }
+    // On a printer page every kind but 6 is an FTGL raster font, a pixmap at any height.
+    HDC page = KelCreatePrinterDC(200, 100, 300);
+    const RECT printable = {0, 0, 200, 100};
+    ASSERT_EQ(0, r->beginPrinting(page, &printable, 0));
+    for (const int hint : {0, 1, 2}) {
+        LOGFONTA desc = font("Arial", 12);
+        ASSERT_EQ(0, r->cacheFont(++id, &desc));
+        const std::string log = f.captureLog(8, [&] { EXPECT_EQ(0, r->activateFont(id, hint)); });
+        EXPECT_NE(std::string::npos, log.find("Creating FTGLPixmapFont font.")) << hint << log;
+    }
+    r->endPrinting();
+    DeleteDC(page);
+}

@@ -517,3 +517,35 @@ TEST(Text, PrivateFacesComeFromTheFilesBesideTheProgram)
             EXPECT_LE(ink.right - ink.left, 7) << ink;
     }
 }
+
+// Display-list fonts have lists for codes 0-255 only: a wide character beyond draws nothing
+// (its list name would belong to something else), the characters around it draw.
+TEST(Text, DisplayListFontsDrawNothingForCodesAbove255)
+{
+    FrameFixture f(120, 64);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    ASSERT_TRUE(useFont(r, 1, 2, 24));
+    // The list that code 0x141 would call: something else's, filling the window white.
+    GLint base = 0;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    ASSERT_GT(base, 0);
+    ASSERT_EQ(GL_FALSE, glIsList(static_cast<GLuint>(base + 0x141)));
+    glNewList(static_cast<GLuint>(base + 0x141), GL_COMPILE);
+    glColor4f(1, 1, 1, 1);
+    glRecti(0, 0, 120, 64);
+    glEndList();
+    r->setTextColor(255, 255, 255, 255);
+    ASSERT_EQ(0, r->text(10, 40, u"\x0141\x4E00\xFFFF", 3, true, kBaseline));
+    f.endFrame();
+    EXPECT_TRUE(inkOf(f).empty()) << inkOf(f);
+    glDeleteLists(static_cast<GLuint>(base + 0x141), 1);
+
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 0);
+    ASSERT_EQ(0, r->text(10, 40, u"H\x0141H", 3, true, kBaseline));
+    f.endFrame();
+    EXPECT_FALSE(inkOf(f).empty());
+}
