@@ -6,13 +6,14 @@ file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
 # Runs kelhost with the arguments after `pattern`; its status must be `status` and its output
-# (standard output and error together) must match `pattern`.
+# (standard output and error together) must match `pattern`. Leaves standard output in `output`.
 function(expect status pattern)
   execute_process(COMMAND ${KELHOST} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc STREQUAL "${status}" OR NOT "${out}${err}" MATCHES "${pattern}")
     string(JOIN " " shown ${ARGN})
     set(failures "${failures}\nkelhost ${shown}: status ${rc} (wanted ${status}), output:\n${out}${err}" PARENT_SCOPE)
   endif()
+  set(output "${out}" PARENT_SCOPE)
 endfunction()
 
 string(REPLACE "." "\\." version "${VERSION}")
@@ -38,7 +39,11 @@ expect(1 "kelhost gallery: ${WORK}/a-file is not a folder" gallery --out ${WORK}
 
 # The demo renders its frame and writes the picture; the gallery a page per family and the sheet.
 expect(0 "kelhost demo: wrote ${WORK}/demo.png \\(200x120\\)" demo --out ${WORK}/demo.png --size 200x120)
-expect(0 "wrote ${WORK}/gallery/contact_sheet.png" gallery --out ${WORK}/gallery)
+expect(0 "wrote ${WORK}/gallery/pens\\.png \\([1-9][0-9]* pixels drawn\\)\n.*wrote ${WORK}/gallery/contact_sheet.png" gallery --out ${WORK}/gallery)
+# Every page drew something on its white ground.
+if(output MATCHES "\\(0 pixels drawn\\)")
+  set(failures "${failures}\na gallery page drew nothing:\n${output}")
+endif()
 foreach(picture demo.png gallery/pens.png gallery/rectangles.png gallery/gradients.png gallery/polygons.png
     gallery/curves.png gallery/contact_sheet.png)
   if(NOT EXISTS ${WORK}/${picture})

@@ -49,6 +49,19 @@ std::vector<uint8_t> contactSheet(const std::vector<KelDcPixels>& pictures, int&
     return sheet;
 }
 
+// The pixels of a page that are not the page's white ground.
+size_t drawnPixels(const KelDcPixels& picture)
+{
+    size_t drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const uint8_t* p = picture.at(x, y);
+            drawn += p[0] != 255 || p[1] != 255 || p[2] != 255;
+        }
+    }
+    return drawn;
+}
+
 // One page in a window of its own, so that no page inherits another's renderer state.
 KelDcPixels renderPage(KelModuleLoader& loader, const GalleryPage& page, std::string& error)
 {
@@ -101,7 +114,7 @@ int runGallery(int argc, char** argv)
                     error.empty() ? ("cannot write " + path).c_str() : error.c_str());
             return 1;
         }
-        printf("kelhost gallery: wrote %s\n", path.c_str());
+        printf("kelhost gallery: wrote %s (%zu pixels drawn)\n", path.c_str(), drawnPixels(picture));
         pictures.push_back(std::move(picture));
     }
     int width = 0, height = 0;
