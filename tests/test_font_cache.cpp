@@ -365,3 +365,33 @@ TEST(FontCache, KindsOfFtglFontByHintHeightAndTarget)
     r->endPrinting();
     DeleteDC(page);
 }
+
+// A new context takes the fonts' lists and textures with the old one: the IDs stay cached and
+// their next activation makes the objects anew, in the new context.
+TEST(FontCache, CreatingTheContextAgainRemakesTheFontsOnTheirNextActivation)
+{
+    for (const int kind : {0, 1, 2, 6}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FrameFixture f(96, 48);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        LOGFONTA desc = font("Arial", 24);
+        ASSERT_EQ(0, r->cacheFont(1, &desc));
+        ASSERT_TRUE(f.beginFrame());
+        ASSERT_EQ(0, r->activateFont(1, kind));
+        f.endFrame();
+        ASSERT_EQ(0, r->initializeContext());
+        EXPECT_TRUE(r->isFontCached(1));
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(r, 0, 0, 0);
+        EXPECT_EQ(1, r->text(4, 30, "HH", 2, true, 24)) << "no current font until activated again";
+        ASSERT_EQ(0, r->activateFont(1, kind));
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(4, 30, "HH", 2, true, 24));
+        f.endFrame();
+        int white = 0;
+        for (const Rgba& p : f.pixels())
+            white += p.r > 200;
+        EXPECT_GT(white, 20) << "the glyphs come from the new context";
+    }
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "IRenderer.h"
+#include "IRenderer3D.h"
 #include "KelGraphicsPath.h"
 #include "kelwin/wgl.h"
 
@@ -93,11 +94,16 @@ public:
     HRESULT STDMETHODCALLTYPE allocateId(int* outId) override;
 
     // The class's own table entries after the interface's 111 slots, in declaration order: 111,
-    // 112, then the destructor (which the Itanium C++ ABI gives two entries, 113 and 114). The
-    // ABI also gives the font-name overrides entries of their own, after these.
+    // 112, then the destructor (which the Itanium C++ ABI gives two entries, 113 and 114), then
+    // the two 3D drawers the 3D face calls, 115 and 116. The ABI also gives the font-name
+    // overrides entries of their own, after these.
     virtual void onPropertyChanged(int key, int value);
     virtual void onFontNameChanged(unsigned index);
     virtual ~CRenderer();
+    virtual int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count) = 0;
+    virtual int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz,
+                          DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
+                          float mz) = 0;
 
     HRESULT getFontName(unsigned index, char* out) override;
     HRESULT setFontName(unsigned index, const char* name) override;

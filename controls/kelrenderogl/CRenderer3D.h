@@ -1,7 +1,17 @@
-// The renderer's 3D face. It lives inside CRendererOgl and works on the renderer's context.
+// The renderer's 3D face. It lives inside CRendererOgl and works on the renderer's context,
+// colours and state, which it reaches through owner(). Its operations live in the
+// kelrenderogl3d*.cpp files.
+//
+// 3D mode is GL state between begin3D and end3D. The face keeps what it needs to give the 2D
+// state back exactly at end3D: the 2D projection in force at begin3D, the model-view entries it
+// pushed for the host (so that an unbalanced scene cannot grow the stack from frame to frame),
+// and whether lighting was on (lighting is suspended outside 3D mode, so that 2D drawing is
+// never lit).
 #pragma once
 
 #include "IRenderer3D.h"
+
+class CRendererOgl;
 
 class CRenderer3D : public IRenderer3D2 {
 public:
@@ -74,4 +84,26 @@ public:
     int STDMETHODCALLTYPE disableLight(unsigned light) override;
     int STDMETHODCALLTYPE enableLighting(bool enable) override;
     int STDMETHODCALLTYPE reserved3(int) override;
+
+    // A polyline with one colour per point (mode 1) or separate segments in the current colour
+    // with gaps at missing points (mode 2); what the retained polyline objects compile.
+    int drawSimpleLines3D(int count, const Point3F* points, const DWORD* colors, int lineMode);
+
+protected:
+    // Pushes the model-view matrix for the host; false (and nothing pushed) when the stack is
+    // full, which the host's matching popMatrix then balances without popping.
+    bool _pushModelView();
+    // Pops what _pushModelView pushed and the host has not popped yet.
+    void _unwindModelView();
+
+    double m_textScale3D = 0.055;
+    float m_eyePosition[3] = {1.0f, 0.0f, 0.0f};
+    bool m_in3D = false;
+    double m_projection2D[16] = {};
+    int m_pushedMatrices = 0;
+    int m_refusedPushes = 0;
+    bool m_lightingSuspended = false;
+
+private:
+    CRendererOgl& owner();
 };

@@ -171,7 +171,15 @@ public:
     bool STDMETHODCALLTYPE isSurfaceValid(int id) override;
     HRESULT STDMETHODCALLTYPE supportsOffscreenSurfaces(bool* out) override;
 
+    // 3D primitives and boxes, called by the 3D face (kelrenderogl3d_primitives.cpp)
+    int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count) override;
+    int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz, DWORD first,
+                  DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz) override;
+
 private:
+    // The 3D face works on the renderer's context, colours and viewport.
+    friend class CRenderer3D;
+
     // Context helpers (kelrenderogl_context.cpp)
     int _initializeInternal();
     int _initializeOgl();
@@ -214,6 +222,9 @@ private:
     FTFont* _createFont(const char* face, unsigned height, int width, int hint);
     bool _resolveFontFile(const std::string& key, std::string* path);
     void _destroyFontObject(KelFontEntry* entry);
+    // Destroys every font object of the context about to go; the cached descriptions stay, and
+    // the next activation of an ID makes its object anew.
+    void _releaseFontObjects();
     int _logPixels(int axis);
     bool _loadPrivateFonts();
     GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);

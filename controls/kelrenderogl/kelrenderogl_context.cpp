@@ -142,7 +142,9 @@ int CRendererOgl::_initializeOgl()
     if (mode != KEL_TARGET_WINDOW && mode != KEL_TARGET_DC)
         return 1;
     // A second call replaces the context (and, on a window, the device context) rather than
-    // leaking the first.
+    // leaking the first. The font objects' lists and textures go with it.
+    if (m_target.context != nullptr)
+        _releaseFontObjects();
     _releaseContext();
     if (mode == KEL_TARGET_WINDOW) {
         if (m_target.dc != nullptr && m_target.window != nullptr)

@@ -434,6 +434,21 @@ void CRendererOgl::ClearFonts()
     }
 }
 
+void CRendererOgl::_releaseFontObjects()
+{
+    _enter();
+    m_currentFont = nullptr;
+    for (auto& [id, entry] : m_fontCache) {
+        _destroyFontObject(entry);
+        entry->created = false;
+    }
+    if (m_legacyFont != nullptr) {
+        _destroyFontObject(m_legacyFont);
+        delete m_legacyFont;
+        m_legacyFont = nullptr;
+    }
+}
+
 int CRendererOgl::setFont(int height, int width, int hint, const char* face)
 {
     KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");

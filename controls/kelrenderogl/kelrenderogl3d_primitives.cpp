@@ -1,0 +1,197 @@
+// The immediate 3D primitives: quads with outlines, line sets and polylines in space. They draw
+// in 3D mode and are compiled into the retained objects' display lists.
+//
+// A point with a coordinate equal to -FLT_MAX is missing: the gap-honouring line modes leave out
+// the segments that touch it. A coordinate that is no number or infinite cannot be drawn
+// anywhere: every form leaves out the segments and quads that touch such a point, and the rest
+// draws as usual. Per-vertex colours never leak out of a call: the current colour (the pen's)
+// and normal are given back afterwards, also when replayed from a display list.
+#define KEL_LOG_SOURCE "kelrenderogl3d"
+
+#include "CRendererOgl.h"
+#include "KelGlScopes.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+const float kMissing = -FLT_MAX;
+
+bool isMissing(const Point3F& p) { return p.x == kMissing || p.y == kMissing || p.z == kMissing; }
+
+bool isDrawable(const Point3F& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool allDrawable(const Point3F* points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!isDrawable(points[i]))
+            return false;
+    return true;
+}
+
+void packedColor(DWORD c)
+{
+    glColor4f((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f,
+              ((c >> 24) & 0xFF) / 255.0f);
+}
+
+// The current colour and normal as they were before the call. Kept on the attribute stack rather
+// than set back to the pen's, so that a display list replayed later gives back the colour
+// current at replay, not the pen of its compile time.
+class KeepCurrentColor {
+public:
+    KeepCurrentColor() { glPushAttrib(GL_CURRENT_BIT); }
+    ~KeepCurrentColor() { glPopAttrib(); }
+    KeepCurrentColor(const KeepCurrentColor&) = delete;
+    KeepCurrentColor& operator=(const KeepCurrentColor&) = delete;
+};
+
+// Segment i to i + 1 for every pair of neighbours that are both present, in the current colour.
+void drawGapSegments(const Point3F* points, int count)
+{
+    glBegin(GL_LINES);
+    for (int i = 0; i + 1 < count; ++i) {
+        const Point3F& a = points[i];
+        const Point3F& b = points[i + 1];
+        if (isMissing(a) || isMissing(b) || !isDrawable(a) || !isDrawable(b))
+            continue;
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+    }
+    glEnd();
+}
+
+// The segments a vertex-array draw of `mode` would give, one vertex at a time, leaving out those
+// with an end that cannot be drawn.
+void drawDrawableSegments(const Point3F* points, const DWORD* colors, int count, GLenum mode)
+{
+    const int step = mode == GL_LINES ? 2 : 1;
+    glBegin(GL_LINES);
+    for (int i = 0; i + 1 < count; i += step) {
+        if (!isDrawable(points[i]) || !isDrawable(points[i + 1]))
+            continue;
+        for (int k = i; k <= i + 1; ++k) {
+            if (colors != nullptr)
+                packedColor(colors[k]);
+            glVertex3f(points[k].x, points[k].y, points[k].z);
+        }
+    }
+    glEnd();
+}
+
+} // namespace
+
+int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count)
+{
+    KEL_LOG(kellog::kTrace, m_rendererId, "<---> %d points\n", count);
+    if (points != nullptr && count >= 4) {
+        const KeepCurrentColor keep;
+        const int quads = count / 4;
+        if (fillColors != nullptr) {
+            glBegin(GL_QUADS);
+            for (int q = 0; q < quads; ++q) {
+                const Point3F* p = points + 4 * q;
+                if (!isDrawable(p[0]) || !isDrawable(p[1]) || !isDrawable(p[2]) || !isDrawable(p[3]))
+                    continue;
+                for (int k = 0; k < 4; ++k) {
+                    packedColor(fillColors[4 * q + k]);
+                    glNormal3f(0.0f, 0.0f, -1.0f);
+                    glVertex3f(p[k].x, p[k].y, p[k].z);
+                }
+            }
+            glEnd();
+        }
+        if (edgeColors != nullptr) {
+            // Raised a little, so that the outline is not lost in the depth of its own fill.
+            glBegin(GL_LINES);
+            for (int q = 0; q < quads; ++q) {
+                const Point3F* p = points + 4 * q;
+                if (!isDrawable(p[0]) || !isDrawable(p[1]) || !isDrawable(p[2]) || !isDrawable(p[3]))
+                    continue;
+                const DWORD color = edgeColors[4 * q];
+                for (int e = 0; e < 4; ++e) {
+                    for (const Point3F& v : {p[e], p[(e + 1) % 4]}) {
+                        packedColor(color);
+                        glVertex3f(v.x, v.y, v.z + 0.01f);
+                    }
+                }
+            }
+            glEnd();
+        }
+    }
+    glGetError();
+    return 0;
+}
+
+int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
+    r._enter();
+    if (points != nullptr && count >= 2) {
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        if (lineMode == 1) {
+            if (allDrawable(points, count)) {
+                glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+                glVertexPointer(3, GL_FLOAT, 0, points);
+                glDrawArrays(GL_LINES, 0, count);
+                glPopClientAttrib();
+            } else {
+                drawDrawableSegments(points, nullptr, count, GL_LINES);
+            }
+        } else if (lineMode == 2) {
+            drawGapSegments(points, count);
+        }
+    }
+    glGetError();
+    return 0;
+}
+
+int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int count, int lineMode)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
+    r._enter();
+    if (points != nullptr && count >= 2 && (lineMode == 1 || lineMode == 2)) {
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        const KeepCurrentColor keep;
+        const GLenum mode = lineMode == 1 ? GL_LINES : GL_LINE_STRIP;
+        if (allDrawable(points, count)) {
+            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+            glVertexPointer(3, GL_FLOAT, 0, points);
+            // Without colours the line takes the current colour.
+            if (colors != nullptr) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+            }
+            glDrawArrays(mode, 0, count);
+            glPopClientAttrib();
+        } else {
+            drawDrawableSegments(points, colors, count, mode);
+        }
+    }
+    glGetError();
+    return 0;
+}
+
+int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD* colors, int lineMode)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
+    r._enter();
+    if (points != nullptr && count >= 2) {
+        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        if (lineMode == 1) {
+            const KeepCurrentColor keep;
+            drawDrawableSegments(points, colors, count, GL_LINE_STRIP);
+        } else if (lineMode == 2) {
+            drawGapSegments(points, count);
+        }
+    }
+    glGetError();
+    return 0;
+}
