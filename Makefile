@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo.png
 
-.PHONY: setup build build-asan build-fuzz demo test fuzz bench
+.PHONY: setup build build-asan build-fuzz demo gallery test fuzz bench
 setup:
 	./scripts/setup.sh
 
@@ -30,6 +30,10 @@ build-fuzz: setup
 demo: build
 	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
+
+# The gallery's pictures into gallery/; docs/gallery.png is its contact sheet.
+gallery: build
+	./build/bin/kelhost gallery --out gallery
 
 test: WERROR = ON
 test: build build-asan build-fuzz
