@@ -1,6 +1,6 @@
 # kelhost as a user meets it: each command's answers, its help, and clear errors with a non-zero
 # status for what it cannot do. Arguments: KELHOST (the program), WORK (a scratch folder),
-# VERSION (the build's major.minor).
+# VERSION (the build's major.minor), PLATFORM (a library that is not the module).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
@@ -26,6 +26,7 @@ foreach(command info demo gallery)
   expect(0 "^usage: kelhost ${command} .*options:\n.*--module .*--help" ${command} --help)
 endforeach()
 expect(1 "kelhost info: cannot open the module /nonexistent/libkelrenderogl2.so: " info --module /nonexistent/libkelrenderogl2.so)
+expect(1 "kelhost info: ${PLATFORM} is not the renderer module: it lacks the export ControlFactoryX" info --module ${PLATFORM})
 expect(2 "kelhost info: unknown option '--verbose'\nusage: kelhost info " info --verbose)
 expect(2 "kelhost demo: --out FILE.png is required" demo)
 expect(2 "kelhost demo: --out needs a value" demo --out)
