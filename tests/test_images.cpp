@@ -426,3 +426,33 @@ TEST(ImageCache, AddKeepsEntriesAndTakesSlotsOver)
     EXPECT_EQ(0u, cache.entryCount());
     EXPECT_EQ(nullptr, cache.find("image_0001.png"));
 }
+
+// File names are UTF-8: a name beyond ASCII reaches its file.
+TEST_F(Images, AUtf8NameReachesItsFile)
+{
+    const Picture picture = pattern(5, 3);
+    const std::string path = file("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88.png");
+    ASSERT_TRUE(writePng(path, picture));
+    drawFrame(path, 10, 30);
+    expectPicture(picture, 10, 30);
+}
+
+// A picture drawn between beginSurface and endSurface lands in the surface, and comes back in
+// place when the surface is pasted at another spot.
+TEST_F(Images, PicturesDrawnIntoASurfaceComeBackWithIt)
+{
+    const Picture picture = pattern(5, 3);
+    const std::string path = file("surface.png");
+    ASSERT_TRUE(writePng(path, picture));
+    int id = -1;
+    ASSERT_EQ(0, r()->createSurface(&id));
+    frame([&](IRenderer3* renderer) {
+        renderer->beginSurface(id, 0, 0, 16, 16);
+        clearTo(renderer, kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
+        renderer->drawImage(path.c_str(), 4, 12);
+        renderer->endSurface(id);
+        renderer->drawSurface(id, 20, 8, 36, 24);
+    });
+    expectPicture(picture, 24, 20);
+    r()->deleteSurface(id);
+}
