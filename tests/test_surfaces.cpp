@@ -379,8 +379,8 @@ TEST(Surfaces, FontsServeSurfacesAndWindowAlike)
                 clearTo(r, 1, 1, 1);
                 r->drawSurface(id, 30, 30, 158, 94);
             });
-            // Anti-aliased edges are blended twice over through a surface: the ink's place is
-            // what must match.
+            // The fonts blend glyph edges with the window's function, also in a surface, so
+            // edges differ a little when pasted: the ink's place is what must match.
             EXPECT_EQ(ink, inkBox(f));
         }
         f.frame([&](IRenderer3* r) {
@@ -431,4 +431,52 @@ TEST(Surfaces, SurfacesWorkAgainAfterPrinting)
     EXPECT_EQ(0, r->deleteSurface(id));
     EXPECT_TRUE(glIsTexture(other));
     glDeleteTextures(1, &other);
+}
+
+// Translucent drawing pasted through a surface blends with the host's picture as it would have
+// directly (within the rounding of one more blend), with pbuffers and without; and without them
+// the window's clear colour and blending are its own again after the surface.
+TEST(Surfaces, TranslucentPicturesBlendAsDrawnDirectly)
+{
+    const auto drawTranslucent = [](IRenderer3* r, float left, float top) {
+        r->setFillColor(BYTE{220}, BYTE{30}, BYTE{30}, BYTE{128});
+        r->filledRectangle(left + 4, top + 4, left + 40, top + 30);
+        r->setFillColor(BYTE{30}, BYTE{60}, BYTE{220}, BYTE{90});
+        r->filledRectangle(left + 20, top + 14, left + 60, top + 40);
+        r->setFillColor(BYTE{20}, BYTE{160}, BYTE{60}, BYTE{255});
+        r->filledRectangle(left + 50, top + 4, left + 60, top + 10);
+    };
+    for (const BOOL pbuffers : {TRUE, FALSE}) {
+        SCOPED_TRACE(pbuffers ? "pbuffers" : "no pbuffers");
+        KelOfferPbuffers(pbuffers);
+        FrameFixture f(128, 64);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        r->setClearColor(BYTE{240}, BYTE{230}, BYTE{200}, BYTE{255});
+        f.frame([&](IRenderer3* r) { drawTranslucent(r, 60, 20); });
+        const std::vector<Rgba> expected = f.pixels();
+
+        int id = -1;
+        r->createSurface(&id);
+        f.frame([&](IRenderer3* r) {
+            r->beginSurface(id, 0, 0, 64, 44);
+            drawTranslucent(r, 0, 0);
+            r->endSurface(id);
+            r->clear();
+            r->drawSurface(id, 60, 20, 124, 64);
+        });
+        int worst = 0;
+        const std::vector<Rgba> pasted = f.pixels();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Rgba& a = expected[i];
+            const Rgba& b = pasted[i];
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+
+        }
+        EXPECT_LE(worst, 1);
+
+        // The next frame starts from the host's clear colour, and blends as before.
+        f.frame([&](IRenderer3* r) { drawTranslucent(r, 60, 20); });
+        EXPECT_EQ(expected, f.pixels());
+    }
 }

@@ -348,6 +348,7 @@ private:
     int m_pbufferWidth = 256, m_pbufferHeight = 256;
     int m_pbufferPixelFormat = 0;
     int m_savedViewport[4] = {0, 0, 0, 0}; // x, y, width, height before the open surface
+    float m_savedClearColor[4] = {0, 0, 0, 0}; // of the window's context, when it draws the surface
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);

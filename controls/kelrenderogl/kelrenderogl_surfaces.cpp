@@ -40,6 +40,24 @@ struct PbufferEntryPoints {
 };
 PbufferEntryPoints s_wgl;
 
+// A surface keeps its picture premultiplied, with the coverage of everything drawn in its alpha,
+// so that a translucent drawing pasted over the host's picture blends as it would have directly:
+// colours blend as in the window, alpha accumulates as coverage. Without the separate blend
+// function (OpenGL 1.4) alpha blends like the colours.
+using BlendFuncSeparateProc = void (*)(GLenum, GLenum, GLenum, GLenum);
+BlendFuncSeparateProc s_blendFuncSeparate = nullptr;
+bool s_blendFuncSeparateLoaded = false;
+
+void useSurfaceBlending()
+{
+    if (!s_blendFuncSeparateLoaded) {
+        s_blendFuncSeparateLoaded = true;
+        s_blendFuncSeparate = reinterpret_cast<BlendFuncSeparateProc>(wglGetProcAddress("glBlendFuncSeparate"));
+    }
+    if (s_blendFuncSeparate != nullptr)
+        s_blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 template <typename Proc> bool loadEntryPoint(const char* name, Proc* out)
 {
     *out = reinterpret_cast<Proc>(wglGetProcAddress(name));
@@ -176,8 +194,10 @@ struct CRendererOgl::COffscreenSurface {
         if (capturedWidth < 1 || capturedHeight < 1)
             return;
         const double sx = w / capturedWidth, sy = h / capturedHeight;
-        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
         glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the picture is premultiplied
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         for (int j = 0; j < tilesY; ++j) {
             for (int i = 0; i < tilesX; ++i) {
@@ -375,8 +395,13 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
     m_openSurfaceId = id;
     _enter();
 
+    // Without pbuffers the window's own context draws the surface: what is changed here for
+    // the surface is put back when it ends.
+    if (offscreen.context == m_targetStack.back().context)
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_savedClearColor);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    useSurfaceBlending();
     // Host coordinates stay the host's own: no viewport offset, the surface's corner as origin.
     m_viewportX = m_viewportY = 0;
     _initializeOrthographicProjection(rectWidth, rectHeight, rect.left, rect.top);
@@ -407,8 +432,13 @@ void CRendererOgl::_leaveSurface()
     if (m_openSurfaceId == -1)
         return;
     m_openSurfaceId = -1;
+    const bool ownContext = m_target.context == m_targetStack.back().context;
     _popTarget();
     _enter();
+    if (ownContext) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(m_savedClearColor[0], m_savedClearColor[1], m_savedClearColor[2], m_savedClearColor[3]);
+    }
     // In the window's own context nothing has moved, but the renderer's viewport records (and,
     // without pbuffers, the context itself) hold the surface's.
     const int* v = m_savedViewport;
