@@ -1,38 +1,33 @@
-// Frame times of typical chart drawings, each rendered three ways in one run: through the
-// module's interface, through the same OpenGL calls issued directly in the same context (the
-// limit on this driver), and through cairo on an image surface. A frame is clear, draw, present
-// and read back; the table shows the median of several frames and the ratios to raw OpenGL.
-#include "FrameFixture.h"
+// Frame times of typical chart drawings, each drawn several ways in one run: through the
+// renderer (the faster calls it takes by default), through the renderer's designed GL call
+// sequence, through the designed calls issued directly (immediate mode, and where it applies
+// vertex arrays), and through cairo on an image surface without and with antialiasing.
+//
+// A frame is clear, draw, present and read back. Every round runs each way of a case once, in a
+// shuffled order; the table gives the median of the rounds, the spread between the quartiles,
+// and the speed-up over the designed calls. For the renderer's default the pixels differing from
+// the designed calls' picture are counted (0 where the faster calls keep the picture).
+#include "CoreRenderer.h"
 
 #include <GL/gl.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-const int kWidth = 1024;
-const int kHeight = 768;
-const int kRuns = 5;
-
-double medianMs(const std::function<void()>& frame)
-{
-    frame(); // warm-up: first-use allocations of the driver and the surface
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+const int kWidth = 1200;
+const int kHeight = 600;
+const int kRounds = 11;
 
 // A noisy series across the window.
 std::vector<POINT> series(int count, int seed, int top, int height)
@@ -52,75 +47,26 @@ std::vector<POINT> series(int count, int seed, int top, int height)
     return points;
 }
 
-struct Bar {
-    float x, y, x2, y2;
-};
-
-// The rounded rectangle's fan and loop as the module builds them, issued directly.
-void rawRoundedRectangle(const Bar& b, float penWidth, float radius, const float fill[4], const float pen[4])
-{
-    const float h = penWidth * 0.5f;
-    const float x = b.x + h, y = b.y + h, x2 = b.x2 - h, y2 = b.y2 - h;
-    float r = std::max(std::trunc(radius), 1.0f);
-    const float w = x2 - x, ht = y2 - y;
-    if (w < 2 * r || ht < 2 * r)
-        r = (w < ht ? w : ht) * 0.5f;
-    auto s = [r](float t) { return std::min(r, std::sqrt(r * r - t * t)); };
-    auto br = [&](bool outline) {
-        for (float t = r; outline ? t >= 0 : t > 0; t -= 1)
-            glVertex2f(x2 - r + t, y2 - r + s(t));
-    };
-    auto bl = [&] {
-        for (float t = 0; t >= -r; t -= 1)
-            glVertex2f(x + r + t, y2 - r + s(t));
-    };
-    auto tl = [&] {
-        for (float t = -r; t < 0; t += 1)
-            glVertex2f(x + r + t, y + r - s(t));
-    };
-    auto tr = [&] {
-        for (float t = 1; t <= r; t += 1)
-            glVertex2f(x2 - r + t, y + r - s(t));
-    };
-    glColor4fv(fill);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(x + w * 0.5f, y + ht * 0.5f);
-    br(false);
-    bl();
-    tl();
-    tr();
-    glVertex2f(x2, y2 - r);
-    glEnd();
-    glColor4fv(pen);
-    glBegin(GL_LINE_LOOP);
-    tl();
-    tr();
-    br(true);
-    bl();
-    glEnd();
-}
-
-struct Row {
-    const char* name;
-    double module, raw, cairo;
-};
-
 class CairoTarget {
 public:
-    CairoTarget() : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), m_cr(cairo_create(m_surface)), m_copy(static_cast<size_t>(kWidth) * kHeight * 4) {}
+    CairoTarget()
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), m_cr(cairo_create(m_surface)),
+          m_copy(static_cast<size_t>(kWidth) * kHeight * 4)
+    {
+    }
     ~CairoTarget()
     {
         cairo_destroy(m_cr);
         cairo_surface_destroy(m_surface);
     }
     // Clear, draw, and read the pixels back out of the surface.
-    void frame(cairo_antialias_t antialias, const std::function<void(cairo_t*)>& draw)
+    void frame(bool antialias, const std::function<void(cairo_t*)>& draw)
     {
         cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
         cairo_paint(m_cr);
         cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
-        cairo_set_antialias(m_cr, antialias);
+        cairo_set_antialias(m_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         draw(m_cr);
         cairo_surface_flush(m_surface);
         std::memcpy(m_copy.data(), cairo_image_surface_get_data(m_surface), m_copy.size());
@@ -132,186 +78,329 @@ private:
     std::vector<unsigned char> m_copy;
 };
 
-void cairoPolyline(cairo_t* cr, const std::vector<POINT>& points)
+// Lines at pixel centres, as the GL pens cover them.
+void cairoPolyline(cairo_t* cr, const std::vector<POINT>& points, double width)
 {
-    // Integer points on pixel edges, as OpenGL takes them; 1-pixel pen.
-    cairo_move_to(cr, points[0].x, points[0].y);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
     for (size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(cr, points[i].x, points[i].y);
+        cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
     cairo_stroke(cr);
+}
+
+struct Way {
+    std::string name;
+    std::function<void()> frame;
+    std::vector<double> times;
+};
+
+struct Case {
+    std::string name;
+    std::vector<Way> ways;
+    long differing = -1; // pixels of the renderer's default that differ from the designed calls
+};
+
+double quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    const double f = at - double(i);
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+void run(Case& c, std::mt19937& random)
+{
+    for (Way& w : c.ways)
+        w.frame(); // warm-up: first-use allocations of the driver and the surface
+    std::vector<size_t> order(c.ways.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (int round = 0; round < kRounds; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t i : order) {
+            const auto start = std::chrono::steady_clock::now();
+            c.ways[i].frame();
+            c.ways[i].times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+}
+
+void print(const Case& c)
+{
+    double designed = 0;
+    for (const Way& w : c.ways)
+        if (w.name == "designed calls")
+            designed = quantile(w.times, 0.5);
+    printf("\n%s", c.name.c_str());
+    if (c.differing >= 0)
+        printf(" (default differs from designed in %ld pixels)", c.differing);
+    printf("\n\n| %-22s | %9s | %17s | %11s |\n", "way", "median ms", "quartiles ms", "vs designed");
+    printf("|------------------------|-----------|-------------------|-------------|\n");
+    for (const Way& w : c.ways) {
+        const double m = quantile(w.times, 0.5);
+        char ratio[32] = "";
+        if (designed > 0)
+            snprintf(ratio, sizeof ratio, "%.2fx", designed / m);
+        printf("| %-22s | %9.2f | %7.2f - %7.2f | %11s |\n", w.name.c_str(), m, quantile(w.times, 0.25),
+               quantile(w.times, 0.75), ratio);
+    }
+}
+
+long differingPixels(CoreRenderer& core, const std::function<void(CRendererOgl*)>& draw)
+{
+    const std::vector<Rgba> a = core.frame(true, draw);
+    const std::vector<Rgba> b = core.frame(false, draw);
+    long n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+// The renderer's two ways and the designed immediate calls issued directly.
+void addRenderer(Case& c, CoreRenderer& core, const std::function<void(CRendererOgl*)>& draw)
+{
+    c.ways.push_back({"renderer", [&core, draw] { core.frame(false, draw); }, {}});
+    c.ways.push_back({"designed calls", [&core, draw] { core.frame(true, draw); }, {}});
+    c.differing = differingPixels(core, draw);
+}
+
+void addRaw(Case& c, CoreRenderer& core, const char* name, const std::function<void()>& draw)
+{
+    c.ways.push_back({name, [&core, draw] { core.frame(true, [&](CRendererOgl*) { draw(); }); }, {}});
+}
+
+void addCairo(Case& c, CairoTarget& cairo, const std::function<void(cairo_t*)>& draw, bool withAntialiasing = true)
+{
+    c.ways.push_back({"cairo, no AA", [&cairo, draw] { cairo.frame(false, draw); }, {}});
+    if (withAntialiasing)
+        c.ways.push_back({"cairo, AA", [&cairo, draw] { cairo.frame(true, draw); }, {}});
+}
+
+void immediateStrip(const std::vector<POINT>& points)
+{
+    glBegin(GL_LINE_STRIP);
+    for (const POINT& p : points)
+        glVertex2i(p.x, p.y);
+    glEnd();
+}
+
+void arrayStrip(const std::vector<POINT>& points)
+{
+    glVertexPointer(2, GL_INT, 0, points.data());
+    glDrawArrays(GL_LINE_STRIP, 0, GLsizei(points.size()));
 }
 
 } // namespace
 
 int main()
 {
-    FrameFixture fixture(kWidth, kHeight);
-    if (!fixture.ready()) {
+    CoreRenderer core(kWidth, kHeight);
+    if (!core.ready()) {
         fprintf(stderr, "no renderer\n");
         return 1;
     }
-    IRenderer3* r = fixture.renderer();
     CairoTarget cairo;
-    std::vector<Row> rows;
+    std::mt19937 random(17);
+    std::vector<Case> cases;
 
     const std::vector<POINT> million = series(1000000, 1, 0, kHeight);
-    for (int smooth = 0; smooth < 2; ++smooth) {
-        Row row{smooth ? "1M-point polyline, smoothing on" : "1M-point polyline, smoothing off", 0, 0, 0};
-        r->setProperty(0, smooth);
-        row.module = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                rr->polyLine(million.data(), static_cast<int>(million.size()));
-            });
+    const std::vector<POINT> hundredK = series(100000, 2, 0, kHeight);
+    for (int width : {1, 3}) {
+        Case c{"polyLine, 1,000,000 points, " + std::to_string(width) + " px pen", {}, -1};
+        addRenderer(c, core, [&million, width](CRendererOgl* r) {
+            r->setPen(255, 255, 255, 255, BYTE(width), 0);
+            r->polyLine(million.data(), int(million.size()));
         });
-        row.raw = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                if (smooth)
-                    glEnable(GL_LINE_SMOOTH);
-                glBegin(GL_LINE_STRIP);
-                for (const POINT& p : million)
-                    glVertex2i(p.x, p.y);
-                glEnd();
-                glGetError();
-                if (smooth)
-                    glDisable(GL_LINE_SMOOTH);
-            });
+        addRaw(c, core, "immediate calls", [&million, width] {
+            glLineWidth(float(width));
+            glColor4f(1, 1, 1, 1);
+            immediateStrip(million);
         });
-        row.cairo = medianMs([&] {
-            cairo.frame(smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE, [&](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 1, 1, 1, 1);
-                cairo_set_line_width(cr, 1);
-                cairoPolyline(cr, million);
-            });
+        addRaw(c, core, "vertex arrays", [&million, width] {
+            glLineWidth(float(width));
+            glColor4f(1, 1, 1, 1);
+            arrayStrip(million);
         });
-        rows.push_back(row);
+        addCairo(c, cairo, [&million, width](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairoPolyline(cr, million, width);
+        });
+        cases.push_back(std::move(c));
     }
-    r->setProperty(0, 0);
-
-    std::vector<std::vector<POINT>> many;
-    for (int s = 0; s < 500; ++s)
-        many.push_back(series(500, s + 2, (s % 50) * (kHeight / 50), kHeight / 50 * 4));
     {
-        Row row{"500 series of 500 points", 0, 0, 0};
-        row.module = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                for (const auto& s : many)
-                    rr->polyLine(s.data(), static_cast<int>(s.size()));
-            });
+        Case c{"polyLine, 100,000 points", {}, -1};
+        addRenderer(c, core, [&hundredK](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->polyLine(hundredK.data(), int(hundredK.size()));
         });
-        row.raw = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                for (const auto& s : many) {
-                    glBegin(GL_LINE_STRIP);
-                    for (const POINT& p : s)
-                        glVertex2i(p.x, p.y);
-                    glEnd();
-                    glGetError();
-                }
-            });
+        addRaw(c, core, "immediate calls", [&hundredK] {
+            glColor4f(1, 1, 1, 1);
+            immediateStrip(hundredK);
         });
-        row.cairo = medianMs([&] {
-            cairo.frame(CAIRO_ANTIALIAS_NONE, [&](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 1, 1, 1, 1);
-                cairo_set_line_width(cr, 1);
-                for (const auto& s : many)
-                    cairoPolyline(cr, s);
-            });
+        addRaw(c, core, "vertex arrays", [&hundredK] {
+            glColor4f(1, 1, 1, 1);
+            arrayStrip(hundredK);
         });
-        rows.push_back(row);
+        addCairo(c, cairo, [&hundredK](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairoPolyline(cr, hundredK, 1);
+        });
+        cases.push_back(std::move(c));
     }
-
-    std::vector<Bar> markers;
-    for (const POINT& p : series(100000, 7, 0, kHeight))
-        markers.push_back({float(p.x), float(p.y), float(p.x + 3), float(p.y + 3)});
     {
-        Row row{"100,000 filled 3x3 rectangles", 0, 0, 0};
-        const float fill[4] = {0, 1, 0, 1}, pen[4] = {1, 1, 1, 1};
-        row.module = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                rr->setFillColor(0, 255, 0, 255);
-                for (const Bar& m : markers)
-                    rr->filledRectangle(m.x, m.y, m.x2, m.y2);
-            });
+        Case c{"polyLine, 1,000,000 points, smoothed", {}, -1};
+        addRenderer(c, core, [&million](CRendererOgl* r) {
+            r->setProperty(0, 1);
+            r->setColor(255, 255, 255, 255);
+            r->polyLine(million.data(), int(million.size()));
+            r->setProperty(0, 0);
         });
-        row.raw = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                for (const Bar& m : markers) {
-                    glColor4fv(fill);
-                    glRectf(m.x, m.y, m.x2, m.y2);
-                    glColor4fv(pen);
-                }
-            });
+        addCairo(c, cairo, [&million](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairoPolyline(cr, million, 1);
         });
-        row.cairo = medianMs([&] {
-            cairo.frame(CAIRO_ANTIALIAS_NONE, [&](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 0, 1, 0, 1);
-                for (const Bar& m : markers)
-                    cairo_rectangle(cr, m.x, m.y, 3, 3);
-                cairo_fill(cr);
-            });
-        });
-        rows.push_back(row);
+        cases.push_back(std::move(c));
     }
-
-    std::vector<Bar> bars;
+    {
+        Case c{"gradientPolyLine, 1,000,000 points", {}, -1};
+        const int base[4] = {0, kHeight - 10, kWidth - 1, kHeight - 10};
+        const BYTE top[4] = {255, 200, 0, 255}, bottom[4] = {0, 60, 255, 255};
+        addRenderer(c, core, [&million, base, top, bottom](CRendererOgl* r) {
+            r->gradientPolyLine(million.data(), int(million.size()), base, 0, kHeight, top, bottom);
+        });
+        addCairo(c, cairo, [&million](cairo_t* cr) {
+            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, kHeight);
+            cairo_pattern_add_color_stop_rgb(gradient, 0, 1, 200 / 255.0, 0);
+            cairo_pattern_add_color_stop_rgb(gradient, 1, 0, 60 / 255.0, 1);
+            cairo_move_to(cr, million[0].x, kHeight - 10);
+            for (const POINT& p : million)
+                cairo_line_to(cr, p.x, p.y);
+            cairo_line_to(cr, million.back().x, kHeight - 10);
+            cairo_close_path(cr);
+            cairo_set_source(cr, gradient);
+            cairo_fill(cr);
+            cairo_pattern_destroy(gradient);
+        });
+        cases.push_back(std::move(c));
+    }
+    std::vector<std::array<float, 4>> bars;
     for (int i = 0; i < 10000; ++i) {
         const float x = float((i * 7) % (kWidth - 40));
         const float y = float((i * 13) % (kHeight - 120));
         bars.push_back({x, y, x + 30, y + 20 + float(i % 100)});
     }
     {
-        Row row{"10,000 rounded bars (radius 4)", 0, 0, 0};
-        const float fill[4] = {0, 0.5f, 1, 1}, pen[4] = {1, 1, 1, 1};
-        row.module = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                rr->setFillColor(0, 128, 255, 255);
-                for (const Bar& b : bars)
-                    rr->rectangle(b.x, b.y, b.x2, b.y2, true, 4.0f);
-            });
+        Case c{"10,000 rounded bars (radius 4), fill and outline", {}, -1};
+        addRenderer(c, core, [&bars](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->setFillColor(0, 128, 255, 255);
+            for (const auto& b : bars)
+                r->rectangle(b[0], b[1], b[2], b[3], true, 4.0f);
         });
-        row.raw = medianMs([&] {
-            fixture.frame([&](IRenderer3* rr) {
-                rr->setColor(255, 255, 255, 255);
-                for (const Bar& b : bars)
-                    rawRoundedRectangle(b, 1.0f, 4.0f, fill, pen);
-            });
+        addCairo(c, cairo, [&bars](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            for (const auto& b : bars) {
+                const double x = b[0] + 0.5, y = b[1] + 0.5, x2 = b[2] - 0.5, y2 = b[3] - 0.5, rad = 4;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x2 - rad, y + rad, rad, -M_PI / 2, 0);
+                cairo_arc(cr, x2 - rad, y2 - rad, rad, 0, M_PI / 2);
+                cairo_arc(cr, x + rad, y2 - rad, rad, M_PI / 2, M_PI);
+                cairo_arc(cr, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
+                cairo_close_path(cr);
+                cairo_set_source_rgba(cr, 0, 0.5, 1, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                cairo_stroke(cr);
+            }
         });
-        row.cairo = medianMs([&] {
-            cairo.frame(CAIRO_ANTIALIAS_DEFAULT, [&](cairo_t* cr) {
-                cairo_set_line_width(cr, 1);
-                for (const Bar& b : bars) {
-                    const double x = b.x + 0.5, y = b.y + 0.5, x2 = b.x2 - 0.5, y2 = b.y2 - 0.5, rad = 4;
-                    cairo_new_sub_path(cr);
-                    cairo_arc(cr, x2 - rad, y + rad, rad, -M_PI / 2, 0);
-                    cairo_arc(cr, x2 - rad, y2 - rad, rad, 0, M_PI / 2);
-                    cairo_arc(cr, x + rad, y2 - rad, rad, M_PI / 2, M_PI);
-                    cairo_arc(cr, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
-                    cairo_close_path(cr);
-                    cairo_set_source_rgba(cr, 0, 0.5, 1, 1);
-                    cairo_fill_preserve(cr);
-                    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-                    cairo_stroke(cr);
-                }
-            });
+        cases.push_back(std::move(c));
+    }
+    {
+        // A concave area chart of 10,000 vertices, closed along the bottom.
+        std::vector<POINT> area = series(10000, 5, 0, kHeight - 20);
+        area.push_back({kWidth - 1, kHeight - 1});
+        area.push_back({0, kHeight - 1});
+        Case c{"tessellatedPolygon, 10,000-vertex concave, not cached", {}, -1};
+        addRenderer(c, core, [area](CRendererOgl* r) {
+            r->setFillColor(0, 200, 120, 255);
+            int id = -1;
+            r->tessellatedPolygon(area.data(), int(area.size()), &id);
         });
-        rows.push_back(row);
+        addCairo(c, cairo, [area](cairo_t* cr) {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_move_to(cr, area[0].x, area[0].y);
+            for (const POINT& p : area)
+                cairo_line_to(cr, p.x, p.y);
+            cairo_close_path(cr);
+            cairo_set_source_rgba(cr, 0, 200 / 255.0, 120 / 255.0, 1);
+            cairo_fill(cr);
+        });
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"1,000 pies and 1,000 ring segments (smoothed outlines)", {}, -1};
+        addRenderer(c, core, [](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->setFillColor(200, 80, 0, 255);
+            for (int i = 0; i < 1000; ++i) {
+                const float x = float((i * 37) % (kWidth - 60)), y = float((i * 53) % (kHeight - 60));
+                r->pie(x, y, x + 50, y + 50, 0.3f, 4.0f, true, true);
+                r->ringSegment(x + 15, y + 15, x + 35, y + 35, x, y, x + 50, y + 50, 1.0f, 3.5f, true, true);
+            }
+        });
+        addCairo(c, cairo, [](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            for (int i = 0; i < 1000; ++i) {
+                const double x = (i * 37) % (kWidth - 60) + 25, y = (i * 53) % (kHeight - 60) + 25;
+                cairo_move_to(cr, x, y);
+                cairo_arc_negative(cr, x, y, 25, -0.3, -4.3);
+                cairo_close_path(cr);
+                cairo_set_source_rgba(cr, 200 / 255.0, 80 / 255.0, 0, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                cairo_stroke(cr);
+                cairo_new_sub_path(cr);
+                cairo_arc_negative(cr, x, y, 10, -1.0, -4.5);
+                cairo_arc(cr, x, y, 25, -4.5, -1.0);
+                cairo_close_path(cr);
+                cairo_set_source_rgba(cr, 200 / 255.0, 80 / 255.0, 0, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                cairo_stroke(cr);
+            }
+        });
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"2,000 Bezier curves of about 275 px", {}, -1};
+        addRenderer(c, core, [](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            for (int i = 0; i < 2000; ++i) {
+                const float x = float((i * 41) % (kWidth - 280)), y = float((i * 29) % (kHeight - 100));
+                r->bezier(x, y, x + 80, y - 60, x + 190, y + 160, x + 270, y + 60);
+            }
+        });
+        addCairo(c, cairo, [](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            for (int i = 0; i < 2000; ++i) {
+                const double x = (i * 41) % (kWidth - 280) + 0.5, y = (i * 29) % (kHeight - 100) + 0.5;
+                cairo_move_to(cr, x, y);
+                cairo_curve_to(cr, x + 80, y - 60, x + 190, y + 160, x + 270, y + 60);
+                cairo_stroke(cr);
+            }
+        });
+        cases.push_back(std::move(c));
     }
 
-    printf("Frame %dx%d: clear, draw, present, read back; median of %d frames (ms)\n\n", kWidth, kHeight, kRuns);
-    printf("| %-34s | %9s | %9s | %9s | %10s | %10s |\n", "case", "module", "raw GL", "cairo", "module/raw",
-           "cairo/raw");
-    printf("|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(11, '-').c_str(),
-           std::string(11, '-').c_str(), std::string(11, '-').c_str(), std::string(12, '-').c_str(),
-           std::string(12, '-').c_str());
-    for (const Row& row : rows)
-        printf("| %-34s | %9.2f | %9.2f | %9.2f | %10.3f | %10.3f |\n", row.name, row.module, row.raw, row.cairo,
-               row.module / row.raw, row.cairo / row.raw);
+    printf("Frame %dx%d: clear, draw, present, read back; %d rounds, ways shuffled in each\n", kWidth, kHeight,
+           kRounds);
+    for (Case& c : cases) {
+        run(c, random);
+        print(c);
+        fflush(stdout);
+    }
     return 0;
 }

@@ -1,8 +1,7 @@
 // The faster GL calls give the picture of the designed call sequence, pixel for pixel: each
 // case is drawn by a renderer built from the module's sources, once with the designed sequence
 // and once without, and the presented images must be identical.
-#include "CRendererOgl.h"
-#include "RendererTestSupport.h"
+#include "CoreRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,52 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A renderer of the module's own sources drawing into a window of its own.
-class CoreRenderer {
-public:
-    CoreRenderer(int width, int height) : m_width(width), m_height(height)
-    {
-        m_window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
-                                   nullptr, nullptr);
-        m_renderer = new CRendererOgl;
-        static_cast<CUserCtrlObject*>(m_renderer)->AddRef();
-        m_renderer->initialize(m_window);
-        m_renderer->setTargetMode(KEL_TARGET_WINDOW);
-        m_ready = m_window != nullptr && m_renderer->initializeContext() == 0;
-    }
-    ~CoreRenderer()
-    {
-        static_cast<CUserCtrlObject*>(m_renderer)->Release();
-        if (m_window != nullptr)
-            DestroyWindow(m_window);
-    }
-    CoreRenderer(const CoreRenderer&) = delete;
-    CoreRenderer& operator=(const CoreRenderer&) = delete;
-
-    bool ready() const { return m_ready; }
-
-    // One frame drawn by `draw` with the designed calls or the fast ones; the presented image.
-    std::vector<Rgba> frame(bool designed, const std::function<void(CRendererOgl*)>& draw)
-    {
-        m_renderer->setDesignedCallSequence(designed);
-        InvalidateRect(m_window, nullptr, FALSE);
-        EXPECT_EQ(0, m_renderer->beginRendering(0));
-        m_renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
-        draw(m_renderer);
-        m_renderer->endRendering(false);
-        HDC dc = GetDC(m_window);
-        DcPixels pixels(dc, m_width, m_height);
-        ReleaseDC(m_window, dc);
-        return pixels.all();
-    }
-
-private:
-    int m_width, m_height;
-    HWND m_window = nullptr;
-    CRendererOgl* m_renderer = nullptr;
-    bool m_ready = false;
-};
 
 size_t drawnPixels(const std::vector<Rgba>& image)
 {
@@ -186,5 +139,104 @@ TEST_F(FastPaths, LargeTessellatedPolygonFillsAtOnce)
     for (int x = 10; x < 150; x += 20) {
         EXPECT_EQ((Rgba{0, 0, 255, 255}), image[size_t(110) * 160 + x]) << x;
         EXPECT_EQ((Rgba{0, 0, 0, 0}), image[size_t(5) * 160 + x]) << x;
+    }
+}
+
+namespace {
+
+// A dense series: `points` over the window's width, with noise, steps and flat stretches.
+std::vector<POINT> series(int points, int width, int height, unsigned seed, int kind)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-height / 3, height / 3);
+    std::vector<POINT> p;
+    for (int i = 0; i < points; ++i) {
+        const double t = double(i) / points;
+        LONG y = LONG(height / 2 + (height / 4) * std::sin(12 * t));
+        if (kind == 1)
+            y += noise(random);                   // noise around a curve
+        else if (kind == 2)
+            y = (i / 97) % 2 ? height / 4 : 3 * height / 4; // steps
+        else if (kind == 3)
+            y = random() % 5 == 0 ? -4000 : y;    // spikes far off the window
+        p.push_back({LONG(int64_t(i) * width / points) - 3, y});
+    }
+    return p;
+}
+
+} // namespace
+
+TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
+{
+    struct Case {
+        const char* name;
+        int points, kind;
+        BYTE width;
+        bool clipped;
+    } cases[] = {
+        {"1000 points on a curve", 1000, 0, 1, false},
+        {"10000 noisy points", 10000, 1, 1, false},
+        {"100000 noisy points, 3-pixel pen", 100000, 1, 3, false},
+        {"steps, 2-pixel pen", 20000, 2, 2, false},
+        {"spikes beyond the window, 5-pixel pen", 30000, 3, 5, false},
+        {"noisy points in a clip and a viewport of their own", 50000, 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points + c.kind), c.kind);
+        expectSamePicture(c.name, [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->setPen(0, 200, 255, 255, c.width, 0);
+            q->polyLine(points.data(), int(points.size()));
+            q->setPen(255, 255, 0, 255, 1, 0);
+            q->polyLine(points.data() + points.size() / 2, int(points.size() / 3));
+        });
+    }
+}
+
+TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
+{
+    const BYTE top[4] = {255, 200, 0, 255}, bottom[4] = {0, 60, 255, 160};
+    const BYTE bands[16] = {255, 0, 0, 255, 255, 120, 0, 200, 0, 255, 0, 255, 0, 120, 255, 200};
+    struct Case {
+        const char* name;
+        int points, kind;
+        bool gaps, clipped;
+    } cases[] = {
+        {"1000 points on a curve", 1000, 0, false, false},
+        {"50000 noisy points crossing the base line", 50000, 1, false, false},
+        {"steps with gaps", 20000, 2, true, false},
+        {"noisy points with gaps in a clip and a viewport of their own", 40000, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<POINT> a = series(c.points, 166, 120, unsigned(c.points), c.kind);
+        std::vector<POINT> b = series(c.points, 166, 120, unsigned(c.points + 1), c.kind);
+        // The second line runs below the first on one half and above it on the other.
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i].y += i < b.size() / 2 ? 25 : -25;
+        for (size_t i = 0; c.gaps && i < a.size(); i += 1777) {
+            a[i].y = -2147483647;
+            b[(i * 7) % b.size()].y = -999999;
+        }
+        std::vector<POINT> bandA = a;
+        for (POINT& p : bandA)
+            p.y = p.y <= -2147483647 ? -999999 : p.y;
+        const int base[4] = {0, 60, 150, 80};
+        expectSamePicture(std::string(c.name) + ", gradient", [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->gradientPolyLine(a.data(), int(a.size()), base, 20, 110, top, bottom);
+        });
+        expectSamePicture(std::string(c.name) + ", band", [&](CRendererOgl* q) {
+            if (c.clipped)
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+            q->filledPolyLines(bandA.data(), int(bandA.size()), b.data(), int(b.size()), 110, 10, bands);
+        });
     }
 }

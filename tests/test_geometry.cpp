@@ -254,3 +254,34 @@ TEST(Geometry, BaseLineHeightHoldsForExtremeCoordinates)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Geometry, ColumnsKeepTheirEndsAndTurningPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<POINT> in, out;
+    } cases[] = {
+        {"one point per column", {{0, 5}, {1, 7}, {2, 3}}, {{0, 5}, {1, 7}, {2, 3}}},
+        {"a zigzag in one column", {{0, 5}, {0, 9}, {0, 1}, {0, 8}, {0, 4}, {1, 0}},
+         {{0, 5}, {0, 9}, {0, 1}, {0, 4}, {1, 0}}},
+        {"lowest point first", {{3, 1}, {3, 6}, {3, 2}, {3, 9}, {3, 5}}, {{3, 1}, {3, 9}, {3, 5}}},
+        {"ending on an extreme", {{3, 4}, {3, 0}, {3, 2}, {3, 9}}, {{3, 4}, {3, 0}, {3, 9}}},
+        {"a column visited twice", {{0, 1}, {0, 2}, {0, 3}, {1, 3}, {0, 3}, {0, 9}, {0, 4}},
+         {{0, 1}, {0, 3}, {1, 3}, {0, 3}, {0, 9}, {0, 4}}},
+        {"repeated points", {{2, 2}, {2, 2}, {2, 2}}, {{2, 2}, {2, 2}}},
+        {"no points", {}, {}},
+    };
+    std::vector<POINT> out;
+    for (const Case& c : cases) {
+        kelgeom::reduceColumns(c.in.data(), int(c.in.size()), out);
+        ASSERT_EQ(c.out.size(), out.size()) << c.name;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(c.out[i].x, out[i].x) << c.name << " " << i;
+            EXPECT_EQ(c.out[i].y, out[i].y) << c.name << " " << i;
+        }
+    }
+}
+
+} // namespace

@@ -331,10 +331,16 @@ private:
 
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
+    std::vector<float> m_gradientColors;                   // its colours as an array
+    // Draws m_gradientPoints as a GL_TRIANGLE_STRIP or GL_QUAD_STRIP in their colours.
+    void _emitGradientStrip(unsigned mode);
 
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
     bool _fastPaths();
+    // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
+    bool _opaqueSolidPen();
+    std::vector<POINT> m_linePoints; // a polyline cut down to its columns' turning points
 
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
     // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.

@@ -560,4 +560,70 @@ void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit
     }
 }
 
+void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize)
+{
+    const size_t group = size_t(groupSize);
+    const size_t groups = strip.size() / group;
+    // The x a whole group lies at, or none.
+    auto columnOf = [&](size_t g, int* x) {
+        *x = strip[g * group].x;
+        for (size_t k = 1; k < group; ++k)
+            if (strip[g * group + k].x != *x)
+                return false;
+        return true;
+    };
+    // Kept at each end of a run: two vertices of a triangle strip, one pair of a quad strip.
+    const size_t keep = group == 1 ? 2 : 1;
+    size_t write = 0;
+    size_t g = 0;
+    while (g < groups) {
+        int x = 0;
+        size_t end = g + 1;
+        if (columnOf(g, &x)) {
+            int next = 0;
+            while (end < groups && columnOf(end, &next) && next == x)
+                ++end;
+        }
+        for (size_t k = g; k < end; ++k) {
+            if (k - g < keep || end - k <= keep) {
+                for (size_t v = 0; v < group; ++v)
+                    strip[write++] = strip[k * group + v];
+            }
+        }
+        g = end;
+    }
+    // An odd vertex after the last whole group stays.
+    for (size_t v = groups * group; v < strip.size(); ++v)
+        strip[write++] = strip[v];
+    strip.resize(write);
+}
+
+void reduceColumns(const POINT* points, int count, std::vector<POINT>& out)
+{
+    out.clear();
+    int i = 0;
+    while (i < count) {
+        const LONG x = points[i].x;
+        int end = i + 1, low = i, high = i; // low: smallest y, high: largest y, first visits
+        while (end < count && points[end].x == x) {
+            if (points[end].y < points[low].y)
+                low = end;
+            if (points[end].y > points[high].y)
+                high = end;
+            ++end;
+        }
+        const int last = end - 1;
+        const int extremes[2] = {std::min(low, high), std::max(low, high)};
+        int previous = i;
+        out.push_back(points[i]);
+        for (int k : {extremes[0], extremes[1], last}) {
+            if (k != previous) {
+                out.push_back(points[k]);
+                previous = k;
+            }
+        }
+        i = end;
+    }
+}
+
 } // namespace kelgeom

@@ -112,4 +112,18 @@ bool isBandGap(const POINT& p);
 void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit, int upper, const uint8_t colors[16],
                std::vector<GradientVertex>& out);
 
+// Drops the vertices of a triangle strip (groupSize 1) or quad strip (2) that only make
+// triangles of no width: within a run of vertices (or vertex pairs) in one pixel column, all but
+// the first two vertices and the last two (the first and the last pair) are left out. The
+// strip's other triangles stay as they were, so it draws the same pixels.
+void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize);
+
+// A polyline with every run of consecutive points in one pixel column (the same x) cut down to
+// the run's first point, its highest and lowest points in the order the run visits them, and
+// its last point. The run's segments are vertical and all lie between its highest and lowest
+// points; the cut path covers the same span, turns at the same extremes in the same directions
+// and joins the neighbouring columns by the same segments, so an opaque, solid, unsmoothed pen
+// draws the same pixels with it.
+void reduceColumns(const POINT* points, int count, std::vector<POINT>& out);
+
 } // namespace kelgeom

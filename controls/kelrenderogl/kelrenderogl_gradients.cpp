@@ -16,16 +16,35 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
-// The strip's vertices, each in its colour.
-void emitGradientVertices(const std::vector<kelgeom::GradientVertex>& vertices)
+void CRendererOgl::_emitGradientStrip(unsigned mode)
 {
-    for (const kelgeom::GradientVertex& v : vertices) {
-        glColor4f(v.rgba[0] / 255.0f, v.rgba[1] / 255.0f, v.rgba[2] / 255.0f, v.rgba[3] / 255.0f);
-        glVertex2i(v.x, v.y);
+    std::vector<kelgeom::GradientVertex>& strip = m_gradientPoints;
+    if (!_fastPaths() || m_lineBegun) {
+        glBegin(mode);
+        for (const kelgeom::GradientVertex& v : strip) {
+            glColor4f(v.rgba[0] / 255.0f, v.rgba[1] / 255.0f, v.rgba[2] / 255.0f, v.rgba[3] / 255.0f);
+            glVertex2i(v.x, v.y);
+        }
+        glEnd();
+        return;
     }
+    // Without the triangles of no width, as arrays. The colours are the floats the designed
+    // glColor4f calls pass, so that the interpolation and its rounding stay the same.
+    kelgeom::dropZeroWidth(strip, mode == GL_QUAD_STRIP ? 2 : 1);
+    if (strip.empty())
+        return;
+    m_gradientColors.resize(strip.size() * 4);
+    for (size_t i = 0; i < strip.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            m_gradientColors[4 * i + size_t(k)] = strip[i].rgba[k] / 255.0f;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_INT, sizeof(kelgeom::GradientVertex), &strip[0].x);
+    glColorPointer(4, GL_FLOAT, 0, m_gradientColors.data());
+    glDrawArrays(mode, 0, GLsizei(strip.size()));
+    glPopClientAttrib();
 }
-} // namespace
 
 int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int baseLine[4], int upper,
                                    int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4])
@@ -71,9 +90,7 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     {
         PenColorScope penColor(*this);
         ScissorOverride band(*this, toInt(left), toInt(bottom), toInt(width), toInt(height));
-        glBegin(GL_TRIANGLE_STRIP);
-        emitGradientVertices(m_gradientPoints);
-        glEnd();
+        _emitGradientStrip(GL_TRIANGLE_STRIP);
     }
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---\n");
@@ -92,8 +109,6 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
     else
         m_gradientPoints.clear();
     PenColorScope penColor(*this);
-    glBegin(GL_QUAD_STRIP);
-    emitGradientVertices(m_gradientPoints);
-    glEnd();
+    _emitGradientStrip(GL_QUAD_STRIP);
     return 0;
 }

@@ -8,6 +8,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGeometry.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
@@ -89,6 +90,19 @@ int CRendererOgl::finalizeLineTos()
     return 0;
 }
 
+bool CRendererOgl::_opaqueSolidPen()
+{
+    if (m_penColor[3] != 1.0f || m_lineSmoothing || glIsEnabled(GL_LINE_STIPPLE))
+        return false;
+    // Drawn twice, an opaque pixel stays the same only under the module's own blending.
+    if (!glIsEnabled(GL_BLEND))
+        return true;
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    return source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+}
+
 bool CRendererOgl::_fastPaths()
 {
     if (m_designedCalls)
@@ -116,9 +130,17 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     _printErrorIfInMoveTo();
     _enter();
     const kelgl::LineSmoothScope smooth(m_lineSmoothing);
+    // A dense series has many points per pixel column; with an opaque solid pen only the
+    // column's turning points change pixels.
+    const POINT* strip = points;
+    if (count > 2 && !m_lineBegun && _opaqueSolidPen() && _fastPaths()) {
+        kelgeom::reduceColumns(points, count, m_linePoints);
+        strip = m_linePoints.data();
+        count = int(m_linePoints.size());
+    }
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < count; ++i)
-        glVertex2i(points[i].x, points[i].y);
+        glVertex2i(strip[i].x, strip[i].y);
     glEnd();
     // Drawn inside an open line batch (the host's fault, logged above), this strip is a
     // glBegin within glBegin, which GL answers with GL_INVALID_OPERATION; the flag is cleared
