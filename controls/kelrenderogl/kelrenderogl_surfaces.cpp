@@ -12,6 +12,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -343,6 +344,7 @@ int CRendererOgl::createSurface(int* outId)
 int CRendererOgl::beginSurface(int id, float left, float top, float right, float bottom)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    KEL_GL_CHECK_OPERATION();
     supportsOffscreenSurfaces(nullptr);
     const double w = double(right) - left, h = double(bottom) - top;
     // Sizes that are no number, negative, or beyond what a surface can hold; places whose
@@ -411,6 +413,7 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
 int CRendererOgl::endSurface(int id)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
     _enter();
     if (m_pbuffer != nullptr) {
@@ -449,6 +452,7 @@ void CRendererOgl::_leaveSurface()
 int CRendererOgl::drawSurface(int id, float left, float top, float right, float bottom)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
     _enter();
     if (found == m_surfaces.end())
@@ -475,6 +479,7 @@ bool CRendererOgl::isSurfaceValid(int id)
 int CRendererOgl::deleteSurface(int id)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
+    KEL_GL_CHECK_OPERATION();
     // Drawing goes back to the window, whose context holds the textures.
     _leaveSurface();
     _enter();
