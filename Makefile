@@ -46,6 +46,7 @@ fuzz: build-fuzz
 
 bench: build
 	./build/bin/bench_drawing
+	./build/bin/bench_3d
 	./build/bin/bench_surfaces
 	./build/bin/bench_text
 	./build/bin/bench_images

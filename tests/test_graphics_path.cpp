@@ -587,3 +587,44 @@ TEST(GraphicsPathInRenderer, HostReachesThePathAndItsMethodSwitch)
 }
 
 } // namespace
+
+namespace {
+
+// The path a host holds stays valid after the renderer's last release, and a host releasing
+// once too often never frees it under the renderer; the renderer's own count is unchanged.
+TEST(GraphicsPathInRenderer, HostReferencesOutliveTheRendererAndNeverFreeItUnderIt)
+{
+    const int before = KelGetLiveCounts().gdiObjects;
+    ModuleHost host;
+    ASSERT_TRUE(host.loaded());
+    IUnknown* renderer = host.createRenderer();
+    ASSERT_NE(renderer, nullptr);
+    auto* renderer3 = queryFace<void>(renderer, IID_IRenderer3);
+    ASSERT_NE(renderer3, nullptr);
+
+    IKelGraphicsPath2* once = nullptr;
+    ASSERT_EQ(callSlot<HRESULT>(renderer3, 95, &once), S_OK);
+    EXPECT_EQ(callSlot<ULONG>(once, 2), 1u);
+    EXPECT_EQ(callSlot<ULONG>(once, 2), 1u) << "the renderer's own reference stays";
+    IUnknown* object = callSlot<IUnknown*>(renderer3, 96);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Release(), 1u);
+    EXPECT_EQ(object->Release(), 1u);
+
+    IKelGraphicsPath2* held = nullptr;
+    ASSERT_EQ(callSlot<HRESULT>(renderer3, 95, &held), S_OK);
+    ASSERT_EQ(held, once) << "the same path, still alive";
+    const RECT bounds{0, 0, 200, 200};
+    callSlot<HRESULT>(held, 10, &bounds);
+    callSlot<HRESULT>(held, 4, kClimb.data(), static_cast<int>(kClimb.size()));
+
+    EXPECT_EQ(callSlot<ULONG>(renderer3, 2), 1u);
+    EXPECT_EQ(renderer->Release(), 0u) << "the renderer's last release answers as before";
+    bool hit = false;
+    EXPECT_EQ(callSlot<HRESULT>(held, 7, 60, 150, &hit), S_OK);
+    EXPECT_TRUE(hit) << "the held path answers after the renderer has gone";
+    EXPECT_EQ(callSlot<ULONG>(held, 2), 0u);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before) << "the path goes with the host's last reference";
+}
+
+} // namespace

@@ -72,6 +72,36 @@ TEST(PlatformWindows, RectanglesHaveNoNonClientAreaAndChildrenSitInTheirParent)
     expectNothingLive();
 }
 
+// Window rectangles at the ends of the coordinate range: edges are held at the range's ends
+// instead of wrapping round.
+TEST(PlatformWindows, WindowRectanglesAtTheEndsOfTheRange)
+{
+    struct Case {
+        POINT parent; // a top-level window at parent, or none when parent.x is 0
+        POINT position;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {INT32_MAX - 100, 10}, {INT32_MAX - 100, 10, INT32_MAX, 60}},
+        {{0, 0}, {10, INT32_MAX - 10}, {10, INT32_MAX - 10, 210, INT32_MAX}},
+        {{0, 0}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN + 200, INT32_MIN + 50}},
+        {{INT32_MAX - 100, 0}, {200, 0}, {INT32_MAX, 0, INT32_MAX, 50}},
+        {{INT32_MIN, INT32_MIN}, {-5, -5}, {INT32_MIN, INT32_MIN, INT32_MIN + 195, INT32_MIN + 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y);
+        HWND parent = c.parent.x == 0 ? nullptr : makeWindow(c.parent.x, c.parent.y, 10, 10);
+        HWND window = makeWindow(c.position.x, c.position.y, 200, 50, parent, parent ? WS_CHILD : WS_OVERLAPPEDWINDOW);
+        ASSERT_NE(window, nullptr);
+        RECT rect;
+        ASSERT_TRUE(GetWindowRect(window, &rect));
+        EXPECT_TRUE(sameRect(rect, c.expected))
+            << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+        DestroyWindow(parent != nullptr ? parent : window);
+    }
+    expectNothingLive();
+}
+
 TEST(PlatformWindows, DesktopIsOneFixedMonitor)
 {
     RECT rect;

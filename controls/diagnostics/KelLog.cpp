@@ -1,10 +1,10 @@
 // The module-wide log: record assembly, the debugger-output sink and the log file sink.
 #include "KelLog.h"
 
+#include "KelPrivateFile.h"
+
 #include "kelwin/kernel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,25 +37,23 @@ const char* afterFirstScope(const char* name)
     return scope != nullptr ? scope + 2 : name;
 }
 
-// The temporary folder is shared between users, so the file is appended to without following a
-// symbolic link, only where its folder already exists, and only when it is a regular file.
+// The temporary folder is shared between users: the file is appended to only where no other
+// user could have put it or a link to it, and is created (mode 0600) only inside folders that
+// pass the same test.
 void appendToLogFile(const char* text)
 {
-    const int fd = open(s_logFilePath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd = kelprivatefile::openForAppend(s_logFilePath, 3, true);
     if (fd < 0)
         return;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        size_t left = strlen(text);
-        while (left > 0) {
-            const ssize_t written = ::write(fd, text, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break;
-            text += written;
-            left -= static_cast<size_t>(written);
-        }
+    size_t left = strlen(text);
+    while (left > 0) {
+        const ssize_t written = ::write(fd, text, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        text += written;
+        left -= static_cast<size_t>(written);
     }
     close(fd);
 }

@@ -3,12 +3,11 @@
 #include "KelSysInfo.h"
 
 #include "KelLog.h"
+#include "KelPrivateFile.h"
 #include "KelProcessList.h"
 
 #include "kelwin/kernel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -21,21 +20,16 @@ bool s_sysInfoCheckAvailable = true;
 
 namespace {
 
-// Opens the existing report for appending; null when it does not exist, is a symbolic link or
-// is not a regular file.
+// Opens the existing report for appending; null when it does not exist or is not where only
+// this user could have put it (see KelPrivateFile.h).
 FILE* openReport()
 {
     const std::string path = reportPath();
     if (path.empty())
         return nullptr;
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = kelprivatefile::openForAppend(path.c_str(), 3, false);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
     FILE* report = fdopen(fd, "a");
     if (report == nullptr)
         close(fd);

@@ -5,15 +5,9 @@
 // and opened without following a symbolic link, as the temporary folder may be shared between
 // users. At most one renderer per process writes it.
 //
-// How a renderer takes part (its flag m_sysInfoCheck starts false; handles are printed by the
-// low 32 bits of their value, static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle))):
-//   enableSysInfoCheck(enable):  if (kelsysinfo::claimReport(enable)) m_sysInfoCheck = true;
-//   context creation:
-//       const bool noted = m_sysInfoCheck && kelsysinfo::appendLine("Creating Context for %04x\n", dc);
-//       m_hglrc = wglCreateContext(m_hdc);
-//       if (noted) kelsysinfo::appendLine("Context Successful = %04x\n\n", rc);
-//   getVersion, after the version text is built:
-//       if (m_sysInfoCheck) { m_sysInfoCheck = false; kelsysinfo::writeReport(versionText, getRendererId()); }
+// A renderer claims the report with claimReport (enableSysInfoCheck), notes its context's
+// creation with appendLine while its claim stands, and writes the report with writeReport from
+// its first getVersion. Handles are printed by the low 32 bits of their value.
 #pragma once
 
 #include <cstdio>

@@ -6,15 +6,14 @@
 #include <cstring>
 #include <new>
 
-CRenderer::CRenderer()
+CRenderer::CRenderer() : m_graphicsPath(*new KelGraphicsPathDefault)
 {
-    // The renderer owns one reference to its embedded path, so that the host's references can
-    // never bring it to zero and delete a member.
-    m_graphicsPath.AddRef();
+    m_graphicsPath.takeOwnerReference();
 }
 
 CRenderer::~CRenderer()
 {
+    m_graphicsPath.releaseOwner();
     for (auto& entry : m_fontCache)
         delete entry.second;
     m_fontCache.clear();

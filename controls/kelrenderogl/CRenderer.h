@@ -116,7 +116,8 @@ protected:
     enum { kFontNameCount = 5, kFontNameLength = 32 };
 
     bool m_recordGraphicsPath = false;
-    KelGraphicsPathDefault m_graphicsPath;
+    // On the heap, not a member: a path the host still holds outlives the renderer.
+    KelGraphicsPathDefault& m_graphicsPath;
     std::unordered_map<int, KelFontEntry*> m_fontCache;
     bool m_isRendering = false;
     bool m_sysInfoCheck = false;

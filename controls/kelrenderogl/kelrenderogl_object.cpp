@@ -8,14 +8,21 @@
 
 #include <GL/gl.h>
 
+#include <mutex>
+
 namespace {
-// GDI+ runs from the first reference to any renderer of the process until the last goes.
+// GDI+ runs from the first reference to any renderer of the process until the last goes. The
+// module's rule is one UI thread, but a host that makes and drops renderers on two threads
+// must not start GDI+ twice or stop it under the other: the count is guarded.
+std::mutex s_gdiplusLock;
 bool s_gdiplusStarted = false;
 ULONG_PTR s_gdiplusToken = 0;
 int s_rendererRefs = 0;
 
-void startGdiplus()
+void addRendererRef()
 {
+    std::lock_guard<std::mutex> guard(s_gdiplusLock);
+    ++s_rendererRefs;
     if (s_gdiplusStarted)
         return;
     const GdiplusStartupInput input = {1, nullptr, FALSE, FALSE};
@@ -25,6 +32,7 @@ void startGdiplus()
 
 void dropRendererRefs(int count)
 {
+    std::lock_guard<std::mutex> guard(s_gdiplusLock);
     s_rendererRefs -= count;
     if (s_rendererRefs <= 0 && s_gdiplusStarted) {
         GdiplusShutdown(s_gdiplusToken);
@@ -70,8 +78,7 @@ HRESULT CRendererOgl::QueryInterface(REFIID iid, void** out)
 
 ULONG CRendererOgl::AddRef()
 {
-    startGdiplus();
-    ++s_rendererRefs;
+    addRendererRef();
     return CUserCtrlObject::AddRef();
 }
 

@@ -44,12 +44,26 @@ ULONG CKELCmdTarget::ownRelease()
 {
     if (m_ownRefCount == 0)
         return 0;
+    if (m_owned && m_ownRefCount == 1)
+        return 1;
     const LONG count = --m_ownRefCount;
     if (count == 0) {
         onFinalRelease();
         delete this;
     }
     return static_cast<ULONG>(count);
+}
+
+void CKELCmdTarget::takeOwnerReference()
+{
+    ++m_ownRefCount;
+    m_owned = true;
+}
+
+void CKELCmdTarget::releaseOwner()
+{
+    m_owned = false;
+    ownRelease();
 }
 
 void* CKELCmdTarget::interfaceFor(const IID&) { return nullptr; }

@@ -30,6 +30,14 @@ public:
 
     LONG ownRefCount() const { return m_ownRefCount; }
 
+    // For an object that another object owns and hands out (the renderer's graphics path): the
+    // owner's one reference, taken here, can only be given back by releaseOwner, so that a
+    // holder releasing once too often never frees the object under its owner. After
+    // releaseOwner the object lives on while holders still have references, and goes with the
+    // last one.
+    void takeOwnerReference();
+    void releaseOwner();
+
 protected:
     // The object's own lookup, without the outer unknown.
     HRESULT lookup(REFIID iid, void** out);
@@ -48,6 +56,7 @@ private:
     };
 
     LONG m_ownRefCount = 0;
+    bool m_owned = false;
     IUnknown* m_outer = nullptr;
     CKELInnerUnknown* m_inner = nullptr;
     IUnknown* m_aggregateHeld = nullptr;

@@ -137,16 +137,18 @@ bool clipCopy(int& x, int& y, int& width, int& height, int& sourceX, int& source
 
 void forgetRegionsOf(DeviceContext* dc)
 {
-    for (BufferRegion* region : registry<BufferRegion>())
+    registry<BufferRegion>().forEach([dc](BufferRegion* region) {
         if (region->dc == dc)
             region->dc = nullptr;
+    });
 }
 
 void deleteRegionsOf(Context* context)
 {
-    for (BufferRegion* region : registry<BufferRegion>())
+    registry<BufferRegion>().forEach([context](BufferRegion* region) {
         if (region->context == context)
             deleteObjects(*region);
+    });
 }
 
 } // namespace kelwin

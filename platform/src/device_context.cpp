@@ -6,7 +6,6 @@
 #include "drawable.h"
 #include "live_counts.h"
 #include "pbuffer.h"
-#include "region_internal.h"
 #include "wgl_internal.h"
 
 #include <cmath>
@@ -49,17 +48,16 @@ DeviceContext::DeviceContext(DcKind kind) : kind(kind)
     ++liveCounts().deviceContexts;
 }
 
+// Out of the registry first, as a window is.
 DeviceContext::~DeviceContext()
 {
-    // Every way a DC goes (DeleteDC, its window, its pbuffer) forgets its path state.
-    kelwinForgetDcPathState(reinterpret_cast<HDC>(this));
+    registry<DeviceContext>().erase(this);
     detachDc(this);
     destroyDrawable(bitmapDrawable);
     Bitmap* current = bitmap();
     if (current != nullptr && !current->stock)
         current->selectedInto = nullptr;
     delete page;
-    registry<DeviceContext>().erase(this);
     --liveCounts().deviceContexts;
 }
 

@@ -101,9 +101,10 @@ Font::Font(const LOGFONTA& desc, bool stock) : GdiObject(GdiKind::Font, stock), 
 Font::~Font()
 {
     // A DC never keeps a deleted font: it goes back to the system font.
-    for (DeviceContext* dc : registry<DeviceContext>())
+    registry<DeviceContext>().forEach([this](DeviceContext* dc) {
         if (dc->selected[static_cast<int>(GdiKind::Font)] == this)
             dc->selected[static_cast<int>(GdiKind::Font)] = systemFont();
+    });
 }
 
 SizedFace* Font::face()

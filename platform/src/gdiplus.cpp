@@ -3,7 +3,9 @@
 #include "kelwin/gdiplus.h"
 
 #include "live_counts.h"
+#include "objects.h"
 
+#include <mutex>
 #include <set>
 
 namespace {
@@ -23,6 +25,7 @@ GpStatus GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void
         *token = 0;
         return GenericError;
     }
+    std::lock_guard<std::recursive_mutex> guard(kelwin::layerLock());
     *token = ++s_lastToken;
     liveTokens().insert(*token);
     kelwin::liveCounts().gdiplusStarts = static_cast<int>(liveTokens().size());
@@ -31,6 +34,7 @@ GpStatus GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void
 
 void GdiplusShutdown(ULONG_PTR token)
 {
+    std::lock_guard<std::recursive_mutex> guard(kelwin::layerLock());
     liveTokens().erase(token);
     kelwin::liveCounts().gdiplusStarts = static_cast<int>(liveTokens().size());
 }

@@ -1,14 +1,23 @@
 #include "live_counts.h"
+#include "objects.h"
 
 namespace kelwin {
-KelLiveCounts& liveCounts()
+std::recursive_mutex& layerLock()
 {
-    static KelLiveCounts counts{};
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+LiveTally& liveCounts()
+{
+    static LiveTally counts;
     return counts;
 }
 } // namespace kelwin
 
 KelLiveCounts KelGetLiveCounts()
 {
-    return kelwin::liveCounts();
+    const kelwin::LiveTally& t = kelwin::liveCounts();
+    return KelLiveCounts{t.gdiplusStarts, t.windows, t.deviceContexts, t.gdiObjects,
+                         t.glContexts,    t.drawables, t.gdiplusObjects};
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -21,21 +22,60 @@ struct Drawable;
 struct Context;
 struct Pbuffer;
 
+// The one lock of the layer's registries, tallies and other process-wide state. Several
+// threads may each use their own windows, DCs and contexts at once, as with Win32 and WGL; the
+// lock keeps the shared tables whole. It is recursive, so that code holding it may create and
+// delete objects.
+std::recursive_mutex& layerLock();
+
+// The live objects of one kind. Every call looks its handle up here first, so that a stale or
+// foreign handle is refused instead of followed.
 template <typename T>
-std::unordered_set<T*>& registry()
+class Registry {
+public:
+    void insert(T* object)
+    {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        m_objects.insert(object);
+    }
+    void erase(T* object)
+    {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        m_objects.erase(object);
+    }
+    T* find(const void* handle)
+    {
+        if (handle == nullptr)
+            return nullptr;
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        auto found = m_objects.find(static_cast<T*>(const_cast<void*>(handle)));
+        return found == m_objects.end() ? nullptr : *found;
+    }
+    // Visits every live object with the lock held; visit must not insert or erase objects of
+    // this kind.
+    template <typename Visit>
+    void forEach(Visit visit)
+    {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        for (T* object : m_objects)
+            visit(object);
+    }
+
+private:
+    std::unordered_set<T*> m_objects;
+};
+
+template <typename T>
+Registry<T>& registry()
 {
-    static std::unordered_set<T*> objects;
+    static Registry<T> objects;
     return objects;
 }
 
 template <typename T>
 T* lookup(const void* handle)
 {
-    if (handle == nullptr)
-        return nullptr;
-    auto& objects = registry<T>();
-    auto found = objects.find(static_cast<T*>(const_cast<void*>(handle)));
-    return found == objects.end() ? nullptr : *found;
+    return registry<T>().find(handle);
 }
 
 // 32-bit BGRA pixels addressed top row first, whichever way the rows lie in memory.
@@ -105,6 +145,24 @@ struct Window {
     DeviceContext* dc = nullptr;
 };
 
+// A region: pixman's 32-bit region behind an HRGN.
+struct Region {
+    Region();
+    ~Region();
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
+    pixman_region32_t area;
+};
+
+// A DC's path bracket and the figures recorded in it, in device coordinates.
+struct DcPath {
+    enum class State { none, open, closed };
+    State state = State::none;
+    std::vector<POINT> points;
+    std::vector<int> counts;
+};
+
 enum class DcKind { Window, Memory, Printer, Pbuffer };
 
 struct DeviceContext {
@@ -127,6 +185,8 @@ struct DeviceContext {
     Drawable* bitmapDrawable = nullptr;
     int dotsPerInch = 96;
     Bitmap* page = nullptr; // a printer DC's own page
+    POINT viewportOrigin{0, 0};
+    DcPath path;
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF backColour = RGB(255, 255, 255);
     int backgroundMode = OPAQUE;

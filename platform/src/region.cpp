@@ -3,6 +3,7 @@
 #include "kelwin/region.h"
 
 #include "live_counts.h"
+#include "objects.h"
 #include "region_internal.h"
 
 #include <pixman.h>
@@ -11,32 +12,11 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr int64_t kRegionExtent = KEL_REGION_EXTENT;
-
-struct KelRegion {
-    pixman_region32_t area;
-};
-
-// Handles are checked against the live regions, so that a stale or foreign handle is refused
-// instead of being taken for a region.
-std::unordered_set<KelRegion*>& liveRegions()
-{
-    static std::unordered_set<KelRegion*> regions;
-    return regions;
-}
-
-KelRegion* regionOf(const void* handle)
-{
-    auto* region = static_cast<KelRegion*>(const_cast<void*>(handle));
-    if (handle == nullptr || liveRegions().count(region) == 0)
-        return nullptr;
-    return region;
-}
 
 // An edge of a figure, oriented downward: it covers the rows top <= y < bottom, and its x at
 // row y is x0 + (y - top) * dx / dy.
@@ -189,6 +169,27 @@ int kindOf(const pixman_region32_t* area)
 
 } // namespace
 
+namespace kelwin {
+
+// A fresh region is empty; init_rects may set it again, since an empty region holds nothing.
+Region::Region()
+{
+    pixman_region32_init(&area);
+    registry<Region>().insert(this);
+    ++liveCounts().gdiObjects;
+}
+
+Region::~Region()
+{
+    registry<Region>().erase(this);
+    pixman_region32_fini(&area);
+    --liveCounts().gdiObjects;
+}
+
+} // namespace kelwin
+
+using namespace kelwin;
+
 HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int figures)
 {
     try {
@@ -222,20 +223,11 @@ HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int f
         else
             scanConvert<__int128>(edges, boxes);
 
-        auto* region = new KelRegion;
+        auto* region = new Region;
         if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
-            pixman_region32_fini(&region->area);
             delete region;
             return nullptr;
         }
-        try {
-            liveRegions().insert(region);
-        } catch (...) {
-            pixman_region32_fini(&region->area);
-            delete region;
-            throw;
-        }
-        ++kelwin::liveCounts().gdiObjects;
         return reinterpret_cast<HRGN>(region);
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -244,13 +236,10 @@ HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int f
 
 bool kelwinDeleteRegion(HGDIOBJ object)
 {
-    KelRegion* region = regionOf(object);
+    Region* region = lookup<Region>(object);
     if (region == nullptr)
         return false;
-    liveRegions().erase(region);
-    pixman_region32_fini(&region->area);
     delete region;
-    --kelwin::liveCounts().gdiObjects;
     return true;
 }
 
@@ -258,7 +247,7 @@ bool kelwinDeleteRegion(HGDIOBJ object)
 // the band and the box within it are found by bisection.
 BOOL PtInRegion(HRGN handle, int x, int y)
 {
-    const KelRegion* region = regionOf(handle);
+    const Region* region = lookup<Region>(handle);
     if (region == nullptr)
         return FALSE;
     int count = 0;
@@ -278,7 +267,7 @@ BOOL PtInRegion(HRGN handle, int x, int y)
 
 DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
 {
-    const KelRegion* region = regionOf(handle);
+    const Region* region = lookup<Region>(handle);
     if (region == nullptr)
         return 0;
     int count = 0;
@@ -309,7 +298,7 @@ DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
 
 int OffsetRgn(HRGN handle, int x, int y)
 {
-    KelRegion* region = regionOf(handle);
+    Region* region = lookup<Region>(handle);
     if (region == nullptr)
         return RGN_ERROR;
     // What would leave the 32-bit range goes first, so that no box is cut to nothing on the way.

@@ -7,9 +7,6 @@
 // it is not one.
 bool kelwinDeleteRegion(HGDIOBJ object);
 
-// Forgets the path and viewport origin kept for dc; DeleteDC calls it for every DC it deletes.
-void kelwinForgetDcPathState(HDC dc);
-
 // A region of the even-odd fill of the closed figures: figure i has counts[i] points, taken one
 // after another from points. Null when memory runs out.
 HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int figures);

@@ -26,8 +26,21 @@ namespace {
 thread_local DeviceContext* s_currentDc = nullptr;
 thread_local Context* s_currentContext = nullptr;
 
+// EGL keeps what it knows of a thread until the thread lets it go. A thread that has used EGL
+// here lets it go when it ends, as a Win32 thread's WGL state goes with the thread.
+struct EglThreadRelease {
+    bool used = false;
+    ~EglThreadRelease()
+    {
+        if (used)
+            eglReleaseThread();
+    }
+};
+thread_local EglThreadRelease t_eglThread;
+
 EGLContext createEglContext(EGLContext shareWith)
 {
+    t_eglThread.used = true;
     EGLDisplay display = eglDisplayForProcess();
     // The bound API is per thread in EGL; a WGL context is always desktop OpenGL.
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
@@ -121,6 +134,7 @@ void resizeBackBuffer(Window* window)
 bool bindContext(DeviceContext* dc, Context* context)
 {
     syncCurrentBitmap();
+    t_eglThread.used = true;
     Drawable* drawable = drawableFor(dc);
     if (drawable == nullptr ||
         !eglMakeCurrent(eglDisplayForProcess(), drawable->surface, drawable->surface, context->egl))
@@ -168,9 +182,10 @@ BOOL wglDeleteContext(HGLRC handle)
         if (eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, context->egl))
             deleteRegionsOf(context);
     }
-    for (Window* window : registry<Window>())
+    registry<Window>().forEach([context](Window* window) {
         if (window->lastContext == context)
             window->lastContext = nullptr;
+    });
     eglDestroyContext(eglDisplayForProcess(), context->egl);
     registry<Context>().erase(context);
     delete context;

@@ -12,6 +12,7 @@
 #include "live_counts.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kelwin {
 
@@ -46,14 +47,21 @@ int clampSide(int side)
     return std::clamp(side, 0, kMaxPbufferSide);
 }
 
-POINT screenOrigin(const Window* window)
+// Positions add up in 64 bits, as deep trees of windows far out could pass the 32-bit range;
+// a rectangle's edges are then held at its ends.
+LONG clampToLong(int64_t value)
 {
-    POINT origin{window->x, window->y};
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+void screenOrigin(const Window* window, int64_t& x, int64_t& y)
+{
+    x = window->x;
+    y = window->y;
     for (const Window* parent = window->parent; parent != nullptr; parent = parent->parent) {
-        origin.x += parent->x;
-        origin.y += parent->y;
+        x += parent->x;
+        y += parent->y;
     }
-    return origin;
 }
 
 void invalidateAll(Window* window)
@@ -81,12 +89,14 @@ Window::Window()
     registry<Window>().insert(this);
 }
 
+// Out of the registry first, so that no other thread's walk over the windows meets one half
+// taken apart.
 Window::~Window()
 {
+    registry<Window>().erase(this);
     delete dc;
     destroyDrawable(backBuffer);
     pixman_region32_fini(&update);
-    registry<Window>().erase(this);
     if (!desktop)
         --liveCounts().windows;
 }
@@ -180,8 +190,9 @@ BOOL GetWindowRect(HWND handle, RECT* rect)
     Window* window = findWindow(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
-    const POINT origin = screenOrigin(window);
-    *rect = {origin.x, origin.y, origin.x + window->width, origin.y + window->height};
+    int64_t x = 0, y = 0;
+    screenOrigin(window, x, y);
+    *rect = {clampToLong(x), clampToLong(y), clampToLong(x + window->width), clampToLong(y + window->height)};
     return TRUE;
 }
 

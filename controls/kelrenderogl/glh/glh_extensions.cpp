@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace glh {
@@ -131,6 +132,9 @@ bool isVersionSupported(const char* versionString, int minor)
 
 bool initExtensions(const char* names)
 {
+    // The strings are the process's: renderers made on two threads at once build them once.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     if (s_extensions == nullptr)
         buildExtensionString();
     bool allSupported = true;

@@ -1,0 +1,179 @@
+// `kelhost demo3d`: renders one frame of a lit 3D scene through the module's 3D face, with the
+// camera given on the command line, and writes what the window shows as a PNG file. Then it
+// picks the pixel in the middle of the window and prints the scene point found there.
+#include "command_line.h"
+#include "kelhost.h"
+#include "png_writer.h"
+
+#include "IRenderer3D.h"
+#include "KelRenderWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The renderer's own table entry of drawQuads3D, after the interface's slots.
+constexpr size_t kDrawQuads3D = 115;
+
+constexpr DWORD packed(unsigned r, unsigned g, unsigned b, unsigned a = 255)
+{
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+int drawQuads3D(IRenderer3* renderer, const Point3F* points, const DWORD* fill, const DWORD* edge, int count)
+{
+    using Fn = int (*)(void*, const Point3F*, const DWORD*, const DWORD*, int);
+    auto fn = reinterpret_cast<Fn>((*reinterpret_cast<void***>(renderer))[kDrawQuads3D]);
+    return fn(renderer, points, fill, edge, count);
+}
+
+bool parsePoint(const std::string& text, Point3F* out)
+{
+    char tail = 0;
+    return sscanf(text.c_str(), "%f,%f,%f%c", &out->x, &out->y, &out->z, &tail) == 3 && std::isfinite(out->x) &&
+           std::isfinite(out->y) && std::isfinite(out->z);
+}
+
+// A checkerboard floor of 10 x 10 tiles over [-5, 5] x [-5, 5], outlined.
+void drawFloor(IRenderer3* renderer)
+{
+    std::vector<Point3F> points;
+    std::vector<DWORD> fill, edge;
+    for (int j = -5; j < 5; ++j)
+        for (int i = -5; i < 5; ++i) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            points.insert(points.end(), {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+            const DWORD tile = (i + j) % 2 == 0 ? packed(214, 206, 190) : packed(150, 144, 132);
+            fill.insert(fill.end(), 4, tile);
+            edge.insert(edge.end(), 4, packed(90, 86, 80));
+        }
+    drawQuads3D(renderer, points.data(), fill.data(), edge.data(), static_cast<int>(points.size()));
+}
+
+// One lit unit square, placed by a transform so that its normal (0, 0, -1) points along `normal`.
+void drawPanel(IRenderer3* renderer, IRenderer3D2* d3, Point3F centre, Point3F size, const Rotation3D* rotations,
+               uint32_t rotationCount, DWORD colour)
+{
+    Transform3D t{centre.x, centre.y, centre.z, size.x, size.y, size.z, rotations, rotationCount, {}};
+    d3->computeTransform(&t);
+    d3->pushTransform(&t);
+    const Point3F square[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const DWORD fill[4] = {colour, colour, colour, colour};
+    drawQuads3D(renderer, square, fill, nullptr, 4);
+    d3->popMatrix();
+}
+
+// A box of six lit faces with its centre at `c` and edge `e`.
+void drawBox(IRenderer3* renderer, IRenderer3D2* d3, Point3F c, float e, DWORD colour)
+{
+    const float h = e / 2;
+    const Rotation3D top[] = {{1, 0, 0, 180}}, plusX[] = {{0, 1, 0, -90}}, minusX[] = {{0, 1, 0, 90}},
+                     plusY[] = {{1, 0, 0, 90}}, minusY[] = {{1, 0, 0, -90}};
+    const Point3F size{e, e, 1};
+    drawPanel(renderer, d3, {c.x, c.y, c.z - h}, size, nullptr, 0, colour);
+    drawPanel(renderer, d3, {c.x, c.y, c.z + h}, size, top, 1, colour);
+    drawPanel(renderer, d3, {c.x + h, c.y, c.z}, size, plusX, 1, colour);
+    drawPanel(renderer, d3, {c.x - h, c.y, c.z}, size, minusX, 1, colour);
+    drawPanel(renderer, d3, {c.x, c.y + h, c.z}, size, plusY, 1, colour);
+    drawPanel(renderer, d3, {c.x, c.y - h, c.z}, size, minusY, 1, colour);
+}
+
+void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
+{
+    // Unlit: the floor and the axes.
+    d3->enableLighting(false);
+    drawFloor(renderer);
+    const Point3F axes[6] = {{0, 0, 0.02f}, {5.5f, 0, 0.02f}, {0, 0, 0.02f}, {0, 5.5f, 0.02f}, {0, 0, 0}, {0, 0, 4}};
+    const DWORD axisColours[6] = {packed(220, 40, 40), packed(220, 40, 40), packed(40, 170, 60),
+                                  packed(40, 170, 60), packed(40, 80, 230), packed(40, 80, 230)};
+    d3->setPen(0, 0, 0, 255, 3, 0);
+    d3->drawLines3D(axes, axisColours, 6, 1);
+    d3->setColor(0, 0, 0, 255);
+
+    // Lit: boxes and panels in the default material, by one light above the camera's side.
+    const Point3F light{4, -12, 10}, ambient{0.35f, 0.35f, 0.35f}, diffuse{0.9f, 0.9f, 0.9f}, specular{0, 0, 0};
+    d3->setLight(&light, &ambient, &diffuse, &specular, 0);
+    d3->enableLight(0);
+    d3->enableLighting(true);
+    drawBox(renderer, d3, {1.5f, 1.5f, 0.75f}, 1.5f, packed(230, 160, 60));
+    drawBox(renderer, d3, {-2.0f, 2.5f, 0.5f}, 1.0f, packed(90, 150, 230));
+    drawBox(renderer, d3, {2.5f, -2.0f, 0.4f}, 0.8f, packed(120, 200, 110));
+    // An arc of upright panels behind the boxes, each turned toward the centre, so that each
+    // meets the light at its own angle.
+    for (int k = 0; k < 8; ++k) {
+        const float a = 15.0f + static_cast<float>(k) * 150.0f / 7.0f;
+        const float r = 4.0f, rad = a * static_cast<float>(M_PI) / 180.0f;
+        const Rotation3D turn[] = {{0, 0, 1, a + 180.0f}, {0, 1, 0, -90}};
+        drawPanel(renderer, d3, {r * std::cos(rad), r * std::sin(rad), 1.0f}, {1.6f, 1.1f, 1}, turn, 2,
+                  packed(200, 200, 210));
+    }
+    d3->enableLighting(false);
+}
+
+int runDemo3D(int argc, char** argv)
+{
+    std::string out, module, eyeText = "9,-11,7", targetText = "0,0,0.8";
+    int width = 640, height = 400;
+    CommandLine cli("demo3d", "--out FILE.png [--size WxH] [--eye X,Y,Z] [--target X,Y,Z] [--module PATH]",
+                    "Renders a lit 3D scene through the module's 3D face, seen from the camera given, and writes "
+                    "what the window shows.");
+    cli.text("--out", &out, "the PNG file to write (required)")
+        .size("--size", &width, &height, "the window's client size (default 640x400)")
+        .text("--eye", &eyeText, "where the camera stands (default 9,-11,7); z is up")
+        .text("--target", &targetText, "the point the camera looks at (default 0,0,0.8)")
+        .module(&module);
+    if (const auto status = cli.parse(argc, argv))
+        return *status;
+    if (out.empty())
+        return cli.fail("--out FILE.png is required");
+    Point3F eye{}, target{};
+    if (!parsePoint(eyeText, &eye))
+        return cli.fail("--eye needs three numbers X,Y,Z");
+    if (!parsePoint(targetText, &target))
+        return cli.fail("--target needs three numbers X,Y,Z");
+
+    KelModuleLoader loader(module);
+    if (!loader.loaded()) {
+        fprintf(stderr, "kelhost demo3d: %s\n", loader.error().c_str());
+        return 1;
+    }
+    KelRenderWindow window(loader, width, height);
+    if (!window.error().empty() || window.beginFrame() != 0) {
+        fprintf(stderr, "kelhost demo3d: %s\n", window.error().c_str());
+        return 1;
+    }
+    IRenderer3* renderer = window.renderer();
+    IRenderer3D2* d3 = window.object().renderer3D;
+    renderer->setProperty(0, 1);
+    renderer->setClearColor(BYTE{232}, BYTE{238}, BYTE{246}, BYTE{255});
+    renderer->clear();
+    d3->begin3D();
+    if (d3->lookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 0, 1) != 0) {
+        d3->end3D();
+        window.endFrame();
+        return cli.fail("the camera has no direction: the eye is on the target or straight above it");
+    }
+    drawScene(renderer, d3);
+    Point3F nearPoint{}, hit{};
+    const bool found = d3->pickPoint(static_cast<unsigned>(width / 2), static_cast<unsigned>(height / 2), &nearPoint,
+                                     &hit) == 0;
+    d3->end3D();
+    window.endFrame();
+
+    if (found)
+        printf("window centre shows the scene point (%.2f, %.2f, %.2f)\n", hit.x, hit.y, hit.z);
+    else
+        printf("window centre shows nothing of the scene\n");
+    if (!writePng(out.c_str(), window.presented())) {
+        fprintf(stderr, "kelhost demo3d: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    printf("kelhost demo3d: wrote %s (%dx%d)\n", out.c_str(), width, height);
+    return 0;
+}
+
+} // namespace
+
+KELHOST_COMMAND(demo3d, "render a lit 3D scene into a PNG file", runDemo3D);
