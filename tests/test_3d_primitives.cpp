@@ -369,3 +369,98 @@ TEST(SimpleLines3D, AColourPerPointOrSeparateSegmentsWithGaps)
     static_cast<CUserCtrlObject*>(renderer)->Release();
     DestroyWindow(window);
 }
+
+// drawBox3D, the renderer's table entry 116: six faces around the position less size times the
+// anchor fraction, the low side in the first colour and the high side in the second, and the
+// edges of every face (each edge twice) outside it by the margin.
+TEST_F(Primitives3D, BoxesStandAtTheirAnchorWithTheirColoursAndEdges)
+{
+    struct Case {
+        const char* what;
+        Point3F position, anchor, size, margin;
+        bool edges, faces;
+        Point3F low; // the low corner expected
+    } cases[] = {
+        {"centred on the position", {1, 0, 0}, {0, 0, 0}, {2, 1, 0.5f}, {0, 0, 0}, true, true, {0, -0.5f, -0.25f}},
+        {"the position as low corner", {1, 0, 0}, {-0.5f, -0.5f, -0.5f}, {2, 1, 0.5f}, {0, 0, 0}, true, true, {1, 0, 0}},
+        {"edges only, with a margin", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0.5f, 0.25f, 0}, true, false, {-1, -0.75f, -0.5f}},
+        {"faces only", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, false, true, {-0.5f, -0.5f, -0.5f}},
+    };
+    const DWORD first = packed(128, 128, 128), second = packed(0, 0, 255), edge = packed(255, 0, 0);
+    for (const Case& c : cases) {
+        const auto drawn = s.f.feedback([&] {
+            EXPECT_EQ(0, callSlot<int>(r(), 116, c.position.x, c.position.y, c.position.z, c.anchor.x, c.anchor.y,
+                                       c.anchor.z, c.size.x, c.size.y, c.size.z, first, second, edge, c.edges, c.faces,
+                                       c.margin.x, c.margin.y, c.margin.z));
+        });
+        // The corners of the faces, and of the edges with the margin.
+        auto corners = [&](const Point3F& low, const Point3F& extent) {
+            std::vector<Point3F> out;
+            for (int k = 0; k < 8; ++k)
+                out.push_back({low.x + (k & 1 ? extent.x : 0), low.y + (k & 2 ? extent.y : 0),
+                               low.z + (k & 4 ? extent.z : 0)});
+            return out;
+        };
+        const Point3F faceLow = {c.low.x + c.margin.x, c.low.y + c.margin.y, c.low.z + c.margin.z};
+        const auto faceCorners = corners(faceLow, c.size);
+        const auto edgeCorners =
+            corners(c.low, {c.size.x + 2 * c.margin.x, c.size.y + 2 * c.margin.y, c.size.z + 2 * c.margin.z});
+        auto cornerOf = [&](const FeedbackVertex& v, const std::vector<Point3F>& among) {
+            for (size_t k = 0; k < among.size(); ++k) {
+                const auto [x, y] = hostOf(among[k], 64);
+                if (std::abs(x - v.x) < 1e-3 && std::abs(y - v.y) < 1e-3)
+                    return static_cast<int>(k);
+            }
+            return -1;
+        };
+        const auto polygons = ofKind(drawn, FeedbackPrimitive::Polygon);
+        EXPECT_EQ(c.faces ? 12u : 0u, polygons.size()) << c.what << ": two triangles a face";
+        for (const FeedbackPrimitive& p : polygons)
+            for (const FeedbackVertex& v : p.vertices) {
+                const int k = cornerOf(v, faceCorners);
+                ASSERT_NE(-1, k) << c.what << ": a face vertex off the box's corners";
+                // Lighting is off: the vertex shows its colour.
+                const Colour want = unpack(k & 4 ? second : first);
+                EXPECT_NEAR(want.r, v.r, 1e-6) << c.what;
+                EXPECT_NEAR(want.b, v.b, 1e-6) << c.what;
+            }
+        const auto lines = ofKind(drawn, FeedbackPrimitive::Line);
+        EXPECT_EQ(c.edges ? 24u : 0u, lines.size()) << c.what << ": four edges a face";
+        for (const FeedbackPrimitive& l : lines)
+            for (const FeedbackVertex& v : l.vertices) {
+                EXPECT_NE(-1, cornerOf(v, edgeCorners)) << c.what << ": an edge off the enlarged corners";
+                EXPECT_NEAR(1.0f, v.r, 1e-6) << c.what;
+            }
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL)) << c.what;
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        EXPECT_NEAR(pen().r, current[0], 1e-6) << c.what;
+    }
+}
+
+// Lit, a box face takes its colour as material (the first colour's 128 gives 0.502), and only
+// for the box.
+TEST_F(Primitives3D, BoxFacesAreLitInTheirOwnColour)
+{
+    d3()->end3D();
+    s.f.endFrame();
+    s.frame([&] {
+        d3()->lookAt(0, 0, -6, 0, 0, 0, 0, 1, 0);
+        const Point3F light{0, 0, -1000}, black{0, 0, 0}, white{1, 1, 1};
+        d3()->setLight(&light, &black, &white, &black, 0);
+        d3()->enableLight(0);
+        d3()->enableLighting(true);
+        callSlot<int>(r(), 116, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, packed(128, 128, 128),
+                      packed(0, 0, 255), packed(0, 0, 0), false, true, 0.0f, 0.0f, 0.0f);
+        GLfloat diffuse[4], specular[4];
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        EXPECT_NEAR(0.8, diffuse[0], 1e-6) << "the material before the box is back";
+        EXPECT_NEAR(0.0, specular[0], 1e-6) << "the material before the box is back";
+        d3()->enableLighting(false);
+    });
+    // The face toward the light and the eye is the low-z face: 0.2 x 0.502 of the scene's ambient
+    // light and all of its diffuse colour, within rounding.
+    const int expected = static_cast<int>(255 * (0.2 * 128 / 255.0 + 128 / 255.0));
+    EXPECT_TRUE(showsPixels(s.f.image(), {{32, 32, Rgb{expected, expected, expected}, "the low-z face"}}, 3));
+}

@@ -293,3 +293,52 @@ TEST_F(Retained3D, PrintingDropsRetainedObjectsAndPrintsA3DScene)
     EXPECT_TRUE(showsPixels(pixels, {{100, 50, Rgb{0, 128, 255}, "the quad"}, {5, 5, Rgb{0, 0, 0}, "around it"}}));
     DeleteDC(page);
 }
+
+// A box grid compiles drawBox3D for every enabled cell, row by row, in a pen of no colour and the
+// width and line type given; second colours only when asked for.
+TEST_F(Retained3D, ABoxGridReplaysItsEnabledCells)
+{
+    const Point3F positions[4] = {{-2, -2, 0}, {2, -2, 0}, {-2, 2, 0}, {2, 2, 0}};
+    const Point3F sizes[4] = {{1, 1, 1}, {1.5f, 1, 0.5f}, {1, 2, 1}, {0.5f, 0.5f, 2}};
+    const DWORD first[4] = {packed(255, 0, 0), packed(0, 255, 0), packed(0, 0, 255), packed(255, 255, 0)};
+    const DWORD second[4] = {packed(9, 9, 9), packed(99, 99, 99), packed(199, 199, 199), packed(0, 99, 0)};
+    const DWORD edge[4] = {packed(255, 255, 255), packed(255, 0, 255), packed(0, 255, 255), packed(128, 0, 0)};
+    const bool enabled[4] = {true, false, true, true};
+    const Point3F anchor{-0.5f, 0, 0.25f}, margin{0.1f, 0.1f, 0.1f};
+    d3()->end3D();
+    s.f.endFrame();
+    auto camera = [&] { d3()->lookAt(3, -9, 8, 0, 0, 0, 0, 0, 1); };
+    for (bool useSecond : {true, false}) {
+        int id = -1;
+        s.frame([&] {
+            EXPECT_EQ(0, d3()->createBoxGridObject(&id, positions, anchor, sizes, first, second, edge, enabled, 2, 2,
+                                                   true, true, useSecond, margin, 3, 0));
+        });
+        ASSERT_TRUE(exists(id));
+        s.frame([&] {
+            camera();
+            d3()->drawBoxGridObject(id);
+        });
+        const auto replayed = s.f.pixels();
+        s.frame([&] {
+            camera();
+            r()->setPen(BYTE{0}, BYTE{0}, BYTE{0}, BYTE{0}, BYTE{3}, 0);
+            for (int i = 0; i < 4; ++i)
+                if (enabled[i])
+                    callSlot<int>(r(), 116, positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y,
+                                  anchor.z, sizes[i].x, sizes[i].y, sizes[i].z, first[i],
+                                  useSecond ? second[i] : first[i], edge[i], true, true, margin.x, margin.y,
+                                  margin.z);
+        });
+        EXPECT_EQ(s.f.pixels(), replayed) << (useSecond ? "second colours" : "first colours only");
+        d3()->deleteBoxGridObject(id);
+    }
+    int empty = -1;
+    s.frame([&] {
+        EXPECT_EQ(0, d3()->createBoxGridObject(&empty, nullptr, anchor, sizes, first, second, edge, enabled, 2, 2,
+                                               true, true, true, margin, 1, 0));
+        EXPECT_EQ(1, d3()->createBoxGridObject(nullptr, positions, anchor, sizes, first, second, edge, enabled, 2, 2,
+                                               true, true, true, margin, 1, 0));
+    });
+    EXPECT_TRUE(exists(empty)) << "without positions a grid of no boxes";
+}

@@ -1,5 +1,5 @@
-// The immediate 3D primitives: quads with outlines, line sets and polylines in space. They draw
-// in 3D mode and are compiled into the retained objects' display lists.
+// The immediate 3D primitives: quads with outlines, line sets and polylines in space, and lit
+// boxes. They draw in 3D mode and are compiled into the retained objects' display lists.
 //
 // A point with a coordinate equal to -FLT_MAX is missing: the gap-honouring line modes leave out
 // the segments that touch it. A coordinate that is no number or infinite cannot be drawn
@@ -193,5 +193,77 @@ int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD
         }
     }
     glGetError();
+    return 0;
+}
+
+namespace {
+
+// The material of the lit 3D operations: colour material for ambient and diffuse of both sides,
+// a white-ish specular highlight on the front.
+void setStandardMaterial()
+{
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat specular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 26.0f);
+}
+
+// The six faces of a box: the unit normal and the corners in order, as the low (-1) or high (+1)
+// side of each axis.
+struct BoxFace {
+    float normal[3];
+    signed char corners[4][3];
+};
+const BoxFace kBoxFaces[6] = {
+    {{0, 0, -1}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
+    {{0, 0, 1}, {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}}},
+    {{1, 0, 0}, {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}}},
+    {{-1, 0, 0}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}}},
+    {{0, -1, 0}, {{-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}}},
+    {{0, 1, 0}, {{1, 1, -1}, {1, 1, 1}, {-1, 1, 1}, {-1, 1, -1}}},
+};
+
+} // namespace
+
+int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz,
+                            DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
+                            float mz)
+{
+    // The colour, and the material the colours gave the box, go with it, so that lit drawing
+    // after it keeps its own.
+    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    setStandardMaterial();
+    // The centre is the position less the size times the anchor fraction.
+    const float centre[3] = {x - sx * ax, y - sy * ay, z - sz * az};
+    auto corner = [&](const signed char side[3], const float half[3]) {
+        glVertex3f(centre[0] + side[0] * half[0], centre[1] + side[1] * half[1], centre[2] + side[2] * half[2]);
+    };
+    if (drawFaces) {
+        const float half[3] = {sx * 0.5f, sy * 0.5f, sz * 0.5f};
+        glBegin(GL_QUADS);
+        for (const BoxFace& face : kBoxFaces)
+            for (const auto& side : face.corners) {
+                // The low side in the first colour, the high side in the second: the sides shade
+                // from one to the other along z.
+                packedColor(side[2] < 0 ? first : second);
+                glNormal3fv(face.normal);
+                corner(side, half);
+            }
+        glEnd();
+    }
+    if (drawEdges) {
+        const float half[3] = {sx * 0.5f + mx, sy * 0.5f + my, sz * 0.5f + mz};
+        packedColor(edge);
+        glBegin(GL_LINES);
+        for (const BoxFace& face : kBoxFaces)
+            for (int k = 0; k < 4; ++k) {
+                corner(face.corners[k], half);
+                corner(face.corners[(k + 1) % 4], half);
+            }
+        glEnd();
+    }
+    glDisable(GL_COLOR_MATERIAL);
+    glPopAttrib();
     return 0;
 }

@@ -5,7 +5,7 @@
 // releases nothing (so never a display-list name given to another object since). A replayed
 // object leaves the current colour, line width and stipple as it found them.
 //
-// Text objects, snapshots, surfaces and boxes are not built yet: their slots do nothing and
+// Text objects, snapshots and surfaces are not built yet: their slots do nothing and
 // answer "not implemented" (status 2) or false, and write no record.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
@@ -20,6 +20,28 @@ namespace {
 
 // What a replayed list changes of the current state, given back at its end.
 const GLbitfield kListState = GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
+
+// The renderer's pen as it was: a pen set while an object compiles goes into the list only.
+class PenKeeper {
+public:
+    PenKeeper(float (&color)[4], float& width) : m_color(color), m_width(width), m_savedWidth(width)
+    {
+        std::copy(color, color + 4, m_saved);
+    }
+    ~PenKeeper()
+    {
+        std::copy(m_saved, m_saved + 4, m_color);
+        m_width = m_savedWidth;
+    }
+    PenKeeper(const PenKeeper&) = delete;
+    PenKeeper& operator=(const PenKeeper&) = delete;
+
+private:
+    float (&m_color)[4];
+    float& m_width;
+    float m_saved[4];
+    float m_savedWidth;
+};
 
 } // namespace
 
@@ -66,10 +88,7 @@ int CRenderer3D::createPolylineObject(int* outId, int lineCount, int lineMode, c
         return 1;
     if (_beginObject(CResourceRegistry::kPolyline, outId) == -1)
         return 0;
-    // The pen goes into the list; the renderer's own pen stays what it was.
-    float penColor[4];
-    std::copy(r.m_penColor, r.m_penColor + 4, penColor);
-    const float penWidth = r.m_penWidth;
+    const PenKeeper keep(r.m_penColor, r.m_penWidth);
     r.setPen(static_cast<BYTE>(pen & 0xFF), static_cast<BYTE>((pen >> 8) & 0xFF), static_cast<BYTE>((pen >> 16) & 0xFF),
              static_cast<BYTE>(pen >> 24), static_cast<BYTE>(width), lineType);
     if (pointCounts != nullptr && pointLists != nullptr) {
@@ -81,8 +100,37 @@ int CRenderer3D::createPolylineObject(int* outId, int lineCount, int lineMode, c
         }
     }
     _endObject();
-    std::copy(penColor, penColor + 4, r.m_penColor);
-    r.m_penWidth = penWidth;
+    return 0;
+}
+
+int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point3F anchor, const Point3F* sizes,
+                                     const DWORD* firstColors, const DWORD* secondColors, const DWORD* edgeColors,
+                                     const bool* enabled, int rows, int columns, bool drawEdges, bool drawFaces,
+                                     bool useSecondColors, Point3F edgeMargin, int lineWidth, int lineType)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d x %d\n", rows, columns);
+    if (outId == nullptr)
+        return 1;
+    if (_beginObject(CResourceRegistry::kBoxGrid, outId) == -1)
+        return 0;
+    const PenKeeper keep(r.m_penColor, r.m_penWidth);
+    r.setPen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType);
+    // Without the arrays every cell needs there are no boxes; second colours fall back to the first.
+    const DWORD* seconds = useSecondColors && secondColors != nullptr ? secondColors : firstColors;
+    if (positions != nullptr && sizes != nullptr && firstColors != nullptr && edgeColors != nullptr &&
+        enabled != nullptr) {
+        for (long long row = 0; row < rows; ++row)
+            for (long long column = 0; column < columns; ++column) {
+                const size_t i = static_cast<size_t>(row * columns + column);
+                if (!enabled[i])
+                    continue;
+                r.drawBox3D(positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y, anchor.z, sizes[i].x,
+                            sizes[i].y, sizes[i].z, firstColors[i], seconds[i], edgeColors[i], drawEdges, drawFaces,
+                            edgeMargin.x, edgeMargin.y, edgeMargin.z);
+            }
+    }
+    _endObject();
     return 0;
 }
 
@@ -149,6 +197,4 @@ int CRenderer3D::setSnapshotRect(int, float, float, float, float) { return 2; }
 int CRenderer3D::captureSnapshot(int) { return 2; }
 int CRenderer3D::drawSnapshot(int, int, int, int, int) { return 2; }
 bool CRenderer3D::snapshotExists(int) { return false; }
-int CRenderer3D::createBoxGridObject(int*, const Point3F*, Point3F, const Point3F*, const DWORD*, const DWORD*, const DWORD*, const bool*, int, int, bool, bool, bool, Point3F, int, int) { return 2; }
 
-int CRendererOgl::drawBox3D(float, float, float, float, float, float, float, float, float, DWORD, DWORD, DWORD, bool, bool, float, float, float) { return 2; }

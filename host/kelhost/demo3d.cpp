@@ -1,4 +1,5 @@
-// `kelhost demo3d`: renders one frame of a lit 3D scene through the module's 3D face, with the
+// `kelhost demo3d`: renders one frame of a lit 3D scene through the module's 3D face (immediate
+// primitives and a retained box grid), with the
 // camera given on the command line, and writes what the window shows as a PNG file. Then it
 // picks the pixel in the middle of the window and prints the scene point found there.
 #include "command_line.h"
@@ -92,7 +93,8 @@ void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
     d3->drawLines3D(axes, axisColours, 6, 1);
     d3->setColor(0, 0, 0, 255);
 
-    // Lit: boxes and panels in the default material, by one light above the camera's side.
+    // Lit by one light above the camera's side: boxes of transformed quads and panels in the
+    // default material, bars in their own colours.
     const Point3F light{4, -12, 10}, ambient{0.35f, 0.35f, 0.35f}, diffuse{0.9f, 0.9f, 0.9f}, specular{0, 0, 0};
     d3->setLight(&light, &ambient, &diffuse, &specular, 0);
     d3->enableLight(0);
@@ -100,6 +102,25 @@ void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
     drawBox(renderer, d3, {1.5f, 1.5f, 0.75f}, 1.5f, packed(230, 160, 60));
     drawBox(renderer, d3, {-2.0f, 2.5f, 0.5f}, 1.0f, packed(90, 150, 230));
     drawBox(renderer, d3, {2.5f, -2.0f, 0.4f}, 0.8f, packed(120, 200, 110));
+    // A 4 x 4 grid of bars standing on the floor, compiled once and replayed: a retained box grid.
+    Point3F positions[16], sizes[16];
+    DWORD first[16], second[16], edges[16];
+    bool enabled[16];
+    for (int i = 0; i < 16; ++i) {
+        const int row = i / 4, column = i % 4;
+        const float height = 0.4f + 0.25f * static_cast<float>((row * 3 + column * 5) % 7);
+        positions[i] = {-4.5f + 0.8f * static_cast<float>(column), -4.5f + 0.8f * static_cast<float>(row), 0.0f};
+        sizes[i] = {0.5f, 0.5f, height};
+        first[i] = packed(40, 90, 200);
+        second[i] = packed(120, 210, 255);
+        edges[i] = packed(20, 40, 90);
+        enabled[i] = i != 6;
+    }
+    int bars = -1;
+    d3->createBoxGridObject(&bars, positions, {0.0f, 0.0f, -0.5f}, sizes, first, second, edges, enabled, 4, 4, true,
+                            true, true, {0.002f, 0.002f, 0.002f}, 1, 0);
+    d3->drawBoxGridObject(bars);
+    d3->deleteBoxGridObject(bars);
     // An arc of upright panels behind the boxes, each turned toward the centre, so that each
     // meets the light at its own angle.
     for (int k = 0; k < 8; ++k) {
