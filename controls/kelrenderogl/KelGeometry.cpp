@@ -474,7 +474,8 @@ GradientVertex gradientVertex(int x, int y, int upper, int lowerLimit, const uin
 } // namespace
 
 void gradientStrip(const POINT* points, int count, const int baseLine[4], int upper, int lowerLimit,
-                   const uint8_t upperColor[4], const uint8_t lowerColor[4], std::vector<GradientVertex>& out)
+                   const uint8_t upperColor[4], const uint8_t lowerColor[4], std::vector<GradientVertex>& out,
+                   bool innerColumnPoints)
 {
     out.clear();
     const POINT baseFrom = {baseLine[0], baseLine[1]};
@@ -504,6 +505,11 @@ void gradientStrip(const POINT* points, int count, const int baseLine[4], int up
         }
         if (i == 1 && previous != nullptr)
             emitPair(*previous);
+        // Between two points of its column, a point adds no crossing (the segments on either
+        // side are vertical) and its pair lies between two pairs at the same x.
+        if (!innerColumnPoints && i >= 2 && i + 1 < count && previous != nullptr && previous->x == p.x &&
+            points[i + 1].x == p.x && !isGradientGap(points[i + 1]))
+            continue;
         POINT crossing;
         if (previous != nullptr && p.x != previous->x && intersectLines(p, *previous, baseFrom, baseTo, &crossing)) {
             emit(crossing.x, crossing.y);

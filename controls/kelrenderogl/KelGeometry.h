@@ -100,8 +100,11 @@ bool isGradientGap(const POINT& p);
 // strip changes sides without twisting. Heights are clamped to at least `upper`. Gaps are left
 // out (the fill runs on from the last point with data); the first point only comes in together
 // with the second.
+// With innerColumnPoints false, a point between two points of its own pixel column (neither a
+// gap) is left out: its vertices would only make triangles of no width.
 void gradientStrip(const POINT* points, int count, const int baseLine[4], int upper, int lowerLimit,
-                   const uint8_t upperColor[4], const uint8_t lowerColor[4], std::vector<GradientVertex>& out);
+                   const uint8_t upperColor[4], const uint8_t lowerColor[4], std::vector<GradientVertex>& out,
+                   bool innerColumnPoints = true);
 
 // A band point at y <= -999999 has no data.
 bool isBandGap(const POINT& p);

@@ -86,7 +86,8 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
     }
     auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
 
-    kelgeom::gradientStrip(points, numPoints, baseLine, upper, lowerLimit, upperColor, lowerColor, m_gradientPoints);
+    kelgeom::gradientStrip(points, numPoints, baseLine, upper, lowerLimit, upperColor, lowerColor, m_gradientPoints,
+                           m_lineBegun || !_fastPaths());
     {
         PenColorScope penColor(*this);
         ScissorOverride band(*this, toInt(left), toInt(bottom), toInt(width), toInt(height));
