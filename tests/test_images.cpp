@@ -164,6 +164,8 @@ TEST_F(Images, EveryFormatDrawsItsPixelsWithTheLowerLeftCornerAtThePoint)
          [](auto& p, auto& pic) { return writeBmp(p, pic, BmpKind::Rgb24TopDown); }},
         {"bmp-32bit-fields", [] { return pattern(5, 3); },
          [](auto& p, auto& pic) { return writeBmp(p, pic, BmpKind::Argb32Fields); }},
+        {"bmp-rle8", [] { return pattern(7, 3); }, [](auto& p, auto& pic) { return writeBmp(p, pic, BmpKind::Rle8); }},
+        {"bmp-rle4", [] { return pattern(7, 3); }, [](auto& p, auto& pic) { return writeBmp(p, pic, BmpKind::Rle4); }},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +208,19 @@ TEST_F(Images, JpegFilesKeepTheirColoursInPlace)
         EXPECT_EQ(kBackground, shown(3, 30));
         EXPECT_EQ(kBackground, shown(20, 40));
     }
+}
+
+// Pixels that the runs of a run-length BMP skip (a delta, a line ended early) stay transparent;
+// a run past the right edge is cut there.
+TEST_F(Images, RunLengthBitmapsLeaveSkippedPixelsTransparent)
+{
+    const PicturePixel red{255, 0, 0, 255}, none{0, 0, 0, 0};
+    // Bottom row: two red, then a move one right and one up; there one red, and a run of five
+    // that the edge cuts to one; then the end of the bitmap.
+    const std::vector<uint8_t> runs = {2, 0, 0, 2, 1, 1, 1, 0, 5, 0, 0, 1};
+    ASSERT_TRUE(writeBytes(file("runs.bmp"), bmpRunLength(5, 2, 8, {red}, runs)));
+    drawFrame(file("runs.bmp"), 10, 30);
+    expectPicture(Picture{5, 2, {none, none, none, red, red, red, red, none, none, none}}, 10, 30);
 }
 
 // Straight alpha blends over what is drawn below; GIF has only a transparent index.
@@ -278,6 +293,7 @@ TEST_F(Images, DamagedAndTruncatedFilesDrawNothing)
         {"tif", 4, [&](auto& p) { return writeTiff(p, picture, false); }},
         {"webp", 12, [&](auto& p) { return writeWebp(p, picture); }},
         {"bmp", 2, [&](auto& p) { return writeBmp(p, picture, BmpKind::Rgb24); }},
+        {"rle.bmp", 2, [&](auto& p) { return writeBmp(p, picture, BmpKind::Rle8); }},
     };
     for (const auto& format : formats) {
         const std::string whole = file(std::string("whole.") + format.name);

@@ -3,17 +3,19 @@
 // later versions (V2 to V5); 1, 4 and 8 bits per pixel through the palette, 16 and 32 bits with
 // the default channel layout or with bit fields, and 24 bits. Rows stand bottom-up unless the
 // height is negative. As on Windows, 32-bit pixels carry alpha only where the header gives an
-// alpha mask; without one they are opaque. Run-length compressed and embedded JPEG or PNG
-// bitmaps are not read (a damaged file here).
+// alpha mask; without one they are opaque. Run-length compressed 8- and 4-bit bitmaps are read
+// too; pixels their runs skip stay transparent. Embedded JPEG or PNG bitmaps are not read (a
+// damaged file here).
 #include "image_decode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelwin::image {
 
 namespace {
 
-constexpr uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
 uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -87,6 +89,63 @@ bool readHeader(const uint8_t* data, size_t size, Header& h)
     return true;
 }
 
+// Colour table entries: B, G, R (and a reserved byte after the core header's).
+struct Palette {
+    const uint8_t* entries;
+    uint32_t count;
+    size_t entrySize;
+    void put(uint8_t* pixel, unsigned index) const
+    {
+        if (index < count)
+            std::memcpy(pixel, entries + index * entrySize, 3);
+        // An index past the palette stays black, as GDI draws it.
+        pixel[3] = 255;
+    }
+};
+
+// The runs of an RLE8 or RLE4 bitmap, bottom row first; pixels past the right edge are dropped.
+// The data must reach its end-of-bitmap mark (or fill the last row), as a cut file does not.
+Result decodeRuns(const uint8_t* in, size_t size, unsigned bits, const Palette& palette, Image& out)
+{
+    const int64_t width = out.width, height = out.height;
+    int64_t x = 0, y = 0;
+    size_t at = 0;
+    auto nibble = [bits](const uint8_t* bytes, unsigned i) -> unsigned {
+        return bits == 8 ? bytes[i] : i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 15;
+    };
+    while (at + 2 <= size && y < height) {
+        const unsigned count = in[at], value = in[at + 1];
+        at += 2;
+        if (count > 0) {
+            // RLE4 runs alternate the two nibbles of their byte.
+            for (unsigned i = 0; i < count && x < width; ++i, ++x)
+                palette.put(out.row(static_cast<uint32_t>(height - 1 - y)) + 4 * x,
+                            bits == 8 ? value : i % 2 == 0 ? value >> 4 : value & 15);
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return Result::Decoded;
+        } else if (value == 2) {
+            if (at + 2 > size)
+                return Result::Damaged;
+            x += in[at];
+            y += in[at + 1];
+            at += 2;
+        } else {
+            const size_t bytes = bits == 8 ? value : (value + 1) / 2;
+            if (at + bytes > size)
+                return Result::Damaged;
+            for (unsigned i = 0; i < value && x < width; ++i, ++x)
+                palette.put(out.row(static_cast<uint32_t>(height - 1 - y)) + 4 * x, nibble(in + at, i));
+            at += std::min((bytes + 1) & ~static_cast<size_t>(1), size - at);
+        }
+    }
+    return y >= height ? Result::Decoded : Result::Damaged;
+}
+
 } // namespace
 
 Result decodeBmp(const uint8_t* data, size_t size, const Limits& limits, Image& out)
@@ -98,7 +157,10 @@ Result decodeBmp(const uint8_t* data, size_t size, const Limits& limits, Image& 
     const int64_t height = topDown ? -h.height : h.height;
     const uint32_t bits = h.bitCount;
     const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
-    if (bits <= 8 ? (bits != 1 && bits != 4 && bits != 8) || h.compression != kRgb
+    const bool runs = (bits == 8 && h.compression == kRle8) || (bits == 4 && h.compression == kRle4);
+    if (runs && topDown)
+        return Result::Damaged; // run-length bitmaps are bottom-up only
+    if (bits <= 8 ? (bits != 1 && bits != 4 && bits != 8) || (h.compression != kRgb && !runs)
                   : bits == 24 ? h.compression != kRgb
                                : (bits != 16 && bits != 32) || (h.compression != kRgb && !fields))
         return Result::Damaged;
@@ -119,11 +181,14 @@ Result decodeBmp(const uint8_t* data, size_t size, const Limits& limits, Image& 
     const uint32_t offBits = le32(data + 10);
     if (static_cast<uint64_t>(h.width) > limits.maxSide || static_cast<uint64_t>(height) > limits.maxSide)
         return Result::TooLarge;
-    if (offBits > size || stride * height > size - offBits)
+    if (offBits > size || (!runs && stride * height > size - offBits))
         return Result::Damaged;
     const Result sized = allocate(h.width, height, limits, out);
     if (sized != Result::Decoded)
         return sized;
+    const Palette colours{palette, colors, h.paletteEntry};
+    if (runs)
+        return decodeRuns(data + offBits, size - offBits, bits, colours, out);
 
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
     for (int64_t r = 0; r < height; ++r) {
@@ -132,13 +197,7 @@ Result decodeBmp(const uint8_t* data, size_t size, const Limits& limits, Image& 
         for (int64_t x = 0; x < h.width; ++x, pixel += 4) {
             if (bits <= 8) {
                 const unsigned bit = static_cast<unsigned>(x * bits);
-                const unsigned index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index < colors) {
-                    std::memcpy(pixel, palette + index * h.paletteEntry, 3);
-                    pixel[3] = 255;
-                } else {
-                    pixel[3] = 255; // an index past the palette is black, as GDI draws it
-                }
+                colours.put(pixel, (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
             } else if (bits == 24) {
                 std::memcpy(pixel, in + 3 * x, 3);
                 pixel[3] = 255;

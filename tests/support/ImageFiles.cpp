@@ -265,8 +265,73 @@ bool writeWebp(const std::string& path, const Picture& picture, const Picture& s
     return ok;
 }
 
+std::vector<uint8_t> bmpRunLength(int width, int height, int bits, const std::vector<PicturePixel>& palette,
+                                  const std::vector<uint8_t>& runs)
+{
+    const uint32_t offBits = 14 + 40 + static_cast<uint32_t>(palette.size()) * 4;
+    std::vector<uint8_t> out{'B', 'M'};
+    put32(out, offBits + static_cast<uint32_t>(runs.size()));
+    put32(out, 0);
+    put32(out, offBits);
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(width));
+    put32(out, static_cast<uint32_t>(height));
+    put16(out, 1);
+    put16(out, static_cast<uint32_t>(bits));
+    put32(out, bits == 8 ? 1 : 2); // BI_RLE8 or BI_RLE4
+    put32(out, static_cast<uint32_t>(runs.size()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, static_cast<uint32_t>(palette.size()));
+    put32(out, 0);
+    for (const PicturePixel& p : palette)
+        out.insert(out.end(), {p.b, p.g, p.r, 0});
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+namespace {
+
+// Each row: its first three pixels as an absolute run, the rest as runs of equal pixels, then
+// the end of the line; the end of the bitmap after the top row.
+std::vector<uint8_t> encodeRuns(const Picture& picture, const std::vector<PicturePixel>& palette, int bits)
+{
+    std::vector<uint8_t> runs;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        int x = 0;
+        if (picture.width >= 3) {
+            const uint8_t a = indexOf(palette, picture.at(0, y)), b = indexOf(palette, picture.at(1, y)),
+                          c = indexOf(palette, picture.at(2, y));
+            if (bits == 8)
+                runs.insert(runs.end(), {0, 3, a, b, c, 0});
+            else
+                runs.insert(runs.end(), {0, 3, uint8_t(a << 4 | b), uint8_t(c << 4)});
+            x = 3;
+        }
+        while (x < picture.width) {
+            const uint8_t index = indexOf(palette, picture.at(x, y));
+            int n = 1;
+            while (x + n < picture.width && n < 255 && indexOf(palette, picture.at(x + n, y)) == index)
+                ++n;
+            runs.insert(runs.end(), {uint8_t(n), bits == 8 ? index : uint8_t(index << 4 | index)});
+            x += n;
+        }
+        runs.insert(runs.end(), {0, 0});
+    }
+    runs.insert(runs.end(), {0, 1});
+    return runs;
+}
+
+} // namespace
+
 bool writeBmp(const std::string& path, const Picture& picture, BmpKind kind)
 {
+    if (kind == BmpKind::Rle8 || kind == BmpKind::Rle4) {
+        const int bits = kind == BmpKind::Rle8 ? 8 : 4;
+        const std::vector<PicturePixel> palette = paletteOf(picture);
+        return writeBytes(path, bmpRunLength(picture.width, picture.height, bits, palette,
+                                             encodeRuns(picture, palette, bits)));
+    }
     const int bits = kind == BmpKind::Palette1   ? 1
                      : kind == BmpKind::Palette8 ? 8
                      : kind == BmpKind::Rgb16    ? 16

@@ -22,7 +22,7 @@ struct Picture {
 
 enum class PngKind { Rgba8, Rgba16, Palette, Grey };
 enum class JpegKind { Rgb, Grey, Cmyk };
-enum class BmpKind { Palette1, Palette8, Rgb16, Rgb24, Rgb24TopDown, Argb32Fields };
+enum class BmpKind { Palette1, Palette8, Rgb16, Rgb24, Rgb24TopDown, Argb32Fields, Rle8, Rle4 };
 
 bool writePng(const std::string& path, const Picture& picture, PngKind kind = PngKind::Rgba8);
 bool writeJpeg(const std::string& path, const Picture& picture, JpegKind kind = JpegKind::Rgb, int quality = 95);
@@ -31,6 +31,10 @@ bool writeGif(const std::string& path, const Picture& picture, bool interlaced =
 bool writeTiff(const std::string& path, const Picture& picture, bool alpha);
 bool writeWebp(const std::string& path, const Picture& picture, const Picture& second = {});
 bool writeBmp(const std::string& path, const Picture& picture, BmpKind kind);
+// A run-length BMP file (`bits` 8 or 4) of the given palette and run data, as it stands after
+// the colour table.
+std::vector<uint8_t> bmpRunLength(int width, int height, int bits, const std::vector<PicturePixel>& palette,
+                                  const std::vector<uint8_t>& runs);
 // The bytes of a BMP file that claims `width` x `height` 24-bit pixels and holds none.
 std::vector<uint8_t> bmpHeaderOnly(int32_t width, int32_t height);
 
