@@ -155,14 +155,14 @@ bool isMemoryText(const std::string& text)
 // A child process running a program without version information, alive until destroyed.
 class SleepingChild {
 public:
-    SleepingChild()
+    explicit SleepingChild(const std::string& program = "/bin/sleep")
     {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0)
             return;
         m_pid = fork();
         if (m_pid == 0) {
-            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            execl(program.c_str(), "sleep", "60", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -359,13 +359,22 @@ TEST(SysInfo, ListerWatchesBySubstringAndListsNewestFirst)
     EXPECT_EQ(names._findWatchedName("/opt/app/other"), -1);
     EXPECT_EQ(names._findWatchedName("/opt/app/Kelrenderogl2"), 2);
 
-    const std::string own = ownExecutable();
-    ListerProbe lister({fs::path(own).filename().string()});
+    // The listing watches a program that only this test runs, by the name of its folder: other
+    // processes of this test program, and of programs whose names contain its name, may start
+    // and end beside it at any time.
+    TempFolder temp;
+    const fs::path program = temp.path() / "sleep";
+    fs::copy_file("/bin/sleep", program);
+    SleepingChild child(program.string());
+    ASSERT_GT(child.pid(), 0);
+    ListerProbe lister({temp.path().filename().string()});
     ASSERT_TRUE(lister.run());
     const std::list<ProcessInfo> processes = lister.getProcesses();
     ASSERT_FALSE(processes.empty());
     unsigned long previous = 0;
     bool first = true;
+    bool ownListed = false;
+    bool childListed = false;
     for (const ProcessInfo& process : processes) {
         const unsigned long pid = std::stoul(process.pid);
         if (!first) {
@@ -373,11 +382,22 @@ TEST(SysInfo, ListerWatchesBySubstringAndListsNewestFirst)
         }
         previous = pid;
         first = false;
+        ownListed = ownListed || pid == static_cast<unsigned long>(getpid());
+        childListed = childListed || pid == static_cast<unsigned long>(child.pid());
     }
-    // The first module discovered, the executable of a watched process, is the last one listed.
+    EXPECT_TRUE(ownListed);
+    EXPECT_TRUE(childListed);
+    // The first module discovered, the executable of the watched process, is the last one
+    // listed, and once; nothing of unwatched processes is listed.
     const std::list<ModuleInfo> modules = lister.getModules();
     ASSERT_FALSE(modules.empty());
-    EXPECT_EQ(fs::path(modules.back().path).filename(), fs::path(own).filename());
+    EXPECT_EQ(modules.back().path, program.string());
+    size_t programEntries = 0;
+    for (const ModuleInfo& module : modules) {
+        programEntries += module.path == program.string() ? 1 : 0;
+        EXPECT_NE(module.path, ownExecutable());
+    }
+    EXPECT_EQ(programEntries, 1u);
 }
 
 } // namespace
