@@ -9,6 +9,7 @@
 // never lit).
 #pragma once
 
+#include "CResourceRegistry.h"
 #include "IRenderer3D.h"
 
 class CRendererOgl;
@@ -95,6 +96,14 @@ protected:
     bool _pushModelView();
     // Pops what _pushModelView pushed and the host has not popped yet.
     void _unwindModelView();
+    // A new retained object of `kind` with its ID stored through outId and its display list open
+    // for compiling; -1 (nothing open) when no list could be made.
+    int _beginObject(int kind, int* outId);
+    void _endObject();
+    int _drawObject(int id);
+    int _deleteObject(int id);
+    // Releases every retained object, with the context they belong to current.
+    void _releaseRetained();
 
     double m_textScale3D = 0.055;
     float m_eyePosition[3] = {1.0f, 0.0f, 0.0f};
@@ -103,6 +112,7 @@ protected:
     int m_pushedMatrices = 0;
     int m_refusedPushes = 0;
     bool m_lightingSuspended = false;
+    CResourceRegistry m_resources;
 
 private:
     CRendererOgl& owner();

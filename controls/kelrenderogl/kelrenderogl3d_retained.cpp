@@ -1,22 +1,147 @@
-// Retained 3D objects, 3D text, snapshots, surfaces and boxes are not built yet: each of their
-// slots does nothing and answers "not implemented" (status 2) or false, and writes no record.
+// Retained 3D objects: display lists compiled from the 3D primitives once and replayed by ID.
+//
+// Every draw slot replays any kind of object, and every delete slot deletes any kind. A deleted
+// object is gone: its ID is no longer registered, drawing it draws nothing, and deleting it again
+// releases nothing (so never a display-list name given to another object since). A replayed
+// object leaves the current colour, line width and stipple as it found them.
+//
+// Text objects, snapshots, surfaces and boxes are not built yet: their slots do nothing and
+// answer "not implemented" (status 2) or false, and write no record.
+#define KEL_LOG_SOURCE "kelrenderogl3d"
+
 #include "CRendererOgl.h"
+#include "KelLog.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+
+// What a replayed list changes of the current state, given back at its end.
+const GLbitfield kListState = GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
+
+} // namespace
+
+int CRenderer3D::_beginObject(int kind, int* outId)
+{
+    owner()._enter();
+    const int id = m_resources.create(kind);
+    *outId = id;
+    const CGenericResource* object = m_resources.find(id);
+    if (object == nullptr || object->m_displayList == -1)
+        return -1;
+    glNewList(static_cast<GLuint>(object->m_displayList), GL_COMPILE);
+    glPushAttrib(kListState);
+    return id;
+}
+
+void CRenderer3D::_endObject()
+{
+    glPopAttrib();
+    glEndList();
+}
+
+int CRenderer3D::createQuadObject(int* outId, const Point3F* points, const DWORD* fillColors,
+                                  const DWORD* edgeColors, int count, bool filled)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
+    if (outId == nullptr)
+        return 1;
+    if (_beginObject(CResourceRegistry::kQuad, outId) == -1)
+        return 0;
+    r.drawQuads3D(points, filled ? fillColors : nullptr, edgeColors, count);
+    _endObject();
+    return 0;
+}
+
+int CRenderer3D::createPolylineObject(int* outId, int lineCount, int lineMode, const int* pointCounts,
+                                      const Point3F* const* pointLists, const DWORD* const* colorLists, DWORD pen,
+                                      int width, int lineType)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d lines\n", lineCount);
+    if (outId == nullptr)
+        return 1;
+    if (_beginObject(CResourceRegistry::kPolyline, outId) == -1)
+        return 0;
+    // The pen goes into the list; the renderer's own pen stays what it was.
+    float penColor[4];
+    std::copy(r.m_penColor, r.m_penColor + 4, penColor);
+    const float penWidth = r.m_penWidth;
+    r.setPen(static_cast<BYTE>(pen & 0xFF), static_cast<BYTE>((pen >> 8) & 0xFF), static_cast<BYTE>((pen >> 16) & 0xFF),
+             static_cast<BYTE>(pen >> 24), static_cast<BYTE>(width), lineType);
+    if (pointCounts != nullptr && pointLists != nullptr) {
+        for (int i = 0; i < lineCount; ++i) {
+            if (colorLists == nullptr)
+                drawLines3D(pointLists[i], pointCounts[i], lineMode);
+            else
+                drawSimpleLines3D(pointCounts[i], pointLists[i], colorLists[i], lineMode);
+        }
+    }
+    _endObject();
+    std::copy(penColor, penColor + 4, r.m_penColor);
+    r.m_penWidth = penWidth;
+    return 0;
+}
+
+int CRenderer3D::_drawObject(int id)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
+    const CGenericResource* object = m_resources.find(id);
+    if (object != nullptr && object->m_displayList != -1) {
+        r._enter();
+        glCallList(static_cast<GLuint>(object->m_displayList));
+    }
+    return 0;
+}
+
+int CRenderer3D::_deleteObject(int id)
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
+    r._enter();
+    m_resources.remove(id);
+    return 0;
+}
+
+int CRenderer3D::drawSurfaceObject(int id) { return _drawObject(id); }
+int CRenderer3D::drawPolylineObject(int id) { return _drawObject(id); }
+int CRenderer3D::drawQuadObject(int id) { return _drawObject(id); }
+int CRenderer3D::drawBoxGridObject(int id) { return _drawObject(id); }
+
+int CRenderer3D::deleteSurfaceObject(int id) { return _deleteObject(id); }
+int CRenderer3D::deletePolylineObject(int id) { return _deleteObject(id); }
+int CRenderer3D::deleteQuadObject(int id) { return _deleteObject(id); }
+int CRenderer3D::deleteTextObject(int id) { return _deleteObject(id); }
+int CRenderer3D::deleteBoxGridObject(int id) { return _deleteObject(id); }
+
+int CRenderer3D::objectExists(int id, bool* out)
+{
+    if (out == nullptr)
+        return 1;
+    *out = m_resources.find(id) != nullptr;
+    return 0;
+}
+
+int CRenderer3D::deleteAllObjects()
+{
+    CRendererOgl& r = owner();
+    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    r._enter();
+    m_resources.removeAll();
+    return 0;
+}
+
+void CRenderer3D::_releaseRetained() { m_resources.removeAll(); }
 
 int CRenderer3D::createColoredSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, const DWORD*, int, bool) { return 2; }
 int CRenderer3D::createSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, ISurfaceColorMap*, int, bool) { return 2; }
-int CRenderer3D::drawSurfaceObject(int) { return 2; }
-int CRenderer3D::deleteSurfaceObject(int) { return 2; }
-int CRenderer3D::createPolylineObject(int*, int, int, const int*, const Point3F* const*, const DWORD* const*, DWORD, int, int) { return 2; }
-int CRenderer3D::drawPolylineObject(int) { return 2; }
-int CRenderer3D::deletePolylineObject(int) { return 2; }
-int CRenderer3D::createQuadObject(int*, const Point3F*, const DWORD*, const DWORD*, int, bool) { return 2; }
-int CRenderer3D::drawQuadObject(int) { return 2; }
-int CRenderer3D::deleteQuadObject(int) { return 2; }
 int CRenderer3D::createTextObject(int*, int, const Point3F*, const DWORD*, const WCHAR* const*, const Point3F*, const Rotation3D* const*, const int*, int, int) { return 2; }
 int CRenderer3D::drawTextObject(int) { return 2; }
-int CRenderer3D::deleteTextObject(int) { return 2; }
 int CRenderer3D::drawText3D(Point3F, Point3F, const Rotation3D*, int, DWORD, const WCHAR*, int, int) { return 2; }
-int CRenderer3D::objectExists(int, bool*) { return 2; }
 int CRenderer3D::measureText3D(const WCHAR*, int, int*, int*, int*) { return 2; }
 int CRenderer3D::createSnapshot(int*) { return 2; }
 int CRenderer3D::deleteSnapshot(int) { return 2; }
@@ -24,9 +149,6 @@ int CRenderer3D::setSnapshotRect(int, float, float, float, float) { return 2; }
 int CRenderer3D::captureSnapshot(int) { return 2; }
 int CRenderer3D::drawSnapshot(int, int, int, int, int) { return 2; }
 bool CRenderer3D::snapshotExists(int) { return false; }
-int CRenderer3D::deleteAllObjects() { return 2; }
 int CRenderer3D::createBoxGridObject(int*, const Point3F*, Point3F, const Point3F*, const DWORD*, const DWORD*, const DWORD*, const bool*, int, int, bool, bool, bool, Point3F, int, int) { return 2; }
-int CRenderer3D::drawBoxGridObject(int) { return 2; }
-int CRenderer3D::deleteBoxGridObject(int) { return 2; }
 
 int CRendererOgl::drawBox3D(float, float, float, float, float, float, float, float, float, DWORD, DWORD, DWORD, bool, bool, float, float, float) { return 2; }

@@ -317,6 +317,7 @@ void CRendererOgl::_cleanup()
 
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
     ClearFonts();
+    _releaseRetained();
     m_imageCache.clear();
 
     if (m_bufferRegion != nullptr && glh::wglDeleteBufferRegionARB != nullptr)

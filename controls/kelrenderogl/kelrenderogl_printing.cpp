@@ -15,6 +15,7 @@ int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
     // Fonts built as display lists or textures belong to the context that goes now.
     _enter();
     ClearFonts();
+    _releaseRetained();
     _releaseContext();
 
     // The target printed from is kept whole, also without a window or device context, so that

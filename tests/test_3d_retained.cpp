@@ -1,0 +1,295 @@
+// Retained 3D objects: the ID sequence with its wrap, objects replayed by ID drawing what their
+// primitives drew, deletion (once, for good), deleting everything, and the state a replayed
+// object leaves.
+#include "CResourceRegistry.h"
+#include "PixelProbes.h"
+#include "Scene3D.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kDrawQuads3D = 115;
+
+const Point3F kQuad[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0.5f}, {-1, 1, 0}};
+const DWORD kFill[4] = {packed(255, 0, 0), packed(0, 255, 0), packed(0, 0, 255), packed(255, 255, 255)};
+const Point3F kFlat[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+const DWORD kFlatFill[4] = {packed(0, 128, 255), packed(0, 128, 255), packed(0, 128, 255), packed(0, 128, 255)};
+const DWORD kEdge[4] = {packed(10, 20, 30), packed(1, 1, 1), packed(1, 1, 1), packed(1, 1, 1)};
+
+class Retained3D : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.f.beginFrame());
+        d3()->begin3D();
+        d3()->lookAt(1, -2, 10, 0, 0, 0, 0, 1, 0);
+        r()->setColor(BYTE{200}, BYTE{100}, BYTE{50}, BYTE{255});
+    }
+    void TearDown() override
+    {
+        if (r()->isRendering()) {
+            d3()->end3D();
+            s.f.endFrame();
+        }
+    }
+    IRenderer3* r() { return s.f.renderer(); }
+    IRenderer3D2* d3() { return s.d3; }
+    bool exists(int id)
+    {
+        bool out = false;
+        EXPECT_EQ(0, d3()->objectExists(id, &out));
+        return out;
+    }
+    // What a drawing puts out, as the vertices of its primitives in order.
+    std::vector<FeedbackVertex> drawn(const std::function<void()>& draw)
+    {
+        std::vector<FeedbackVertex> vertices;
+        for (const FeedbackPrimitive& p : s.f.feedback(draw))
+            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
+        return vertices;
+    }
+    Scene3D s{64, 64};
+};
+
+} // namespace
+
+TEST_F(Retained3D, ObjectsTakeIdsInOrderAndExistUntilDeleted)
+{
+    int ids[3] = {-5, -5, -5};
+    EXPECT_EQ(0, d3()->createQuadObject(&ids[0], kQuad, kFill, kEdge, 4, true));
+    const Point3F* lists[1] = {kQuad};
+    const int counts[1] = {4};
+    EXPECT_EQ(0, d3()->createPolylineObject(&ids[1], 1, 2, counts, lists, nullptr, packed(1, 2, 3), 1, 0));
+    EXPECT_EQ(0, d3()->createQuadObject(&ids[2], kQuad, nullptr, kEdge, 4, false));
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(1, ids[1]);
+    EXPECT_EQ(2, ids[2]);
+    for (int id : ids)
+        EXPECT_TRUE(exists(id)) << id;
+    EXPECT_FALSE(exists(3));
+    EXPECT_FALSE(exists(-1));
+    EXPECT_EQ(1, d3()->objectExists(0, nullptr));
+    EXPECT_EQ(1, d3()->createQuadObject(nullptr, kQuad, kFill, kEdge, 4, true)) << "no place for the ID";
+
+    // Any delete slot deletes any kind; a second delete, or one of an unknown ID, does nothing.
+    EXPECT_EQ(0, d3()->deleteTextObject(ids[1]));
+    EXPECT_FALSE(exists(ids[1]));
+    EXPECT_EQ(0, d3()->deleteBoxGridObject(ids[1]));
+    EXPECT_EQ(0, d3()->deleteSurfaceObject(12345));
+    EXPECT_TRUE(exists(ids[0]));
+    EXPECT_TRUE(exists(ids[2]));
+
+    // Deleting everything leaves no ID, and the sequence goes on.
+    EXPECT_EQ(0, d3()->deleteAllObjects());
+    for (int id : ids)
+        EXPECT_FALSE(exists(id)) << id;
+    int next = -5;
+    d3()->createQuadObject(&next, kQuad, kFill, kEdge, 4, true);
+    EXPECT_EQ(3, next);
+}
+
+TEST_F(Retained3D, AReplayedObjectDrawsWhatItsPrimitivesDrew)
+{
+    const Point3F line[5] = {{-3, 0, 0}, {-1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {3, -1, 1}};
+    const Point3F* lists[2] = {line, kQuad};
+    const int counts[2] = {5, 4};
+    const DWORD lineColours[5] = {packed(255, 0, 0), packed(0, 255, 0), packed(0, 0, 255), packed(9, 9, 9),
+                                  packed(200, 200, 0)};
+    const DWORD* colourLists[2] = {lineColours, kFill};
+    struct Case {
+        const char* what;
+        std::function<void(int*)> create;
+        std::function<void()> direct;
+    } cases[] = {
+        // A flat quad of one colour: how the driver splits a quad into triangles does not show.
+        {"filled and outlined quads", [&](int* id) { d3()->createQuadObject(id, kFlat, kFlatFill, kEdge, 4, true); },
+         [&] { callSlot<int>(r(), kDrawQuads3D, kFlat, kFlatFill, kEdge, 4); }},
+        {"quads not filled: outlines only",
+         [&](int* id) { d3()->createQuadObject(id, kQuad, kFill, kEdge, 4, false); },
+         [&] { callSlot<int>(r(), kDrawQuads3D, kQuad, static_cast<const DWORD*>(nullptr), kEdge, 4); }},
+        {"polylines in the object's pen",
+         [&](int* id) { d3()->createPolylineObject(id, 2, 2, counts, lists, nullptr, packed(0, 255, 0), 2, 0); },
+         [&] {
+             d3()->setPen(0, 255, 0, 255, 2, 0);
+             d3()->drawLines3D(line, 5, 2);
+             d3()->drawLines3D(kQuad, 4, 2);
+         }},
+        // One line through every point, a segment at a time, each end in its point's colour.
+        {"polylines with a colour per point",
+         [&](int* id) { d3()->createPolylineObject(id, 2, 1, counts, lists, colourLists, packed(9, 9, 9), 1, 0); },
+         [&] {
+             d3()->setPen(9, 9, 9, 255, 1, 0);
+             glBegin(GL_LINES);
+             for (int k = 0; k < 2; ++k)
+                 for (int i = 0; i + 1 < counts[k]; ++i)
+                     for (int j = i; j <= i + 1; ++j) {
+                         const DWORD c = colourLists[k][j];
+                         glColor4ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+                         glVertex3f(lists[k][j].x, lists[k][j].y, lists[k][j].z);
+                     }
+             glEnd();
+         }},
+    };
+    // Compared in pixels: feedback mode of this driver reports only the first kind of primitive
+    // of a list that holds quads and lines.
+    d3()->end3D();
+    s.f.endFrame();
+    auto camera = [&] { d3()->lookAt(1, -2, 10, 0, 0, 0, 0, 1, 0); };
+    s.frame([] {});
+    const auto empty = s.f.pixels();
+    for (const Case& c : cases) {
+        int id = -1;
+        s.frame([&] { c.create(&id); });
+        ASSERT_TRUE(exists(id)) << c.what;
+        s.frame([&] { camera(), c.direct(); });
+        const auto direct = s.f.pixels();
+        EXPECT_NE(empty, direct) << c.what;
+        // Every draw slot replays any kind.
+        for (const auto draw : {&IRenderer3D2::drawQuadObject, &IRenderer3D2::drawPolylineObject,
+                                &IRenderer3D2::drawSurfaceObject, &IRenderer3D2::drawBoxGridObject}) {
+            s.frame([&] {
+                camera();
+                EXPECT_EQ(0, (d3()->*draw)(id));
+            });
+            EXPECT_EQ(direct, s.f.pixels()) << c.what;
+        }
+        s.frame([&] { camera(), d3()->deleteQuadObject(id), d3()->drawQuadObject(id); });
+        EXPECT_EQ(empty, s.f.pixels()) << c.what << ", deleted";
+    }
+    s.frame([&] {
+        camera();
+        EXPECT_EQ(0, d3()->drawQuadObject(777));
+    });
+    EXPECT_EQ(empty, s.f.pixels()) << "an ID never given out";
+}
+
+// Creating an object changes nothing of the renderer's state, and replaying one gives back the
+// colour, width and stipple it found.
+TEST_F(Retained3D, ObjectsLeaveThePenAsTheyFoundIt)
+{
+    const Point3F* lists[1] = {kQuad};
+    const int counts[1] = {4};
+    int id = -1;
+    d3()->createPolylineObject(&id, 1, 2, counts, lists, nullptr, packed(0, 255, 0, 128), 4, 3);
+    BYTE c[4];
+    r()->getColor(&c[0], &c[1], &c[2], &c[3], 0);
+    EXPECT_EQ((std::array<BYTE, 4>{200, 100, 50, 255}), (std::array<BYTE, 4>{c[0], c[1], c[2], c[3]}));
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(1.0f, width);
+
+    const auto lines = s.f.feedback([&] { d3()->drawPolylineObject(id); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_FLOAT_EQ(1.0f, lines[0].vertices[0].g) << "drawn in the object's pen";
+    EXPECT_FLOAT_EQ(128 / 255.0f, lines[0].vertices[0].a);
+    d3()->drawPolylineObject(id);
+    GLfloat current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(200 / 255.0f, current[0]);
+    EXPECT_EQ(1.0f, width);
+    EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+}
+
+// The counter itself, on the context of a frame: it runs through the largest int into the
+// negative numbers, steps over -1, and an ID that comes round again releases its old object.
+TEST_F(Retained3D, TheIdCounterWrapsPastMinusOneAndReleasesAReusedId)
+{
+    struct Case {
+        int start;
+        std::vector<int> ids;
+    } cases[] = {
+        {INT_MAX - 1, {INT_MAX - 1, INT_MAX, INT_MIN, INT_MIN + 1}},
+        {-3, {-3, -2, 0, 1}},
+        {-1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        CResourceRegistry registry;
+        registry.setNextId(c.start);
+        for (int want : c.ids)
+            EXPECT_EQ(want, registry.create(CResourceRegistry::kQuad)) << c.start;
+        registry.removeAll();
+    }
+
+    CResourceRegistry registry;
+    const int first = registry.create(CResourceRegistry::kQuad);
+    const int oldList = registry.find(first)->m_displayList;
+    ASSERT_NE(-1, oldList);
+    registry.setNextId(first);
+    EXPECT_EQ(first, registry.create(CResourceRegistry::kText));
+    EXPECT_EQ(1u, registry.size());
+    EXPECT_EQ(CResourceRegistry::kText, registry.find(first)->m_kind);
+    const int newList = registry.find(first)->m_displayList;
+    EXPECT_TRUE(newList == oldList || !glIsList(static_cast<GLuint>(oldList))) << "the old list was released";
+
+    // A kind with no object uses its ID up and registers nothing.
+    const int unknown = registry.create(4);
+    EXPECT_EQ(nullptr, registry.find(unknown));
+    EXPECT_EQ(unknown + 1, registry.create(CResourceRegistry::kSurface));
+
+    // Removing releases the list, once.
+    const int kept = registry.find(unknown + 1)->m_displayList;
+    EXPECT_TRUE(registry.remove(unknown + 1));
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(kept)));
+    EXPECT_FALSE(registry.remove(unknown + 1));
+    registry.removeAll();
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(newList)));
+    EXPECT_EQ(0u, registry.size());
+}
+
+TEST_F(Retained3D, ManyCreateAndDeleteCyclesLeaveNoDisplayList)
+{
+    const Point3F* lists[1] = {kQuad};
+    const int counts[1] = {4};
+    for (int i = 0; i < 10000; ++i) {
+        int quad = -1, polyline = -1;
+        d3()->createQuadObject(&quad, kQuad, kFill, kEdge, 4, true);
+        d3()->createPolylineObject(&polyline, 1, 2, counts, lists, nullptr, packed(1, 2, 3), 1, 0);
+        d3()->deleteQuadObject(quad);
+        d3()->deletePolylineObject(polyline);
+    }
+    // This driver hands out ever higher names; every one given out so far must be free again.
+    const GLuint next = glGenLists(1);
+    glDeleteLists(next, 1);
+    EXPECT_GE(next, 20000u);
+    GLuint live = 0;
+    for (GLuint name = 1; name < next; ++name)
+        live += glIsList(name) ? 1 : 0;
+    EXPECT_EQ(0u, live);
+    EXPECT_FALSE(exists(0));
+}
+
+// Printing rebuilds the context on the page: the retained objects of the window's context go
+// with it, and a 3D scene drawn on the page prints.
+TEST_F(Retained3D, PrintingDropsRetainedObjectsAndPrintsA3DScene)
+{
+    int id = -1;
+    d3()->createQuadObject(&id, kFlat, kFlatFill, nullptr, 4, true);
+    ASSERT_TRUE(exists(id));
+    d3()->end3D();
+    s.f.endFrame();
+
+    HDC page = KelCreatePrinterDC(200, 100, 300);
+    const RECT printable = {0, 0, 200, 100};
+    ASSERT_EQ(0, r()->beginPrinting(page, &printable, 0));
+    EXPECT_FALSE(exists(id));
+    ASSERT_EQ(0, r()->setViewport(0, 0, 200, 100, 0, 0, 200, 100));
+    glClearColor(0, 0, 0, 1);
+    r()->clear();
+    d3()->begin3D();
+    d3()->lookAt(0, 0, 6, 0, 0, 0, 0, 1, 0);
+    int printed = -1;
+    d3()->createQuadObject(&printed, kFlat, kFlatFill, nullptr, 4, true);
+    d3()->drawQuadObject(printed);
+    d3()->end3D();
+    EXPECT_EQ(0, r()->endPrinting());
+    const DcPixels pixels(page, 200, 100);
+    EXPECT_TRUE(showsPixels(pixels, {{100, 50, Rgb{0, 128, 255}, "the quad"}, {5, 5, Rgb{0, 0, 0}, "around it"}}));
+    DeleteDC(page);
+}
