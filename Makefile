@@ -44,6 +44,12 @@ test: build build-asan build-fuzz
 fuzz: build-fuzz
 	cd build-fuzz && ctest -L long --output-on-failure
 
+# Frames of the demo chart with resizes, prints and font and surface churn; what the process
+# holds is printed every 1,000 frames.
+SOAK_FRAMES ?= 10000
+soak: build
+	./build/bin/kelhost soak --frames $(SOAK_FRAMES) > /dev/null
+
 bench: build
 	./build/bin/bench_drawing
 	./build/bin/bench_3d

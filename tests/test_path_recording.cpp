@@ -77,3 +77,25 @@ TEST(PathRecording, ViewportOriginShiftsTheBaseline)
     EXPECT_FALSE(hitAt(path, 15, 64 + 4));
     path->Release();
 }
+
+// A recorded series with points far off screen costs the hit test no more than one on screen:
+// what lies beyond the path's square is never filled.
+TEST(PathRecording, FarOffScreenPointsAreAnsweredAtOnce)
+{
+    FrameFixture fixture(64, 64);
+    ASSERT_TRUE(fixture.ready());
+    IRenderer3* renderer = fixture.renderer();
+    IKelGraphicsPath2* path = nullptr;
+    ASSERT_EQ(renderer->getGraphicsPath(&path), S_OK);
+
+    const POINT series[] = {{INT32_MIN, INT32_MIN}, {8, 20}, {56, 20}, {1 << 26, 1 << 26}, {INT32_MAX, INT32_MAX}};
+    ASSERT_TRUE(fixture.beginFrame());
+    renderer->setRecordGraphicsPath(true);
+    renderer->polyLine(series, 5);
+    fixture.endFrame();
+
+    EXPECT_TRUE(hitAt(path, 30, 40));
+    EXPECT_FALSE(hitAt(path, 30, 10));
+    EXPECT_FALSE(hitAt(path, INT32_MAX - 1, 100));
+    path->Release();
+}
