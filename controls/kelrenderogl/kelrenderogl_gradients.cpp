@@ -19,7 +19,7 @@
 void CRendererOgl::_emitGradientStrip(unsigned mode)
 {
     std::vector<kelgeom::GradientVertex>& strip = m_gradientPoints;
-    if (!_fastPaths() || m_lineBegun) {
+    if (m_lineBegun || !_fastPaths()) {
         glBegin(mode);
         for (const kelgeom::GradientVertex& v : strip) {
             glColor4f(v.rgba[0] / 255.0f, v.rgba[1] / 255.0f, v.rgba[2] / 255.0f, v.rgba[3] / 255.0f);

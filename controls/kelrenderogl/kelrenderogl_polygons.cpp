@@ -121,7 +121,8 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
     }
 
     const bool compiling = *listId != -1;
-    if (_fastPaths()) {
+    // Inside an open line primitive (the host's fault) GL takes no queries: the designed calls.
+    if (!m_lineBegun && _fastPaths()) {
         if (compiling) {
             *listId = int(glGenLists(1));
             glNewList(GLuint(*listId), GL_COMPILE);
