@@ -4,16 +4,14 @@
 // (cairo_set_source_surface + cairo_paint). Each round times a batch of pastes of every way in a
 // shuffled order, finishing the GL work inside the batch; the table shows the median time per
 // paste over the rounds, the spread (fastest and slowest round) and the ratios to raw OpenGL.
+#include "BenchRounds.h"
 #include "FrameFixture.h"
 
 #include <GL/gl.h>
 #include <cairo.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -49,8 +47,8 @@ void pastePlace(int n, float* x, float* y)
 
 struct Way {
     const char* name;
-    std::function<void()> batch;
-    std::vector<double> perPasteUs;
+    std::function<void()> run; // one batch
+    std::vector<double> times; // us per paste
 };
 
 } // namespace
@@ -150,32 +148,18 @@ int main()
          {}},
     };
 
-    for (Way& way : ways)
-        way.batch(); // warm-up
-    std::mt19937 shuffle(20261218u);
-    std::vector<size_t> order = {0, 1, 2};
-    for (int round = 0; round < kRounds; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffle);
-        for (size_t i : order) {
-            const auto start = std::chrono::steady_clock::now();
-            ways[i].batch();
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            ways[i].perPasteUs.push_back(us / kPastes);
-        }
-    }
+    timeShuffledRounds(ways, kRounds, 20261218u, 1e6 / kPastes);
     f.endFrame();
 
     printf("Pasting a %d x %d picture into a %d x %d target, %d pastes a batch, %d rounds%s\n", kSurfaceWidth,
            kSurfaceHeight, kWidth, kHeight, kPastes, kRounds, pbuffers ? "" : " (no pbuffers)");
     printf("%-34s %12s %22s %10s\n", "way", "median us", "spread (min-max) us", "vs raw GL");
-    std::vector<double> medians;
-    for (Way& way : ways) {
-        std::sort(way.perPasteUs.begin(), way.perPasteUs.end());
-        medians.push_back(way.perPasteUs[way.perPasteUs.size() / 2]);
+    const BenchSpread raw = spreadOf(ways[1].times);
+    for (const Way& way : ways) {
+        const BenchSpread spread = spreadOf(way.times);
+        printf("%-34s %12.1f %10.1f - %-10.1f %9.2fx\n", way.name, spread.median, spread.fastest, spread.slowest,
+               spread.median / raw.median);
     }
-    for (size_t i = 0; i < ways.size(); ++i)
-        printf("%-34s %12.1f %10.1f - %-10.1f %9.2fx\n", ways[i].name, medians[i], ways[i].perPasteUs.front(),
-               ways[i].perPasteUs.back(), medians[i] / medians[1]);
 
     cairo_destroy(cr);
     cairo_surface_destroy(target);

@@ -5,16 +5,15 @@
 // module as for cairo (whose image surface is copied out). Each round runs every case once in a
 // shuffled order; the table shows the median over the rounds, the spread (fastest and slowest
 // round) and the ratio to cairo. All text is Arial (Liberation Sans here), 13 pixels high.
+#include "BenchRounds.h"
 #include "FrameFixture.h"
 
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -108,14 +107,8 @@ struct Case {
     std::string name;
     std::string group;
     std::function<void()> run;
-    std::vector<double> ms;
+    std::vector<double> times; // ms
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -196,31 +189,17 @@ int main()
                          cairo.select(kHeightPixels);
                      }, {}});
 
-    // Warm-up: the fonts' first glyphs, the driver's first draws, cairo's glyph cache.
-    for (Case& c : cases)
-        c.run();
-    std::vector<size_t> order(cases.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::mt19937 shuffle(20261218u);
-    for (int round = 0; round < kRounds; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffle);
-        for (const size_t i : order) {
-            const auto start = std::chrono::steady_clock::now();
-            cases[i].run();
-            cases[i].ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-    }
+    // The warm-up run brings the fonts' first glyphs, the driver's first draws, cairo's glyph cache.
+    timeShuffledRounds(cases, kRounds, 20261218u, 1e3);
 
     printf("%-32s %10s %22s %10s\n", "case", "median ms", "spread (min-max) ms", "vs cairo");
     for (const Case& c : cases) {
         const auto cairoCase = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
             return other.group == c.group && other.name.find("cairo") != std::string::npos;
         });
-        const double m = median(c.ms);
-        const auto [lo, hi] = std::minmax_element(c.ms.begin(), c.ms.end());
-        printf("%-32s %10.2f %10.2f - %-9.2f %10.3f\n", c.name.c_str(), m, *lo, *hi, m / median(cairoCase->ms));
+        const BenchSpread spread = spreadOf(c.times);
+        printf("%-32s %10.2f %10.2f - %-9.2f %10.3f\n", c.name.c_str(), spread.median, spread.fastest, spread.slowest,
+               spread.median / spreadOf(cairoCase->times).median);
     }
     return 0;
 }

@@ -609,13 +609,13 @@ TEST(PlatformGdiplusText, HintsChooseOneBitOrCoverageAndDrawingStaysInTheMeasure
     WCHAR name[LF_FACESIZE];
     GdipGetFamilyName(family, name, LANG_NEUTRAL);
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name)), u"Liberation Sans");
-    WORD em = 0, ascent = 0, descent = 0, line = 0;
+    WORD em = 0, descent = 0, line = 0;
     GdipGetEmHeight(family, FontStyleRegular, &em);
-    GdipGetCellAscent(family, FontStyleRegular, &ascent);
     GdipGetCellDescent(family, FontStyleRegular, &descent);
     GdipGetLineSpacing(family, FontStyleRegular, &line);
     EXPECT_EQ(em, 2048); // metric-compatible with the face it stands in for
-    EXPECT_GE(line, ascent + descent);
+    EXPECT_EQ(descent, 434);
+    EXPECT_EQ(line, 2355); // the horizontal header's line: ascent, descent and gap
     GpFont* font = nullptr;
     ASSERT_EQ(GdipCreateFont(family, 24, FontStyleRegular, UnitPixel, &font), Ok);
     REAL height = 0;

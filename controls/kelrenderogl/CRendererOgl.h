@@ -184,6 +184,8 @@ private:
     int _initializeInternal();
     int _initializeOgl();
     int _findPixelFormat(HDC hdc);
+    // 2D drawing on the current context: alpha blending, no depth test or culling, filled polygons.
+    static void _set2DState();
     // Makes the current target's context current.
     bool _enter();
     // Draws into another target until the matching pop; the one in force is kept whole.

@@ -50,24 +50,6 @@ bool kelSetCharSize(FTFont* font, unsigned widthPoints, unsigned heightPoints, u
     return true;
 }
 
-KelFtglBitmapFont::KelFtglBitmapFont(const char* path) : FTBitmapFont(path) { GlyphLoadFlags(kKelGlyphLoadFlags); }
-
-FTGlyph* KelFtglBitmapFont::MakeGlyph(FT_GlyphSlot slot)
-{
-    if (!m_size.apply(slot, kKelGlyphLoadFlags))
-        return nullptr;
-    return FTBitmapFont::MakeGlyph(slot);
-}
-
-KelFtglPixmapFont::KelFtglPixmapFont(const char* path) : FTPixmapFont(path) { GlyphLoadFlags(kKelGlyphLoadFlags); }
-
-FTGlyph* KelFtglPixmapFont::MakeGlyph(FT_GlyphSlot slot)
-{
-    if (!m_size.apply(slot, kKelGlyphLoadFlags))
-        return nullptr;
-    return FTPixmapFont::MakeGlyph(slot);
-}
-
 namespace {
 
 // One glyph of the texture font: its coverage block on a page and the quad that shows it.

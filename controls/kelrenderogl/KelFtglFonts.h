@@ -36,29 +36,27 @@ constexpr FT_Int kKelGlyphLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
 // false on a FreeType error, also when the file did not open.
 bool kelSetCharSize(FTFont* font, unsigned widthPoints, unsigned heightPoints, unsigned resolution);
 
-class KelFtglBitmapFont : public FTBitmapFont {
+// FTGL's stock bitmap and pixmap fonts, their glyphs made from the slot at the separate width.
+template <class StockFont>
+class KelFtglSizedFont : public StockFont {
 public:
-    explicit KelFtglBitmapFont(const char* path);
+    explicit KelFtglSizedFont(const char* path) : StockFont(path) { this->GlyphLoadFlags(kKelGlyphLoadFlags); }
     KelGlyphSize& glyphSize() { return m_size; }
 
 protected:
-    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override
+    {
+        if (!m_size.apply(slot, kKelGlyphLoadFlags))
+            return nullptr;
+        return StockFont::MakeGlyph(slot);
+    }
 
 private:
     KelGlyphSize m_size;
 };
 
-class KelFtglPixmapFont : public FTPixmapFont {
-public:
-    explicit KelFtglPixmapFont(const char* path);
-    KelGlyphSize& glyphSize() { return m_size; }
-
-protected:
-    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
-
-private:
-    KelGlyphSize m_size;
-};
+using KelFtglBitmapFont = KelFtglSizedFont<FTBitmapFont>;
+using KelFtglPixmapFont = KelFtglSizedFont<FTPixmapFont>;
 
 // Glyph coverage lives in alpha texture pages shared by the glyphs, rows filled left to right.
 // The textures belong to the GL context current while the glyphs are made and drawn.

@@ -169,17 +169,7 @@ int CRendererOgl::_initializeOgl()
 
     glClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
                  m_clearColor[3] / 255.0f);
-    // 2D drawing: alpha blending, no depth test or culling, filled polygons.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    _set2DState();
 
     _initializeOrthographicProjection(-1, -1, 0, 0);
 
@@ -213,6 +203,20 @@ int CRendererOgl::_findPixelFormat(HDC hdc)
             formats[static_cast<size_t>(i)] = PIXELFORMATDESCRIPTOR{};
     }
     return kelPickPixelFormat(formats.data(), count);
+}
+
+void CRendererOgl::_set2DState()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
 }
 
 bool CRendererOgl::_enter()

@@ -300,15 +300,7 @@ bool CRendererOgl::_createSurfaceContext(int width, int height)
         return false;
     }
     // The 2D state of the window's context.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_DEPTH_TEST);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    _set2DState();
     glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_SCISSOR_TEST);
     wglMakeCurrent(m_target.dc, m_target.context);

@@ -198,14 +198,6 @@ GpStatus GdipSetTextRenderingHint(GpGraphics* handle, TextRenderingHint hint)
     return Ok;
 }
 
-GpStatus GdipGetTextRenderingHint(GpGraphics* handle, TextRenderingHint* hint)
-{
-    GraphicsImpl* graphics = GraphicsImpl::find(handle);
-    if (graphics == nullptr || hint == nullptr)
-        return InvalidParameter;
-    *hint = graphics->settings.hint;
-    return Ok;
-}
 
 GpStatus GdipSetInterpolationMode(GpGraphics* handle, InterpolationMode mode)
 {

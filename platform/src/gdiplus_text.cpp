@@ -306,10 +306,6 @@ GpStatus GdipGetEmHeight(const GpFontFamily* family, INT style, WORD* emHeight)
     return designValue(family, style, emHeight, &DesignMetrics::unitsPerEm);
 }
 
-GpStatus GdipGetCellAscent(const GpFontFamily* family, INT style, WORD* ascent)
-{
-    return designValue(family, style, ascent, &DesignMetrics::cellAscent);
-}
 
 GpStatus GdipGetCellDescent(const GpFontFamily* family, INT style, WORD* descent)
 {
@@ -425,17 +421,6 @@ GpStatus GdipCreateFontFromLogfontA(HDC dc, const LOGFONTA* desc, GpFont** font)
     return fontFromDesc(*desc, font);
 }
 
-GpStatus GdipCreateFontFromDC(HDC handle, GpFont** font)
-{
-    if (font == nullptr)
-        return InvalidParameter;
-    *font = nullptr;
-    DeviceContext* dc = lookup<DeviceContext>(handle);
-    Font* selected = dc != nullptr ? selectedFont(dc) : nullptr;
-    if (selected == nullptr)
-        return InvalidParameter;
-    return fontFromDesc(selected->desc, font);
-}
 
 GpStatus GdipDeleteFont(GpFont* handle)
 {
@@ -463,23 +448,7 @@ GpStatus GdipGetFontSize(GpFont* handle, REAL* size)
     return Ok;
 }
 
-GpStatus GdipGetFontStyle(GpFont* handle, INT* style)
-{
-    FontImpl* font = FontImpl::find(handle);
-    if (font == nullptr || style == nullptr)
-        return InvalidParameter;
-    *style = font->style;
-    return Ok;
-}
 
-GpStatus GdipGetFontUnit(GpFont* handle, Unit* unit)
-{
-    FontImpl* font = FontImpl::find(handle);
-    if (font == nullptr || unit == nullptr)
-        return InvalidParameter;
-    *unit = font->unit;
-    return Ok;
-}
 
 GpStatus GdipGetFontHeightGivenDPI(const GpFont* handle, REAL dpi, REAL* height)
 {

@@ -69,7 +69,6 @@ KELWIN_API GpStatus GdipGetGenericFontFamilySansSerif(GpFontFamily** family);
 KELWIN_API GpStatus GdipDeleteFontFamily(GpFontFamily* family);
 KELWIN_API GpStatus GdipGetFamilyName(const GpFontFamily* family, WCHAR name[LF_FACESIZE], LANGID language);
 KELWIN_API GpStatus GdipGetEmHeight(const GpFontFamily* family, INT style, WORD* emHeight);
-KELWIN_API GpStatus GdipGetCellAscent(const GpFontFamily* family, INT style, WORD* ascent);
 KELWIN_API GpStatus GdipGetCellDescent(const GpFontFamily* family, INT style, WORD* descent);
 KELWIN_API GpStatus GdipGetLineSpacing(const GpFontFamily* family, INT style, WORD* lineSpacing);
 
@@ -86,12 +85,9 @@ KELWIN_API GpStatus GdipGetFontCollectionFamilyList(GpFontCollection* collection
 // Fonts. The em size is refused above KEL_MAX_FONT_PIXELS pixels.
 KELWIN_API GpStatus GdipCreateFont(const GpFontFamily* family, REAL emSize, INT style, Unit unit, GpFont** font);
 KELWIN_API GpStatus GdipCreateFontFromLogfontA(HDC dc, const LOGFONTA* desc, GpFont** font);
-KELWIN_API GpStatus GdipCreateFontFromDC(HDC dc, GpFont** font);
 KELWIN_API GpStatus GdipDeleteFont(GpFont* font);
 KELWIN_API GpStatus GdipGetFamily(GpFont* font, GpFontFamily** family);
 KELWIN_API GpStatus GdipGetFontSize(GpFont* font, REAL* size);
-KELWIN_API GpStatus GdipGetFontStyle(GpFont* font, INT* style);
-KELWIN_API GpStatus GdipGetFontUnit(GpFont* font, Unit* unit);
 // The line spacing in pixels at the given resolution.
 KELWIN_API GpStatus GdipGetFontHeightGivenDPI(const GpFont* font, REAL dpi, REAL* height);
 
@@ -101,7 +97,6 @@ KELWIN_API GpStatus GdipDeleteGraphics(GpGraphics* graphics);
 KELWIN_API GpStatus GdipSaveGraphics(GpGraphics* graphics, GraphicsState* state);
 KELWIN_API GpStatus GdipRestoreGraphics(GpGraphics* graphics, GraphicsState state);
 KELWIN_API GpStatus GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint hint);
-KELWIN_API GpStatus GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* hint);
 KELWIN_API GpStatus GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode);
 KELWIN_API GpStatus GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode);
 KELWIN_API GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB colour);
