@@ -521,7 +521,7 @@ void gradientStrip(const POINT* points, int count, const int baseLine[4], int up
 }
 
 void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit, int upper, const uint8_t colors[16],
-               std::vector<GradientVertex>& out)
+               std::vector<GradientVertex>& out, bool innerColumnPoints)
 {
     out.clear();
     const uint8_t* c0 = colors;
@@ -540,6 +540,12 @@ void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit
         const POINT& a = lineA[i];
         const POINT& b = lineB[i];
         if (isBandGap(a) || isBandGap(b))
+            continue;
+        // Between two pairs of its column, a pair adds no crossing (its neighbours share its x)
+        // and its quads have no width.
+        if (!innerColumnPoints && previousA != nullptr && i + 1 < pairs && previousA->x == a.x &&
+            previousB->x == a.x && b.x == a.x && lineA[i + 1].x == a.x && lineB[i + 1].x == a.x &&
+            !isBandGap(lineA[i + 1]) && !isBandGap(lineB[i + 1]))
             continue;
         const bool aAbove = a.y < b.y;
         const uint8_t* top = aAbove ? c1 : c3;

@@ -112,8 +112,9 @@ bool isBandGap(const POINT& p);
 // above B it fades from colour 1 at `upper` to colour 0 at `lowerLimit`, elsewhere from colour 3
 // to colour 2 (colours are four r, g, b, a bytes each); where the lines cross, the crossing goes
 // in four times, so that the colour pair switches exactly there.
+// With innerColumnPoints false, a pair between two pairs of its own pixel column is left out.
 void bandStrip(const POINT* lineA, const POINT* lineB, int pairs, int lowerLimit, int upper, const uint8_t colors[16],
-               std::vector<GradientVertex>& out);
+               std::vector<GradientVertex>& out, bool innerColumnPoints = true);
 
 // Drops the vertices of a triangle strip (groupSize 1) or quad strip (2) that only make
 // triangles of no width: within a run of vertices (or vertex pairs) in one pixel column, all but

@@ -106,7 +106,8 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
     // Missing arrays hold no pairs.
     const int pairs = (lineA == nullptr || lineB == nullptr || colors == nullptr) ? 0 : std::min(countA, countB);
     if (pairs > 0)
-        kelgeom::bandStrip(lineA, lineB, pairs, lowerLimit, upper, colors, m_gradientPoints);
+        kelgeom::bandStrip(lineA, lineB, pairs, lowerLimit, upper, colors, m_gradientPoints,
+                           m_lineBegun || !_fastPaths());
     else
         m_gradientPoints.clear();
     PenColorScope penColor(*this);
