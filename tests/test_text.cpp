@@ -64,6 +64,31 @@ int ftglStep(int height) { return static_cast<int>(ftglPoints(height) * 96.0 / 7
 
 enum : unsigned { kLeft = 0, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24, kVertical = 0x40 };
 
+// Opens a frame cleared to black with a font cached and activated as `kind`; names the step that
+// failed.
+testing::AssertionResult blackFrameWithFont(FrameFixture& f, int id, int kind, LONG height, LONG escapement = 0,
+                                            const char* name = "Arial")
+{
+    if (!f.ready())
+        return testing::AssertionFailure() << "no renderer";
+    if (!f.beginFrame())
+        return testing::AssertionFailure() << "no frame";
+    clearTo(f.renderer(), 0, 0, 0);
+    if (!useFont(f.renderer(), id, kind, height, escapement, name))
+        return testing::AssertionFailure() << "font " << name << " refused as kind " << kind;
+    return testing::AssertionSuccess();
+}
+
+// Where the horizontal alignment puts the left end of text w wide drawn at x.
+float alignedLeft(float x, int w, unsigned align)
+{
+    if ((align & kCenter) == kCenter)
+        return x - static_cast<float>(w / 2);
+    if (align & kRight)
+        return x - static_cast<float>(w);
+    return x;
+}
+
 } // namespace
 
 // The ink of "HHHH" (no descenders, flat tops) against where the alignment puts the text.
@@ -85,11 +110,8 @@ TEST(Text, InkFollowsTheMeasuredExtentAndTheAlignment)
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " height " + std::to_string(c.height) + " align " +
                      std::to_string(c.align));
         FrameFixture f(200, 120);
-        ASSERT_TRUE(f.ready());
-        ASSERT_TRUE(f.beginFrame());
+        ASSERT_TRUE(blackFrameWithFont(f, ++id, c.kind, c.height));
         IRenderer3* r = f.renderer();
-        clearTo(r, 0, 0, 0);
-        ASSERT_TRUE(useFont(r, ++id, c.kind, c.height));
         int w = 0, h = 0;
         ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
         r->setTextColor(255, 255, 255, 255);
@@ -98,11 +120,7 @@ TEST(Text, InkFollowsTheMeasuredExtentAndTheAlignment)
         const InkBox ink = inkOf(f);
         ASSERT_FALSE(ink.empty());
 
-        float left = x0;
-        if ((c.align & kCenter) == kCenter)
-            left -= static_cast<float>(w / 2);
-        else if (c.align & kRight)
-            left -= static_cast<float>(w);
+        const float left = alignedLeft(x0, w, c.align);
         const bool baseline = (c.align & kBaseline) == kBaseline;
         const bool bottom = !baseline && (c.align & kBottom);
         // Where the baseline lands: given, a cell height below the top, or above the bottom.
@@ -132,11 +150,8 @@ TEST(Text, InkFollowsTheMeasuredExtentAndTheAlignment)
 TEST(Text, EscapementTurnsTextureTextToReadUpward)
 {
     FrameFixture f(120, 160);
-    ASSERT_TRUE(f.ready());
-    ASSERT_TRUE(f.beginFrame());
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 0, 30, 900));
     IRenderer3* r = f.renderer();
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 0, 30, 900));
     int w = 0, h = 0;
     ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
     r->setTextColor(255, 255, 255, 255);
@@ -157,11 +172,8 @@ TEST(Text, VerticalModeStacksCentredCharacters)
     for (const int kind : {0, 1, 2}) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         FrameFixture f(100, 160);
-        ASSERT_TRUE(f.ready());
-        ASSERT_TRUE(f.beginFrame());
+        ASSERT_TRUE(blackFrameWithFont(f, 1, kind, 24));
         IRenderer3* r = f.renderer();
-        clearTo(r, 0, 0, 0);
-        ASSERT_TRUE(useFont(r, 1, kind, 24));
         int w = 0, h = 0;
         ASSERT_EQ(0, r->getTextExtent("WIW", 3, &w, &h, kVertical));
         EXPECT_EQ(3 * w, h) << "width one line step, height three";
@@ -187,11 +199,8 @@ TEST(Text, VerticalModeStacksCentredCharacters)
 TEST(Text, OpaqueTextFillsTheMeasuredBoxInTheBackColour)
 {
     FrameFixture f(160, 80);
-    ASSERT_TRUE(f.ready());
-    ASSERT_TRUE(f.beginFrame());
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 0, 24));
     IRenderer3* r = f.renderer();
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 0, 24));
     int w = 0, h = 0;
     ASSERT_EQ(0, r->getTextExtent("Axis", 4, &w, &h, 0));
     r->setBackColor(0, 0, 255, 40);
@@ -222,11 +231,8 @@ TEST(Text, LabelsStartingOutsideTheViewportAreClipped)
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
         FrameFixture f(120, 64);
-        ASSERT_TRUE(f.ready());
-        ASSERT_TRUE(f.beginFrame());
+        ASSERT_TRUE(blackFrameWithFont(f, ++id, c.kind, 24));
         IRenderer3* r = f.renderer();
-        clearTo(r, 0, 0, 0);
-        ASSERT_TRUE(useFont(r, ++id, c.kind, 24));
         int w = 0, h = 0;
         r->getTextExtent("HHHH", 4, &w, &h, 0);
         r->setTextColor(255, 255, 255, 255);
@@ -248,11 +254,8 @@ TEST(Text, LabelsStartingOutsideTheViewportAreClipped)
 TEST(Text, DisplayListFontsRefuseNegativePositionsButDrawTheBox)
 {
     FrameFixture f(120, 64);
-    ASSERT_TRUE(f.ready());
-    ASSERT_TRUE(f.beginFrame());
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 2, 20));
     IRenderer3* r = f.renderer();
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 2, 20));
     r->setBackColor(255, 0, 0, 255);
     r->setTextColor(255, 255, 255, 255);
     const std::string log = f.captureLog(1, [&] { EXPECT_EQ(0, r->text(-1, 30, "HH", 2, false, kBaseline)); });
@@ -390,9 +393,7 @@ TEST(Text, StatisticsOverlayIsDrawnInTheCurrentFontAndKeepsTheTextColour)
     f.presented();
     EXPECT_EQ(0, greyPixels(0, 0));
 
-    ASSERT_TRUE(f.beginFrame());
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 1, 12));
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 1, 12));
     r->setTextColor(255, 0, 0, 255);
     r->endRendering(true);
     f.presented();
@@ -428,9 +429,7 @@ TEST(Text, GlyphTextureTextFollowsItsMeasuredExtent)
         ASSERT_TRUE(f.ready());
         IRenderer3* r = f.renderer();
         f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, c.gdi);
-        ASSERT_TRUE(f.beginFrame());
-        clearTo(r, 0, 0, 0);
-        ASSERT_TRUE(useFont(r, 1, 6, 24, c.escapement));
+        ASSERT_TRUE(blackFrameWithFont(f, 1, 6, 24, c.escapement));
         int w = 0, h = 0;
         ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
         r->setTextColor(255, 255, 255, 255);
@@ -438,11 +437,7 @@ TEST(Text, GlyphTextureTextFollowsItsMeasuredExtent)
         f.endFrame();
         const InkBox ink = inkOf(f);
         ASSERT_FALSE(ink.empty());
-        float left = 100;
-        if ((c.align & kCenter) == kCenter)
-            left -= static_cast<float>(w / 2);
-        else if (c.align & kRight)
-            left -= static_cast<float>(w);
+        const float left = alignedLeft(100, w, c.align);
         if (c.escapement == 0) {
             EXPECT_GE(ink.left, left) << ink << " w " << w;
             EXPECT_LE(ink.right, left + w) << ink << " w " << w;
@@ -463,11 +458,8 @@ TEST(Text, GlyphTextureTextFollowsItsMeasuredExtent)
 TEST(Text, GlyphTextureFontsSwitchRenderingAndStackVertically)
 {
     FrameFixture f(120, 160);
-    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 6, 20));
     IRenderer3* r = f.renderer();
-    ASSERT_TRUE(f.beginFrame());
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 6, 20));
     int w = 0, h = 0;
     ASSERT_EQ(0, r->getTextExtent("AB", 2, &w, &h, 0));
     // Switching to GDI while the font is current renders its glyphs again through GDI.
@@ -501,11 +493,8 @@ TEST(Text, PrivateFacesComeFromTheFilesBesideTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
         FrameFixture f(64, 64);
-        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(blackFrameWithFont(f, ++id, 6, 48, 0, c.face));
         IRenderer3* r = f.renderer();
-        ASSERT_TRUE(f.beginFrame());
-        clearTo(r, 0, 0, 0);
-        ASSERT_TRUE(useFont(r, ++id, 6, 48, 0, c.face));
         r->setTextColor(255, 255, 255, 255);
         ASSERT_EQ(0, r->text(10, 50, "I", 1, true, kBaseline));
         f.endFrame();
@@ -523,11 +512,8 @@ TEST(Text, PrivateFacesComeFromTheFilesBesideTheProgram)
 TEST(Text, DisplayListFontsDrawNothingForCodesAbove255)
 {
     FrameFixture f(120, 64);
-    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(blackFrameWithFont(f, 1, 2, 24));
     IRenderer3* r = f.renderer();
-    ASSERT_TRUE(f.beginFrame());
-    clearTo(r, 0, 0, 0);
-    ASSERT_TRUE(useFont(r, 1, 2, 24));
     // The list that code 0x141 would call: something else's, filling the window white.
     GLint base = 0;
     glGetIntegerv(GL_LIST_BASE, &base);
