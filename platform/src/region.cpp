@@ -68,8 +68,15 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
     constexpr int64_t low = -kRegionExtent;
     constexpr int64_t high = kRegionExtent;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
-    std::vector<const Edge*> active;
-    std::vector<int64_t> crossings;
+    // The edges crossing the current row with their crossings, kept in crossing order from one
+    // row to the next: edges move little between rows, so putting them back in order is close
+    // to linear, and only the edges that start on a row need a sort of their own.
+    struct Crossing {
+        int64_t x;
+        const Edge* edge;
+        bool operator<(const Crossing& other) const { return x < other.x; }
+    };
+    std::vector<Crossing> active;
     Band band;
     bool bandOpen = false;
     std::vector<std::pair<int32_t, int32_t>> spans;
@@ -84,10 +91,12 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
     size_t nextEdge = 0;
     int64_t y = edges.empty() ? low : std::max(low, edges.front().top);
     while (y < high && (nextEdge < edges.size() || !active.empty())) {
-        while (nextEdge < edges.size() && edges[nextEdge].top <= y)
-            active.push_back(&edges[nextEdge++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->bottom <= y; }),
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const Crossing& c) { return c.edge->bottom <= y; }),
                      active.end());
+        const size_t carried = active.size();
+        for (; nextEdge < edges.size() && edges[nextEdge].top <= y; ++nextEdge)
+            if (edges[nextEdge].bottom > y)
+                active.push_back({0, &edges[nextEdge]});
         if (active.empty()) {
             flush();
             if (nextEdge == edges.size())
@@ -97,11 +106,11 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
         }
 
         int64_t next = std::min(high, nextEdge < edges.size() ? edges[nextEdge].top : INT64_MAX);
-        crossings.clear();
-        for (const Edge* e : active) {
+        for (Crossing& c : active) {
+            const Edge* e = c.edge;
             next = std::min(next, e->bottom);
             if (std::max(e->x0, e->x0 + e->dx) < low || std::min(e->x0, e->x0 + e->dx) > high) {
-                crossings.push_back(e->x0 < low ? low : high);
+                c.x = e->x0 < low ? low : high;
                 continue;
             }
             const Wide t = static_cast<Wide>(y - e->top);
@@ -111,18 +120,18 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
             const int64_t x = e->x0 + static_cast<int64_t>(offset);
             // Beside the square, the next row that matters is the one where the edge enters it.
             if (x < low) {
-                crossings.push_back(low);
+                c.x = low;
                 if (e->dx > 0)
                     next = std::min(next, e->top + static_cast<int64_t>(floorDiv<Wide>((low - e->x0) * dy, dx) + 1));
                 continue;
             }
             if (x > high) {
-                crossings.push_back(high);
+                c.x = high;
                 if (e->dx < 0)
                     next = std::min(next, e->top + static_cast<int64_t>(ceilDiv<Wide>((e->x0 - high + 1) * dy, -dx)));
                 continue;
             }
-            crossings.push_back(x);
+            c.x = x;
             if (e->dx > 0) {
                 const Wide change = floorDiv<Wide>(offset * dy, dx) + 1;
                 next = std::min(next, e->top + static_cast<int64_t>(change));
@@ -131,12 +140,23 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
                 next = std::min(next, e->top + static_cast<int64_t>(change));
             }
         }
-        std::sort(crossings.begin(), crossings.end());
+        // Edges that crossed each other in numbers since the last row visited (a row jump over
+        // a bundle of crossing edges) would make the insertion quadratic: past a budget of
+        // moves, a sort of the whole does it.
+        size_t moves = 0;
+        const size_t budget = 8 * carried + 64;
+        for (size_t i = 1; i < carried && moves <= budget; ++i)
+            for (size_t j = i; j > 0 && active[j].x < active[j - 1].x && moves <= budget; --j, ++moves)
+                std::swap(active[j], active[j - 1]);
+        if (moves > budget)
+            std::sort(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(carried));
+        std::sort(active.begin() + static_cast<std::ptrdiff_t>(carried), active.end());
+        std::inplace_merge(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(carried), active.end());
 
         spans.clear();
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const auto x1 = static_cast<int32_t>(crossings[i]);
-            const auto x2 = static_cast<int32_t>(crossings[i + 1]);
+        for (size_t i = 0; i + 1 < active.size(); i += 2) {
+            const auto x1 = static_cast<int32_t>(active[i].x);
+            const auto x2 = static_cast<int32_t>(active[i + 1].x);
             if (x1 >= x2)
                 continue;
             if (!spans.empty() && spans.back().second == x1)
