@@ -63,6 +63,18 @@ void drawChart(IRenderer3* r, int left, int top, int windowWidth, int windowHeig
 
 constexpr int kChartWidth = 128, kChartHeight = 64;
 
+// Captures a square of one colour, side pixels wide, into the surface.
+testing::AssertionResult captureSquare(IRenderer3* r, int id, const Rgb& colour, float side = 20)
+{
+    if (r->beginSurface(id, 0, 0, side, side) != 0)
+        return testing::AssertionFailure() << "begin refused";
+    r->setFillColor(BYTE(colour.r), BYTE(colour.g), BYTE(colour.b), BYTE{255});
+    r->filledRectangle(0, 0, side, side);
+    if (r->endSurface(id) != 0)
+        return testing::AssertionFailure() << "end refused";
+    return testing::AssertionSuccess();
+}
+
 // The chart drawn directly at each place, one frame.
 std::vector<Rgba> drawnDirectly(FrameFixture& f, std::initializer_list<POINT> places)
 {
@@ -233,10 +245,7 @@ TEST(Surfaces, ReusedSurfaceShowsItsLatestCapture)
     for (const Rgb& colour : {kRed, kBlue, kRed}) {
         ASSERT_TRUE(f.beginFrame());
         clearTo(r, 1, 1, 1);
-        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
-        r->setFillColor(BYTE(colour.r), BYTE(colour.g), BYTE(colour.b), BYTE{255});
-        r->filledRectangle(0, 0, 20, 20);
-        ASSERT_EQ(0, r->endSurface(id));
+        ASSERT_TRUE(captureSquare(r, id, colour));
         EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
         f.endFrame();
         EXPECT_TRUE(showsPixels(f.image(), {{40, 30, colour}, {59, 49, colour}, {39, 30, kWhite}, {10, 10, kWhite}}));
@@ -262,10 +271,7 @@ TEST(Surfaces, SurfacesDoNotReachIntoEachOther)
     r->createSurface(&b);
     ASSERT_TRUE(f.beginFrame());
     clearTo(r, 1, 1, 1);
-    r->beginSurface(b, 0, 0, 10, 10);
-    r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
-    r->filledRectangle(0, 0, 10, 10);
-    r->endSurface(b);
+    ASSERT_TRUE(captureSquare(r, b, kRed, 10));
     ASSERT_EQ(0, r->beginSurface(a, 20, 20, 50, 50));
     EXPECT_EQ(1, r->drawSurface(b, 20, 20, 30, 30));
     EXPECT_FALSE(r->isSurfaceValid(b));
@@ -401,13 +407,7 @@ TEST(Surfaces, SurfacesWorkAgainAfterPrinting)
     IRenderer3* r = f.renderer();
     int id = -1;
     r->createSurface(&id);
-    const auto paintRed = [&] {
-        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
-        r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
-        r->filledRectangle(0, 0, 20, 20);
-        ASSERT_EQ(0, r->endSurface(id));
-    };
-    f.frame([&](IRenderer3*) { paintRed(); });
+    f.frame([&](IRenderer3*) { ASSERT_TRUE(captureSquare(r, id, kRed)); });
 
     HDC page = KelCreatePrinterDC(40, 30, 300);
     const RECT printable = {0, 0, 40, 30};
@@ -423,7 +423,7 @@ TEST(Surfaces, SurfacesWorkAgainAfterPrinting)
     f.frame([&](IRenderer3* r) {
         clearTo(r, 1, 1, 1);
         EXPECT_EQ(1, r->drawSurface(id, 40, 30, 60, 50)) << "the picture went with the old context";
-        paintRed();
+        ASSERT_TRUE(captureSquare(r, id, kRed));
         EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
     });
     EXPECT_TRUE(showsPixels(f.image(), {{40, 30, kRed}, {59, 49, kRed}, {10, 10, kWhite}}));
