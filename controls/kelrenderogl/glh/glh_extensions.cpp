@@ -17,6 +17,9 @@ PFNWGLRESTOREBUFFERREGIONARBPROC wglRestoreBufferRegionARB = nullptr;
 
 namespace {
 
+// The strings are the process's: renderers made and dropped on two threads at once build and
+// free them under one lock.
+std::mutex s_lock;
 char* s_extensions = nullptr;
 char* s_missing = nullptr;
 
@@ -132,9 +135,7 @@ bool isVersionSupported(const char* versionString, int minor)
 
 bool initExtensions(const char* names)
 {
-    // The strings are the process's: renderers made on two threads at once build them once.
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(s_lock);
     if (s_extensions == nullptr)
         buildExtensionString();
     bool allSupported = true;
@@ -158,6 +159,7 @@ const char* missingExtensions() { return s_missing != nullptr ? s_missing : ""; 
 
 void freeExtensionStrings()
 {
+    std::lock_guard<std::mutex> guard(s_lock);
     free(s_extensions);
     s_extensions = nullptr;
     free(s_missing);
