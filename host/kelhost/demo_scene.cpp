@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -423,11 +424,23 @@ void drawLogo(IRenderer3* r, int width, int height, float panelRight)
     const int side = std::min(28, int(width - panelRight) - 8);
     if (side < 12)
         return;
-    const std::string logo = writeDemoLogo(side);
+    // One file per size for the process, drawn under the same name frame after frame: the
+    // renderer's image cache keeps an entry for every new name it is given and never lets go.
+    struct LogoFiles {
+        std::map<int, std::string> bySide;
+        ~LogoFiles()
+        {
+            for (const auto& [side, path] : bySide)
+                unlink(path.c_str());
+        }
+    };
+    static LogoFiles files;
+    std::string& logo = files.bySide[side];
+    if (logo.empty())
+        logo = writeDemoLogo(side);
     if (logo.empty())
         return;
     r->drawImage(logo.c_str(), width - side - 4, height - 4); // its lower-left corner
-    unlink(logo.c_str());
 }
 
 } // namespace
