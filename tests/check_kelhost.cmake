@@ -40,6 +40,8 @@ expect(1 "kelhost gallery: ${WORK}/a-file is not a folder" gallery --out ${WORK}
 
 # The demo renders its frame and writes the picture; the gallery a page per family and the sheet.
 expect(0 "kelhost demo: wrote ${WORK}/demo.png \\(200x120\\)" demo --out ${WORK}/demo.png --size 200x120)
+expect(0 "kelhost demo: wrote ${WORK}/demo_stats.png \\(200x120\\)" demo --stats --out ${WORK}/demo_stats.png --size 200x120)
+expect(2 "kelhost demo: unknown option '--stat'" demo --stat --out ${WORK}/demo.png)
 expect(0 "wrote ${WORK}/gallery/pens\\.png \\([1-9][0-9]* pixels drawn\\)\n.*wrote ${WORK}/gallery/contact_sheet.png" gallery --out ${WORK}/gallery)
 # Every page drew something on its white ground.
 if(output MATCHES "\\(0 pixels drawn\\)")

@@ -14,13 +14,20 @@ CommandLine::CommandLine(const char* command, const char* synopsis, const char* 
 
 CommandLine& CommandLine::text(const char* option, std::string* value, const char* help)
 {
-    m_options.push_back(Option{option, help, value, nullptr, nullptr});
+    m_options.push_back(Option{option, help, value, nullptr, nullptr, nullptr});
     return *this;
 }
 
 CommandLine& CommandLine::size(const char* option, int* width, int* height, const char* help)
 {
-    m_options.push_back(Option{option, help, nullptr, width, height});
+    m_options.push_back(Option{option, help, nullptr, width, height, nullptr});
+    return *this;
+}
+
+CommandLine& CommandLine::flag(const char* option, bool* value, const char* help)
+{
+    *value = false;
+    m_options.push_back(Option{option, help, nullptr, nullptr, nullptr, value});
     return *this;
 }
 
@@ -72,6 +79,10 @@ std::optional<int> CommandLine::parse(int argc, char** argv)
         }
         if (option == nullptr)
             return fail("unknown option '" + arg + "'");
+        if (option->flag != nullptr) {
+            *option->flag = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return fail(arg + " needs a value");
         const char* value = argv[++i];

@@ -3,7 +3,7 @@
 // `--help` prints the command's usage and exits with 0.
 //
 //     CommandLine cli("demo", "--out FILE.png [--size WxH] [--module PATH]", "Renders ...");
-//     cli.text("--out", &out).size("--size", &width, &height).module(&module);
+//     cli.text("--out", &out).size("--size", &width, &height).flag("--stats", &stats).module(&module);
 //     if (auto status = cli.parse(argc, argv)) return *status;
 #pragma once
 
@@ -17,6 +17,8 @@ public:
 
     // An option whose value is any text.
     CommandLine& text(const char* option, std::string* value, const char* help);
+    // An option that takes no value: present or not.
+    CommandLine& flag(const char* option, bool* value, const char* help);
     // An option WIDTHxHEIGHT, each between 1 and kMaxSize.
     CommandLine& size(const char* option, int* width, int* height, const char* help);
     // --module PATH, with the default of moduleNextToKelhost().
@@ -36,6 +38,7 @@ private:
         std::string* text;
         int* width;
         int* height;
+        bool* flag;
     };
     void printUsage() const;
 

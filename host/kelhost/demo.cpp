@@ -16,10 +16,12 @@ int runDemo(int argc, char** argv)
 {
     std::string out, module;
     int width = 640, height = 400;
-    CommandLine cli("demo", "--out FILE.png [--size WxH] [--module PATH]",
+    bool stats = false;
+    CommandLine cli("demo", "--out FILE.png [--size WxH] [--stats] [--module PATH]",
                     "Renders the demo chart through the module into a window and writes what the window shows.");
     cli.text("--out", &out, "the PNG file to write (required)")
         .size("--size", &width, &height, "the window's client size (default 640x400)")
+        .flag("--stats", &stats, "draw the frame statistics overlay")
         .module(&module);
     if (const auto status = cli.parse(argc, argv))
         return *status;
@@ -37,7 +39,7 @@ int runDemo(int argc, char** argv)
         return 1;
     }
     drawDemoScene(window.renderer(), width, height);
-    window.endFrame();
+    window.renderer()->endRendering(stats);
     printDemoHitTests(window.renderer(), width, height);
     if (!writePng(out.c_str(), window.presented())) {
         fprintf(stderr, "kelhost demo: cannot write %s\n", out.c_str());

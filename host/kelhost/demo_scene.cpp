@@ -53,7 +53,7 @@ void fill(IRenderer3* r, const Colour& c) { r->setFillColor(c.r, c.g, c.b, c.a);
 
 // The demo's fonts, by the host's own IDs, and the kind each is drawn as.
 enum DemoFont { kTitleFont = 1, kAxisFont = 2, kLegendFont = 3, kShareFont = 4 };
-enum FontKind { kFtglTexture = 0, kFtglRaster = 1, kDisplayList = 2 };
+enum FontKind { kFtglTexture = 0, kFtglRaster = 1, kDisplayList = 2, kGlyphTexture = 6 };
 enum : unsigned { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6, kAlignBaseline = 24 };
 
 void cacheDemoFonts(IRenderer3* r)
@@ -212,7 +212,9 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
         r->moveTo(x, p.top - 7, RAL_LINES);
         r->lineTo(x + 18, p.top - 7, true);
         pen(r, kAxis);
-        label(r, kLegendFont, kFtglRaster, kAxis, x + 23, p.top - 2, e.name, kAlignLeft | kAlignBaseline);
+        // Glyph-texture text stands a few pixels above the y it is given, so the legend passes one
+        // lower to sit level with its swatches.
+        label(r, kLegendFont, kGlyphTexture, kAxis, x + 23, p.top + 4, e.name, kAlignLeft | kAlignBaseline);
         x += 78;
     }
 }
