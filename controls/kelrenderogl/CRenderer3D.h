@@ -102,7 +102,7 @@ protected:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Releases every retained object, with the context they belong to current.
+    // Releases every retained object and snapshot, with the context they belong to current.
     void _releaseRetained();
 
     double m_textScale3D = 0.055;
