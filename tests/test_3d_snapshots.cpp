@@ -33,7 +33,7 @@ void drawNoise(int width, int height, int seed)
     glBegin(GL_POINTS);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const unsigned h = static_cast<unsigned>(x * 73856093 ^ y * 19349663 ^ seed * 83492791);
+            const unsigned h = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(seed) * 83492791u;
             glColor4ub(h & 0xFF, (h >> 8) & 0xFF, (h >> 16) & 0xFF, 255);
             glVertex2f(x + 0.5f, y + 0.5f);
         }
