@@ -113,7 +113,7 @@ protected:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Releases every retained object, with the context they belong to current.
+    // Releases every retained object and snapshot, with the context they belong to current.
     void _releaseRetained();
     // The current font when it is a glyph-texture font, else null.
     CTextureFont* _glyphFont();
