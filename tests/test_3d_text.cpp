@@ -1,4 +1,5 @@
-// 3D text in glyph-texture fonts, read back as pixels: labels land where their anchors project,
+// 3D text in glyph-texture fonts, read back as pixels: labels land where their anchors project
+// (offsets in scaled glyph units, turning with the rotations),
 // the text scale sizes the ink, queued text objects are drawn at end3D with the matrix they were
 // queued with and nearest the eye first (equal distances in queue order), and bad input draws
 // nothing.
@@ -275,4 +276,40 @@ TEST_F(Text3D, QueueIsEmptiedByEveryEnd3D)
     s.f.endFrame();
     frame([] {});
     EXPECT_EQ(0, inkOf(s.f, &Rgb::r).count);
+}
+
+TEST_F(Text3D, OffsetIsInScaledGlyphUnitsAndTurnsWithTheRotations)
+{
+    const Rotation3D halfTurn[1] = {{0, 0, 1, 180}};
+    struct Case {
+        const char* what;
+        const Rotation3D* rotations;
+        float offsetX;
+        double edgeX;   // where the ink's leading edge must be, in world x, before the scale
+        bool leftEdge;  // the edge is the ink's left one (else its right one)
+        bool belowRow;  // the ink hangs below the anchor's row (else it stands above it)
+    } cases[] = {
+        {"offset along x", nullptr, 200, 200, true, true},
+        {"turned half round", halfTurn, 0, 0, false, false},
+        {"turned half round, offset along the turned x", halfTurn, 200, -200, false, false},
+    };
+    const double scale = 0.01;
+    for (const Case& c : cases) {
+        WindowPoint edge{}, anchor{};
+        frame([&] {
+            d3()->setTextScale(scale);
+            EXPECT_EQ(0, d3()->drawText3D({0, 0, 0}, {c.offsetX, 0, 0}, c.rotations, c.rotations ? 1 : 0, kRed,
+                                          kBlock, 0, 0));
+            edge = projectNow(c.edgeX * scale, 0, 0);
+            anchor = projectNow(0, 0, 0);
+        });
+        const Ink ink = inkOf(s.f, &Rgb::r);
+        ASSERT_GT(ink.count, 0) << c.what;
+        EXPECT_NEAR(edge.x, c.leftEdge ? ink.left : ink.right + 1, 2.0) << c.what;
+        const double row = kSide - anchor.y;
+        if (c.belowRow)
+            EXPECT_GT(ink.bottom, row) << c.what;
+        else
+            EXPECT_LT(ink.top, row) << c.what;
+    }
 }
