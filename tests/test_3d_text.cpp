@@ -143,6 +143,29 @@ TEST_F(Text3D, TextScaleSizesTheInk)
     EXPECT_NEAR(4.0, static_cast<double>(inks[1].count) / inks[0].count, 0.5);
 }
 
+// An "L" reads upright and unmirrored: its stem at the left of the ink, its foot at the bottom.
+TEST_F(Text3D, GlyphsStandUprightAndUnmirrored)
+{
+    const WCHAR kL[] = {'L', 0};
+    frame([&] {
+        d3()->setTextScale(0.06);
+        EXPECT_EQ(0, d3()->drawText3D({-1, 1, 0}, {0, 0, 0}, nullptr, 0, kRed, kL, 0, 0));
+    });
+    const Ink ink = inkOf(s.f, &Rgb::r);
+    ASSERT_GT(ink.count, 0);
+    const int midX = (ink.left + ink.right) / 2, midY = (ink.top + ink.bottom) / 2;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = ink.top; y <= ink.bottom; ++y)
+        for (int x = ink.left; x <= ink.right; ++x) {
+            if (s.f.image().at(x, y).r < 128)
+                continue;
+            (x < midX ? left : right) += 1;
+            (y < midY ? top : bottom) += 1;
+        }
+    EXPECT_GT(left, 2 * right);
+    EXPECT_GT(bottom, top);
+}
+
 TEST_F(Text3D, NearLabelShowsOverFarOneAndFarInkThroughItsBlankTexels)
 {
     // A green block far back and a red ring in front; the queue gets the far one first.
