@@ -12,7 +12,18 @@
 #include "CResourceRegistry.h"
 #include "IRenderer3D.h"
 
+#include <vector>
+
 class CRendererOgl;
+class CTextureFont;
+
+// A text object waiting for end3D: the model-view matrix it was asked to draw with, and its
+// distance from the eye, by which the queue is drawn nearest first.
+struct KelQueuedText {
+    double matrix[16];
+    int id;
+    double key;
+};
 
 class CRenderer3D : public IRenderer3D2 {
 public:
@@ -102,8 +113,12 @@ protected:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Releases every retained object, with the context they belong to current.
+    // Releases every retained object and snapshot, with the context they belong to current.
     void _releaseRetained();
+    // The current font when it is a glyph-texture font, else null.
+    CTextureFont* _glyphFont();
+    // Draws the queued text objects nearest first (equal keys in queue order) and empties the queue.
+    void _drawTextQueue();
 
     double m_textScale3D = 0.055;
     float m_eyePosition[3] = {1.0f, 0.0f, 0.0f};
@@ -113,6 +128,7 @@ protected:
     int m_refusedPushes = 0;
     bool m_lightingSuspended = false;
     CResourceRegistry m_resources;
+    std::vector<KelQueuedText> m_textQueue;
 
 private:
     CRendererOgl& owner();

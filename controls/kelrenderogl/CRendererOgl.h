@@ -15,6 +15,7 @@
 #include "kelwin/kelwin.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -175,6 +176,17 @@ public:
     int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count) override;
     int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz, DWORD first,
                   DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz) override;
+
+    // Frame-buffer snapshots of the 3D face (kelrenderogl3d_snapshots.cpp): a rectangle of the
+    // window copied into 256 x 256 textures and drawn back in 2D by ID.
+    struct CSnapshotTiles {
+        std::vector<unsigned> textures; // column x rows + row
+        double width = 0, height = 0, left = 0, top = 0;
+        int columns = 0, rows = 0;
+        bool dirty = true;      // the display list is compiled again on the next draw
+        int displayList = -1;
+        double viewportHeight = 0;
+    };
 
 private:
     // The 3D face works on the renderer's context, colours and viewport.
@@ -374,4 +386,11 @@ private:
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;
+
+    // Snapshots: an ID without tiles until its rectangle is set; IDs from a counter of their own.
+    std::unordered_map<int, std::unique_ptr<CSnapshotTiles>> m_snapshots;
+    int m_nextSnapshotId = 0;
+    // Deletes the tiles' textures and display list, with their context current.
+    static void _freeSnapshotTiles(CSnapshotTiles& tiles);
+    void _freeSnapshots();
 };

@@ -420,16 +420,18 @@ void CTextureFont::RenderGlyph(int* penY, int* penX, WCHAR code, int* boundTextu
     const int inkWidth = glyph->inkRight - glyph->inkLeft;
     // A glyph without ink keeps its place but draws no quad: its ink box is a stand-in whose
     // texture rectangle would reach into the glyphs stored after it.
+    // Space is y-up here while the pages hold their rows top first, so a glyph row r stands at
+    // y = -r: the cell hangs from the pen line, its top row highest, the glyph upright.
     if (glyph->inked) {
         glBegin(GL_QUADS);
         glTexCoord2f(glyph->inkTexLeft, glyph->inkTexTop);
-        glVertex2i(*penX, glyph->inkTop - glyph->cellH);
+        glVertex2i(*penX, -glyph->inkTop);
         glTexCoord2f(glyph->inkTexRight, glyph->inkTexTop);
-        glVertex2i(*penX + inkWidth, glyph->inkTop - glyph->cellH);
+        glVertex2i(*penX + inkWidth, -glyph->inkTop);
         glTexCoord2f(glyph->inkTexRight, glyph->inkTexBottom);
-        glVertex2i(*penX + inkWidth, glyph->inkBottom - glyph->cellH);
+        glVertex2i(*penX + inkWidth, -glyph->inkBottom);
         glTexCoord2f(glyph->inkTexLeft, glyph->inkTexBottom);
-        glVertex2i(*penX, glyph->inkBottom - glyph->cellH);
+        glVertex2i(*penX, -glyph->inkBottom);
         glEnd();
     }
     *penX += inkWidth + 1;

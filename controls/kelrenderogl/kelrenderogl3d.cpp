@@ -90,10 +90,13 @@ int CRenderer3D::end3D()
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     r._enter();
-    // Outside 3D mode the 2D state is already in force.
-    if (!m_in3D)
+    // Outside 3D mode the 2D state is already in force; text queued there has no scene.
+    if (!m_in3D) {
+        m_textQueue.clear();
         return 0;
+    }
 
+    _drawTextQueue();
     glDisable(GL_DEPTH_TEST);
     _unwindModelView();
     m_lightingSuspended = glIsEnabled(GL_LIGHTING) == GL_TRUE;

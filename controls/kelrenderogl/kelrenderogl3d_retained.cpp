@@ -5,8 +5,8 @@
 // releases nothing (so never a display-list name given to another object since). A replayed
 // object leaves the current colour, line width and stipple as it found them.
 //
-// Text objects, snapshots and surfaces are not built yet: their slots do nothing and
-// answer "not implemented" (status 2) or false, and write no record.
+// Surfaces are not built yet: their slots do nothing and answer "not implemented" (status 2),
+// and write no record. Text objects: kelrenderogl3d_text.cpp.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRendererOgl.h"
@@ -180,21 +180,15 @@ int CRenderer3D::deleteAllObjects()
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     r._enter();
     m_resources.removeAll();
+    r._freeSnapshots();
     return 0;
 }
 
-void CRenderer3D::_releaseRetained() { m_resources.removeAll(); }
+void CRenderer3D::_releaseRetained()
+{
+    m_resources.removeAll();
+    owner()._freeSnapshots();
+}
 
 int CRenderer3D::createColoredSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, const DWORD*, int, bool) { return 2; }
 int CRenderer3D::createSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, ISurfaceColorMap*, int, bool) { return 2; }
-int CRenderer3D::createTextObject(int*, int, const Point3F*, const DWORD*, const WCHAR* const*, const Point3F*, const Rotation3D* const*, const int*, int, int) { return 2; }
-int CRenderer3D::drawTextObject(int) { return 2; }
-int CRenderer3D::drawText3D(Point3F, Point3F, const Rotation3D*, int, DWORD, const WCHAR*, int, int) { return 2; }
-int CRenderer3D::measureText3D(const WCHAR*, int, int*, int*, int*) { return 2; }
-int CRenderer3D::createSnapshot(int*) { return 2; }
-int CRenderer3D::deleteSnapshot(int) { return 2; }
-int CRenderer3D::setSnapshotRect(int, float, float, float, float) { return 2; }
-int CRenderer3D::captureSnapshot(int) { return 2; }
-int CRenderer3D::drawSnapshot(int, int, int, int, int) { return 2; }
-bool CRenderer3D::snapshotExists(int) { return false; }
-
