@@ -1,4 +1,4 @@
-// The raster position for bitmap text that may start outside the viewport.
+// The raster position for bitmap text and images that may start outside the viewport.
 //
 // glRasterPos of a point outside the view volume marks the raster position invalid, and
 // OpenGL then drops every glBitmap and glDrawPixels until the next valid one: a label that

@@ -146,10 +146,10 @@ void drawTiles(const CRendererOgl::CSnapshotTiles& tiles)
     glPushAttrib(GL_CURRENT_BIT);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     for (int i = 0; i < tiles.columns; ++i)
         for (int j = 0; j < tiles.rows; ++j) {
             glBindTexture(GL_TEXTURE_2D, tiles.textures[static_cast<size_t>(i) * tiles.rows + j]);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
             const double x0 = tiles.left + kTile * i, y0 = tiles.top + kTile * j;

@@ -9,10 +9,10 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelRasterPosition.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <iconv.h>
 
 #include <algorithm>
@@ -109,40 +109,6 @@ std::unique_ptr<CachedImage> readBitmap(GpBitmap* bitmap, GpStatus* status)
     return image;
 }
 
-// Puts the raster position at host point (x, y) even where that point lies outside the view.
-void placeRasterPosition(int x, int y)
-{
-    glRasterPos2i(x, y);
-    GLboolean valid = GL_FALSE;
-    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (valid)
-        return;
-    GLdouble model[16], projection[16];
-    GLint viewport[4], matrixMode = GL_MODELVIEW;
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    GLdouble wx = 0, wy = 0, wz = 0;
-    if (gluProject(x, y, 0.0, model, projection, viewport, &wx, &wy, &wz) == GL_FALSE)
-        return;
-    // The centre of the viewport is always a valid position; an empty bitmap then moves it by
-    // window pixels, and a moved position stays valid wherever it lands.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(matrixMode);
-    const double centreX = viewport[0] + viewport[2] / 2.0, centreY = viewport[1] + viewport[3] / 2.0;
-    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(wx - centreX), static_cast<GLfloat>(wy - centreY), nullptr);
-}
-
 } // namespace
 
 std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
@@ -182,7 +148,7 @@ int CRendererOgl::drawImage(const char* fileName, int x, int y)
         image = m_imageCache.add(fileName, _decodeImage(fileName));
     if (image->byteCount == 0)
         return 0;
-    placeRasterPosition(x, y);
+    kelRasterPosition(static_cast<float>(x), static_cast<float>(y));
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

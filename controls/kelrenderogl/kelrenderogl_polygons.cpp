@@ -23,7 +23,7 @@ struct TessVertex {
 
 int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, spec=%d\n", numPoints, fill, special);
+    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, special=%d\n", numPoints, fill, special);
     KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
