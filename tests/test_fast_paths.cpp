@@ -242,6 +242,29 @@ TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
     }
 }
 
+TEST_F(FastPaths, PolylinesEndingInAColumnThatTurnsBack)
+{
+    // The last column's path leaves its extreme and comes back to it: the way back draws the
+    // extreme's pixel, which no later column does.
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+    } cases[] = {
+        {"back to the lowest point", {{10, 60}, {80, 5}, {80, 110}, {80, 40}, {80, 110}}},
+        {"back to the highest point", {{10, 60}, {80, 110}, {80, 5}, {80, 40}, {80, 5}}},
+        {"back to the start of the column", {{10, 60}, {80, 50}, {80, 100}, {80, 20}, {80, 50}}},
+        {"one column only", {{80, 50}, {80, 100}, {80, 20}, {80, 90}, {80, 20}}},
+    };
+    for (const Case& c : cases) {
+        for (BYTE width : {1, 2, 3}) {
+            expectSamePicture(std::string(c.name) + ", pen " + std::to_string(width), [&](CRendererOgl* q) {
+                q->setPen(255, 255, 255, 255, width, 0);
+                q->polyLine(c.points.data(), int(c.points.size()));
+            });
+        }
+    }
+}
+
 namespace {
 
 // A label drawn by the text table below: position, string, alignment, colour, background.
