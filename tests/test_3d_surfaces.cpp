@@ -451,6 +451,7 @@ TEST_F(Surfaces3D, BadInputIsRefusedOrBounded)
         {"infinite rows", surface(3, INFINITY, p, &map), 1, "ERROR: surface of 3 columns and inf rows refused", false},
         {"negative rows", colored(3, -2, p, colours.data()), 1, "ERROR: surface of 3 columns and -2 rows refused", false},
         {"huge counts", surface(1e30f, 1e30f, p, &map), 1, "refused", false},
+        {"a huge count of an empty grid", surface(1e30f, 0, p, &map), 1, "refused", false},
         {"counts past the largest grid", colored(16384, 8193, p, colours.data()), 1, "ERROR: surface of 16384 columns and 8193 rows refused", false},
         {"null points", surface(3, 3, nullptr, &map), 1, "ERROR: surface of 3 x 3 points without points refused", false},
         {"null colour map", surface(3, 3, p, nullptr), 1, "ERROR: surface without a colour map refused", false},
