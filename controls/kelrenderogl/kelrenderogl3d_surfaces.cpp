@@ -71,7 +71,9 @@ struct Grid {
 // The host's counts as a grid; false, with an error record, for counts no array can hold.
 bool readGrid(int rendererId, float columns, float rows, const Point3F* points, Grid* grid)
 {
-    if (!std::isfinite(columns) || !std::isfinite(rows) || columns < 0 || rows < 0 ||
+    // Each count on its own too: an empty grid of a huge count is as wrong, and no whole number.
+    if (!std::isfinite(columns) || !std::isfinite(rows) || columns < 0 || rows < 0 || columns > kMaxGridPoints ||
+        rows > kMaxGridPoints ||
         std::trunc(static_cast<double>(columns)) * std::trunc(static_cast<double>(rows)) > kMaxGridPoints) {
         KEL_LOG(kellog::kError, rendererId, "ERROR: surface of %g columns and %g rows refused\n",
                 static_cast<double>(columns), static_cast<double>(rows));
