@@ -158,24 +158,31 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
     std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
     std::vector<std::vector<unsigned char>> bits(glyphs.size());
     bool ok = previous != nullptr;
+    // One call a glyph where the buffer is large enough (rasterising is the cost), else two.
+    std::vector<unsigned char> buffer(static_cast<size_t>(64) * 1024);
     for (size_t code = 0; ok && code < glyphs.size(); ++code) {
         GLYPHMETRICS metrics{};
-        const DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, 0, nullptr, &identity);
+        DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics,
+                                      static_cast<DWORD>(buffer.size()), buffer.data(), &identity);
         if (size == GDI_ERROR) {
-            ok = false;
-            break;
+            size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, 0, nullptr, &identity);
+            if (size == GDI_ERROR || size <= buffer.size()) {
+                ok = false;
+                break;
+            }
+            buffer.resize(size);
+            ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, buffer.data(),
+                                  &identity) == size;
         }
         AtlasGlyph& glyph = glyphs[code];
         glyph.xmove = static_cast<float>(metrics.gmCellIncX);
-        if (size == 0 || metrics.gmBlackBoxX == 0 || metrics.gmBlackBoxY == 0)
+        if (!ok || size == 0 || metrics.gmBlackBoxX == 0 || metrics.gmBlackBoxY == 0)
             continue;
         glyph.width = static_cast<int>(metrics.gmBlackBoxX);
         glyph.height = static_cast<int>(metrics.gmBlackBoxY);
         glyph.xorig = static_cast<float>(-metrics.gmptGlyphOrigin.x);
         glyph.yorig = static_cast<float>(glyph.height - metrics.gmptGlyphOrigin.y);
-        bits[code].resize(size);
-        ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, bits[code].data(), &identity) ==
-             size;
+        bits[code].assign(buffer.begin(), buffer.begin() + size);
     }
     if (previous != nullptr)
         SelectObject(dc, previous);

@@ -167,8 +167,7 @@ KELWIN_API BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listB
 // The glyph of character code `code` (a byte of the ANSI code page) of the DC's font, as
 // wglUseFontBitmapsA puts it into its lists: GGO_BITMAP gives its pixels at 1 bit each, rows top
 // first, each row padded to a DWORD, most significant bit first. Answers the bytes the bitmap
-// needs (0 for a glyph without pixels, whose black box is then 0 x 0), or, with a buffer, the
-// bytes written; GDI_ERROR for an unknown format, a transform other than the identity, a code
+// needs, or, with a buffer, the bytes written; GDI_ERROR for an unknown format, a transform other than the identity, a code
 // above 0xFF or a buffer too small.
 KELWIN_API DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
                                   const MAT2* transform);
