@@ -1,12 +1,16 @@
 // Paths and regions of the platform layer: figures recorded on a memory DC, filled into a
 // region with the even-odd rule and GDI's pixel inclusion, read back as banded rectangles.
+#include "RegionScanReference.h"
 #include "kelwin/diag.h"
 #include "kelwin/gdi.h"
 #include "kelwin/region.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -349,6 +353,111 @@ TEST(PlatformRegion, OffsetToTheEndsOfTheRangeDropsWhatLeavesIt)
             EXPECT_TRUE(sameRect(rects[0], c.expected));
         }
         DeleteObject(region);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct FigureSet {
+    std::string name;
+    std::vector<Figure> figures;
+};
+
+// A chart series over a baseline: n points left to right across width pixels, so that dense
+// series put hundreds of points into each pixel column.
+Figure chartSeries(int n, int width, int baseline, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Figure f{{0, baseline}};
+    for (int i = 0; i < n; ++i)
+        f.push_back(POINT{static_cast<LONG>(int64_t{i} * width / n),
+                          static_cast<LONG>(60 + 40 * std::sin(i * 12.0 / n)) + static_cast<LONG>(random() % 9) - 4});
+    f.push_back(POINT{f.back().x, baseline});
+    return f;
+}
+
+// Random figures of a few points in a box of the given size around a centre; with few distinct
+// x values, runs of points on one vertical line are common (at the start, the end and across
+// the figure's closing edge too).
+Figure randomFigure(std::mt19937& random, int points, LONG centre, LONG size, int columns)
+{
+    Figure f;
+    for (int i = 0; i < points; ++i) {
+        const auto pick = [&](int steps) {
+            return static_cast<LONG>(int64_t{centre} + static_cast<int64_t>(random() % steps) * (2 * int64_t{size}) / steps - size);
+        };
+        const LONG x = columns > 0 ? pick(columns) : pick(1 << 20);
+        f.push_back(POINT{x, pick(1 << 20)});
+    }
+    return f;
+}
+
+std::vector<FigureSet> scanCases()
+{
+    std::vector<FigureSet> cases{
+        {"square", {kSquare}},
+        {"triangle", {kTriangle}},
+        {"self-intersecting star", {kStar}},
+        {"overlapping squares", {kSquare, Figure{{5, 5}, {15, 5}, {15, 15}, {5, 15}}}},
+        {"concave comb",
+         {Figure{{0, 0}, {4, 30}, {8, 2}, {12, 30}, {16, 1}, {20, 30}, {24, 0}, {24, 40}, {0, 40}}}},
+        {"gap marker spike", {Figure{{0, 100}, {0, 50}, {10, 40}, {13, -999999}, {16, 60}, {30, 45}, {30, 100}}}},
+        {"series split at gaps",
+         {Figure{{0, 90}, {0, 30}, {5, 20}, {9, 35}, {9, 90}}, Figure{{14, 90}, {14, 25}, {20, 40}, {20, 90}}}},
+        {"vertical runs up and down",
+         {Figure{{3, 50}, {3, 10}, {3, 40}, {3, 5}, {3, 30}, {7, 20}, {7, 45}, {7, 2}, {7, 44}, {12, 9}, {12, 50}}}},
+        {"vertical run across the closing edge", {Figure{{5, 10}, {5, 30}, {20, 25}, {20, 3}, {5, 0}, {5, 18}}}},
+        {"duplicate points", {Figure{{0, 0}, {0, 0}, {9, 9}, {9, 9}, {9, 9}, {0, 20}, {0, 20}}}},
+        {"far outside the square",
+         {Figure{{INT32_MIN, INT32_MIN}, {8, 20}, {56, 20}, {1 << 26, 1 << 26}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 100}}}},
+        {"near the square's corner",
+         {Figure{{KEL_REGION_EXTENT - 1000, -KEL_REGION_EXTENT + 3}, {KEL_REGION_EXTENT + 1000, -KEL_REGION_EXTENT + 10},
+                 {KEL_REGION_EXTENT - 3000, -KEL_REGION_EXTENT - 19}}}},
+        {"whole range", {Figure{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}}},
+        {"dense chart series", {chartSeries(20000, 120, 150, 1)}},
+        {"sparse chart series", {chartSeries(300, 1200, 150, 2)}},
+        {"two series over one baseline", {chartSeries(5000, 200, 150, 3), chartSeries(4000, 200, 130, 4)}},
+    };
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 300; ++i) {
+        // Figures over the square's whole height visit every row of it: a few of them only.
+        const LONG size = i % 25 == 2 ? 100000 : i % 4 == 0 ? 20 : i % 4 == 1 ? 300 : i % 4 == 2 ? 5000 : 1 << 30;
+        const LONG centre = i % 5 == 0 ? KEL_REGION_EXTENT : 0;
+        std::vector<Figure> figures;
+        const int count = 1 + static_cast<int>(random() % 3);
+        for (int f = 0; f < count; ++f)
+            figures.push_back(randomFigure(random, 2 + static_cast<int>(random() % 30), centre, size, i % 3 == 0 ? 4 : 0));
+        cases.push_back({"random " + std::to_string(i), figures});
+    }
+    return cases;
+}
+
+// The scan conversion must give exactly the rectangles of the slower one it replaced, which
+// worked out every crossing of every row it visited.
+TEST(PlatformRegion, ScanGivesTheRectanglesOfTheReferenceScan)
+{
+    for (const FigureSet& c : scanCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<POINT> points;
+        std::vector<int> counts;
+        for (const Figure& f : c.figures) {
+            points.insert(points.end(), f.begin(), f.end());
+            counts.push_back(static_cast<int>(f.size()));
+        }
+        const std::vector<RECT> expected =
+            region_reference::scanRectangles(points.data(), counts.data(), static_cast<int>(counts.size()));
+        HRGN region = regionOf(c.figures);
+        ASSERT_NE(region, nullptr);
+        const std::vector<RECT> rects = rectanglesOf(region);
+        DeleteObject(region);
+        ASSERT_EQ(rects.size(), expected.size());
+        for (size_t i = 0; i < rects.size(); ++i)
+            ASSERT_TRUE(sameRect(rects[i], expected[i]))
+                << "rectangle " << i << ": " << rects[i].left << "," << rects[i].top << "," << rects[i].right << ","
+                << rects[i].bottom << " against " << expected[i].left << "," << expected[i].top << "," << expected[i].right
+                << "," << expected[i].bottom;
     }
 }
 
