@@ -410,6 +410,36 @@ DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
     return size;
 }
 
+HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
+{
+    if (xform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER))
+        return nullptr;
+    RGNDATAHEADER header;
+    memcpy(&header, &data->rdh, sizeof header);
+    if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES ||
+        header.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) || header.nCount > INT_MAX)
+        return nullptr;
+    try {
+        // Pixman takes boxes with x1 <= x2 and y1 <= y2 only; the others are empty.
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(header.nCount);
+        for (DWORD i = 0; i < header.nCount; ++i) {
+            RECT r;
+            memcpy(&r, data->Buffer + size_t{i} * sizeof(RECT), sizeof r);
+            if (r.left < r.right && r.top < r.bottom)
+                boxes.push_back({r.left, r.top, r.right, r.bottom});
+        }
+        auto* region = new Region;
+        if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
+            delete region;
+            return nullptr;
+        }
+        return reinterpret_cast<HRGN>(region);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int OffsetRgn(HRGN handle, int x, int y)
 {
     Region* region = lookup<Region>(handle);
