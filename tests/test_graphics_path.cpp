@@ -262,6 +262,7 @@ TEST_F(GraphicsPath, SameSeriesNextFrameReusesTheLastRegion)
         EXPECT_EQ(KelGetLiveCounts().gdiObjects, before - (scans > 0 ? 1 : 0) + 1);
 
         auto* fresh = new KelGraphicsPathDefault;
+        fresh->AddRef();
         fresh->SetBounds(&frame.bounds);
         fresh->SetOrigin(frame.origin.x, frame.origin.y);
         fresh->SetTransform(frame.transform);

@@ -415,6 +415,9 @@ std::vector<FigureSet> scanCases()
         {"near the square's corner",
          {Figure{{KEL_REGION_EXTENT - 1000, -KEL_REGION_EXTENT + 3}, {KEL_REGION_EXTENT + 1000, -KEL_REGION_EXTENT + 10},
                  {KEL_REGION_EXTENT - 3000, -KEL_REGION_EXTENT - 19}}}},
+        {"wholly below the square", {Figure{{0, KEL_REGION_EXTENT}, {50, KEL_REGION_EXTENT + 40}, {-20, INT32_MAX}}}},
+        {"far below the square", {Figure{{0, KEL_REGION_EXTENT + 5}, {50, KEL_REGION_EXTENT + 40}, {-20, INT32_MAX}}}},
+        {"wholly above the square", {Figure{{0, -KEL_REGION_EXTENT}, {50, -KEL_REGION_EXTENT - 40}, {-20, INT32_MIN}}}},
         {"whole range", {Figure{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}}},
         {"dense chart series", {chartSeries(20000, 120, 150, 1)}},
         {"sparse chart series", {chartSeries(300, 1200, 150, 2)}},
@@ -459,6 +462,82 @@ TEST(PlatformRegion, ScanGivesTheRectanglesOfTheReferenceScan)
                 << rects[i].bottom << " against " << expected[i].left << "," << expected[i].top << "," << expected[i].right
                 << "," << expected[i].bottom;
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<char> regionBytes(const std::vector<RECT>& rects)
+{
+    std::vector<char> bytes(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
+                         static_cast<DWORD>(rects.size() * sizeof(RECT)), RECT{0, 0, 0, 0}};
+    memcpy(bytes.data(), &header, sizeof header);
+    if (!rects.empty())
+        memcpy(bytes.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+    return bytes;
+}
+
+// A region's data makes the same region again; rectangles in any order, overlapping or empty,
+// make their union; data that is not whole is refused.
+TEST(PlatformRegion, RegionDataMakesTheRegionAgain)
+{
+    HRGN star = regionOf({kStar});
+    const std::vector<RECT> rects = rectanglesOf(star);
+    const DWORD size = GetRegionData(star, 0, nullptr);
+    std::vector<char> data(size);
+    ASSERT_EQ(GetRegionData(star, size, reinterpret_cast<RGNDATA*>(data.data())), size);
+    DeleteObject(star);
+
+    const int before = KelGetLiveCounts().gdiObjects;
+    HRGN again = ExtCreateRegion(nullptr, size, reinterpret_cast<const RGNDATA*>(data.data()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before + 1);
+    const std::vector<RECT> made = rectanglesOf(again);
+    ASSERT_EQ(made.size(), rects.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(sameRect(made[i], rects[i])) << "rectangle " << i;
+    EXPECT_FALSE(PtInRegion(again, 20, 20));
+    EXPECT_TRUE(DeleteObject(again));
+
+    const std::vector<RECT> loose{{5, 5, 15, 15}, {0, 0, 10, 10}, {3, 3, 3, 9}, {8, 8, 2, 2}};
+    std::vector<char> bytes = regionBytes(loose);
+    HRGN unionOf = ExtCreateRegion(nullptr, static_cast<DWORD>(bytes.size()), reinterpret_cast<const RGNDATA*>(bytes.data()));
+    ASSERT_NE(unionOf, nullptr);
+    const std::vector<RECT> expected{{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}};
+    const std::vector<RECT> got = rectanglesOf(unionOf);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(sameRect(got[i], expected[i])) << "rectangle " << i;
+    DeleteObject(unionOf);
+
+    const std::vector<char> none = regionBytes({});
+    HRGN empty = ExtCreateRegion(nullptr, static_cast<DWORD>(none.size()), reinterpret_cast<const RGNDATA*>(none.data()));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(OffsetRgn(empty, 0, 0), NULLREGION);
+    DeleteObject(empty);
+
+    auto refused = [](std::vector<char> b, DWORD size, const XFORM* xform = nullptr) {
+        return ExtCreateRegion(xform, size, reinterpret_cast<const RGNDATA*>(b.data())) == nullptr;
+    };
+    const auto whole = static_cast<DWORD>(bytes.size());
+    EXPECT_TRUE(refused(bytes, whole - 1)) << "the last rectangle cut short";
+    EXPECT_TRUE(refused(bytes, sizeof(RGNDATAHEADER) - 1)) << "no whole header";
+    std::vector<char> wrongType = bytes;
+    wrongType[4] = 2;
+    EXPECT_TRUE(refused(wrongType, whole));
+    std::vector<char> wrongSize = bytes;
+    wrongSize[0] = 31;
+    EXPECT_TRUE(refused(wrongSize, whole));
+    std::vector<char> tooMany = bytes;
+    const DWORD count = 0x10000001;
+    memcpy(tooMany.data() + 8, &count, sizeof count);
+    EXPECT_TRUE(refused(tooMany, whole));
+    const XFORM identity{1, 0, 0, 1, 0, 0};
+    EXPECT_TRUE(refused(bytes, whole, &identity)) << "regions are not transformed";
+    EXPECT_EQ(ExtCreateRegion(nullptr, whole, nullptr), nullptr);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before);
 }
 
 } // namespace

@@ -123,8 +123,8 @@ struct Band {
 // The active edges keep their crossings, in crossing order, from one visited row to the next:
 // only the crossings whose row of change has come are worked out again, the few that moved are
 // put back in place by insertion, and the edges that start on the row (already in the order of
-// their figures, which for a series is x order) are merged in. Building is so close to linear in
-// the edges and the rows visited.
+// their figures, which for a series is x order) are merged in, so that building is close to
+// linear in the edges and the rows visited.
 //
 // Only the square of kRegionExtent is scanned: rows outside it are never visited, crossings
 // left or right of it are held at its sides. The work is bounded by the rows of the square,
@@ -307,7 +307,7 @@ HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int f
         if (total > 0) {
             // The bucket of an edge is its first row, held at the square's top; no edge starts
             // at or below the square's bottom.
-            const int64_t first = std::max<int64_t>(-kRegionExtent, topmost);
+            const int64_t first = std::clamp<int64_t>(topmost, -kRegionExtent, kRegionExtent - 1);
             const int64_t last = std::clamp<int64_t>(lowest, first, kRegionExtent - 1);
             auto bucket = [first](const POINT& upper) {
                 return static_cast<size_t>(std::max<int64_t>(first, upper.y) - first);
