@@ -194,8 +194,10 @@ void arrayStrip(const std::vector<POINT>& points)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // An optional argument runs only the cases whose name contains it.
+    const std::string only = argc > 1 ? argv[1] : "";
     CoreRenderer core(kWidth, kHeight);
     if (!core.ready()) {
         fprintf(stderr, "no renderer\n");
@@ -398,6 +400,8 @@ int main()
     printf("Frame %dx%d: clear, draw, present, read back; %d rounds, ways shuffled in each\n", kWidth, kHeight,
            kRounds);
     for (Case& c : cases) {
+        if (c.name.find(only) == std::string::npos)
+            continue;
         run(c, random);
         print(c);
         fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -280,6 +281,45 @@ TEST(Geometry, ColumnsKeepTheirEndsAndTurningPoints)
         for (size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(c.out[i].x, out[i].x) << c.name << " " << i;
             EXPECT_EQ(c.out[i].y, out[i].y) << c.name << " " << i;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Geometry, GradientStripWithoutInnerColumnPointsKeepsEveryTriangleOfWidth)
+{
+    // Dense columns of points with gaps now and then, crossing the base line: leaving the inner
+    // points of a column out must give the strip that dropping its triangles of no width gives.
+    const int base[4] = {0, 50, 40, 70};
+    const uint8_t top[4] = {255, 0, 0, 255}, bottom[4] = {0, 0, 255, 255};
+    unsigned state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % 1000);
+    };
+    for (int perColumn : {1, 2, 3, 5, 17, 400}) {
+        for (int gapEvery : {0, 7, 50}) {
+            std::vector<POINT> points;
+            for (int i = 0; i < 45 * perColumn; ++i) {
+                POINT p = {LONG(i / perColumn - 2), LONG(next() % 100)};
+                if (gapEvery != 0 && next() % gapEvery == 0)
+                    p.y = next() % 2 ? -2147483647 : INT_MIN;
+                points.push_back(p);
+            }
+            std::vector<kelgeom::GradientVertex> all, fast;
+            kelgeom::gradientStrip(points.data(), int(points.size()), base, 10, 90, top, bottom, all, true);
+            kelgeom::gradientStrip(points.data(), int(points.size()), base, 10, 90, top, bottom, fast, false);
+            kelgeom::dropZeroWidth(all, 1);
+            kelgeom::dropZeroWidth(fast, 1);
+            ASSERT_EQ(all.size(), fast.size()) << perColumn << " " << gapEvery;
+            for (size_t i = 0; i < all.size(); ++i) {
+                EXPECT_EQ(all[i].x, fast[i].x) << perColumn << " " << gapEvery << " " << i;
+                EXPECT_EQ(all[i].y, fast[i].y) << perColumn << " " << gapEvery << " " << i;
+                EXPECT_EQ(0, std::memcmp(all[i].rgba, fast[i].rgba, 4)) << perColumn << " " << gapEvery << " " << i;
+            }
         }
     }
 }

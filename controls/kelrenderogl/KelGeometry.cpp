@@ -409,6 +409,23 @@ void appendRing(std::vector<PointD>& out, double cx, double cy, double r1, doubl
 
 bool isGradientGap(const POINT& p) { return p.y <= -2147483647; }
 
+namespace {
+constexpr LONG kGradientGapLimit = -2147483647;
+
+// The end of the run of points from `from` on that lie at x and above the gap limit (have data).
+// Four points are compared per branch: dense series spend most of their time here.
+int columnRunEnd(const POINT* points, int from, int count, LONG x, LONG gapLimit)
+{
+    int j = from;
+    auto in = [&](const POINT& p) { return (p.x == x) & (p.y > gapLimit); };
+    while (j + 4 <= count && (in(points[j]) & in(points[j + 1]) & in(points[j + 2]) & in(points[j + 3])))
+        j += 4;
+    while (j < count && in(points[j]))
+        ++j;
+    return j;
+}
+} // namespace
+
 bool isBandGap(const POINT& p) { return p.y <= -999999; }
 
 bool interpolateY(int x, const int baseLine[4], int* out)
@@ -517,6 +534,13 @@ void gradientStrip(const POINT* points, int count, const int baseLine[4], int up
         }
         emitPair(p);
         previous = &p;
+        // The points after it in its column up to the one before the column's last would all be
+        // left out one by one above: stepped over at once.
+        if (!innerColumnPoints) {
+            const int end = columnRunEnd(points, i + 1, count, p.x, kGradientGapLimit);
+            if (end - 2 > i)
+                i = end - 2;
+        }
     }
 }
 

@@ -321,6 +321,7 @@ void CRendererOgl::_restoreViewportScissor()
 
 void CRendererOgl::setClipRect(const RECT* rect)
 {
+    _flushPendingText();
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
@@ -342,6 +343,7 @@ void CRendererOgl::setClipRect(const RECT* rect)
 
 void CRendererOgl::resetClipRect()
 {
+    _flushPendingText();
     if (!m_clipActive)
         return;
     _restoreViewportScissor();
@@ -351,6 +353,7 @@ void CRendererOgl::resetClipRect()
 void CRendererOgl::setWindowPos()
 {
     KEL_LOG_NOID(kellog::kTrace, "<--->\n");
+    _flushPendingText();
     glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
