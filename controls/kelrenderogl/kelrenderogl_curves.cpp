@@ -28,7 +28,7 @@ bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox*
     if (!(extent > kLargeRadius))
         return false;
     // A stipple pattern runs on along a line strip: a shortened hidden stretch would move it.
-    if (outline && glIsEnabled(GL_LINE_STIPPLE))
+    if (outline && kelgl::lineStippleEnabled())
         return false;
     // The drawing coordinates that the projection maps into the viewport, when they map
     // axis-aligned (always, for 2D drawing).

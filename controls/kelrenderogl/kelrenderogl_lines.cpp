@@ -32,14 +32,14 @@ int CRendererOgl::moveTo(float x, float y, int mode)
     case RAL_LINES:
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINES\n", x, y);
         if (m_lineSmoothing)
-            glEnable(GL_LINE_SMOOTH);
+            kelgl::setLineSmooth(true);
         m_inMoveTo = true;
         m_lineBegun = false;
         m_lineStrip = false;
         break;
     case RAL_LINE_STRIP:
         if (m_lineSmoothing)
-            glEnable(GL_LINE_SMOOTH);
+            kelgl::setLineSmooth(true);
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINE_STRIP\n", x, y);
         m_inMoveTo = true;
         m_lineBegun = false;
@@ -86,13 +86,13 @@ int CRendererOgl::finalizeLineTos()
     m_inMoveTo = false;
     m_lineBegun = false;
     if (m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
+        kelgl::setLineSmooth(false);
     return 0;
 }
 
 bool CRendererOgl::_opaqueSolidPen()
 {
-    if (m_penColor[3] != 1.0f || m_lineSmoothing || glIsEnabled(GL_LINE_STIPPLE))
+    if (m_penColor[3] != 1.0f || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // Drawn twice, an opaque pixel stays the same only under the module's own blending.
     if (!glIsEnabled(GL_BLEND))
