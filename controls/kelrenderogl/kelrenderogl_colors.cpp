@@ -55,6 +55,7 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
 
     // Width and stipple cannot change between glBegin and glEnd: close an open primitive first.
     bool interrupted = false;
+    _issueBufferedLine();
     if (m_inMoveTo && m_lineBegun) {
         finalizeLineTos();
         KEL_LOG(kellog::kTrace, getRendererId(), "Changing render pen while drawing.");
