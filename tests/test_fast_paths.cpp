@@ -224,6 +224,7 @@ TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
         {"1000 points on a curve", 1000, 0, false, false},
         {"50000 noisy points crossing the base line", 50000, 1, false, false},
         {"steps with gaps", 20000, 2, true, false},
+        {"spikes far beyond the window", 30000, 3, false, false},
         {"noisy points with gaps in a clip and a viewport of their own", 40000, 1, true, true},
     };
     for (const Case& c : cases) {
