@@ -1,10 +1,13 @@
-// Frame times of 3D scenes: 100,000 line segments in space, and 10,000 lit quads, each drawn per
-// frame three ways in one run: through the module's 3D face, through the same OpenGL calls issued
-// directly in the same context (the limit on this driver), and through cairo drawing the same
-// geometry already projected to the window (no depth test; the 2D way to a similar picture). A
-// frame is clear, draw, present and finish. The variants take turns in a shuffled order, round
-// after round; the table shows each one's median with its spread (fastest and slowest) and the
-// ratio of the module to raw OpenGL.
+// Frame times of 3D scenes: 100,000 line segments in space, 10,000 lit quads, a lit surface of
+// 500 x 500 points and a grid of 40 x 40 lit boxes, each drawn per frame three ways in one run:
+// through the module's 3D face, through the same OpenGL calls issued directly in the same
+// context (the limit on this driver), and through cairo drawing the same geometry already
+// projected to the window (no depth test; the 2D way to a similar picture). The surface and the
+// box grid are retained objects: compiling them (the module's create call against the same calls
+// compiled into a list of our own) is timed too. A frame is clear, draw, present and finish. The
+// variants take turns in a shuffled order, round after round; the table shows each one's median
+// with its spread (fastest and slowest) and the ratio of the module to raw OpenGL.
+#include "BenchRounds.h"
 #include "FrameFixture.h"
 #include "IRenderer3D.h"
 
@@ -13,10 +16,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,9 +149,198 @@ Projected project(const Scene& s)
 struct Variant {
     const char* scene;
     const char* way;
-    std::function<void()> frame;
+    std::function<void()> run;
     std::vector<double> times;
 };
+
+const int kSurfaceSide = 500;
+const int kBoxSide = 40;
+
+// The surface: a rolling landscape over [-5, 5] x [-5, 5].
+std::vector<Point3F> makeSurface()
+{
+    std::vector<Point3F> points;
+    points.reserve(static_cast<size_t>(kSurfaceSide) * kSurfaceSide);
+    for (int r = 0; r < kSurfaceSide; ++r)
+        for (int c = 0; c < kSurfaceSide; ++c) {
+            const float x = -5.0f + 10.0f * c / (kSurfaceSide - 1), y = -5.0f + 10.0f * r / (kSurfaceSide - 1);
+            points.push_back({x, y, 0.8f * std::sin(0.9f * x) * std::cos(0.7f * y)});
+        }
+    return points;
+}
+
+// A host's colour map: each triangle one strip of itself, coloured by height.
+class HeightMap : public ISurfaceColorMap {
+public:
+    int colorAt(BYTE out[4], float, float, float z, int) override
+    {
+        colour(z, out);
+        return 0;
+    }
+    void setTriangle(Point3F a, Point3F b, Point3F c) override
+    {
+        m_corners[0] = a, m_corners[1] = c, m_corners[2] = b;
+        m_next = 0;
+    }
+    bool nextStripVertex(Point3F* vertex, BYTE out[4], bool* done) override
+    {
+        *vertex = m_corners[m_next];
+        colour(vertex->z, out);
+        *done = ++m_next == 3;
+        return !*done;
+    }
+
+private:
+    static void colour(float z, BYTE out[4])
+    {
+        const float t = std::min(1.0f, std::max(0.0f, (z + 0.8f) / 1.6f));
+        out[0] = static_cast<BYTE>(40 + 200 * t), out[1] = static_cast<BYTE>(170 - 60 * t);
+        out[2] = static_cast<BYTE>(220 - 180 * t), out[3] = 255;
+    }
+    Point3F m_corners[3] = {};
+    int m_next = 0;
+};
+
+void standardMaterial()
+{
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat specular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 26.0f);
+}
+
+void byteColour(const BYTE c[4]) { glColor4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f); }
+
+// The surface's calls as the module issues them, compiled into `list`: two triangles a cell,
+// each cut by the map and drawn as strips with the upward normal of the strip.
+void compileRawSurface(GLuint list, const std::vector<Point3F>& g, ISurfaceColorMap& map)
+{
+    std::vector<Point3F> strip;
+    std::vector<std::array<BYTE, 4>> colours;
+    auto cut = [&](const Point3F& a, const Point3F& b, const Point3F& c) {
+        map.setTriangle(a, b, c);
+        bool done = false;
+        while (!done) {
+            strip.clear(), colours.clear();
+            bool more = true;
+            while (more && !done) {
+                Point3F v{};
+                std::array<BYTE, 4> colour{};
+                more = map.nextStripVertex(&v, colour.data(), &done);
+                strip.push_back(v), colours.push_back(colour);
+            }
+            if (strip.size() < 3)
+                continue;
+            const Point3F &p = strip[0], &q = strip[1], &l = strip.back();
+            const float u[3] = {q.x - p.x, q.y - p.y, q.z - p.z}, w[3] = {l.x - p.x, l.y - p.y, l.z - p.z};
+            float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            if (n[2] < 0)
+                n[0] = -n[0], n[1] = -n[1], n[2] = -n[2];
+            glBegin(GL_TRIANGLE_STRIP);
+            for (size_t i = 0; i < strip.size(); ++i) {
+                byteColour(colours[i].data());
+                glNormal3fv(n);
+                glVertex3f(strip[i].x, strip[i].y, strip[i].z);
+            }
+            glEnd();
+        }
+    };
+    glNewList(list, GL_COMPILE);
+    glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
+    glPushAttrib(GL_LIGHTING_BIT);
+    glEnable(GL_NORMALIZE);
+    standardMaterial();
+    const int n = kSurfaceSide;
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const Point3F &a = g[r * n + c], &b = g[r * n + c + 1], &cc = g[(r + 1) * n + c], &d = g[(r + 1) * n + c + 1];
+            cut(a, b, cc);
+            cut(b, d, cc);
+        }
+    glDisable(GL_COLOR_MATERIAL);
+    glPopAttrib();
+    glPopAttrib();
+    glEndList();
+}
+
+struct BoxGrid {
+    std::vector<Point3F> positions, sizes;
+    std::vector<DWORD> first, second, edges;
+    std::unique_ptr<bool[]> enabled;
+};
+
+BoxGrid makeBoxGrid()
+{
+    BoxGrid b;
+    const int n = kBoxSide * kBoxSide;
+    b.enabled.reset(new bool[n]);
+    const float step = 10.0f / kBoxSide;
+    for (int i = 0; i < n; ++i) {
+        const int r = i / kBoxSide, c = i % kBoxSide;
+        const float x = -5.0f + step * (c + 0.5f), y = -5.0f + step * (r + 0.5f);
+        b.positions.push_back({x, y, 0});
+        b.sizes.push_back({step * 0.7f, step * 0.7f, 0.3f + 1.2f * (0.5f + 0.5f * std::sin(0.5f * x) * std::cos(0.4f * y))});
+        b.first.push_back(packed(40, 90, 200));
+        b.second.push_back(packed(120, 210, 255));
+        b.edges.push_back(packed(20, 40, 90));
+        b.enabled[i] = true;
+    }
+    return b;
+}
+
+const signed char kBoxCorners[6][4][3] = {
+    {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}, {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}},
+    {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}},     {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}}, {{1, 1, -1}, {1, 1, 1}, {-1, 1, 1}, {-1, 1, -1}}};
+const float kBoxNormals[6][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+
+void packedColour(DWORD c)
+{
+    glColor4f((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, (c >> 24) / 255.0f);
+}
+
+// The box grid's calls as the module issues them (faces with colour and normal per vertex, then
+// the edges), compiled into `list`.
+void compileRawBoxGrid(GLuint list, const BoxGrid& b, Point3F anchor, Point3F margin)
+{
+    glNewList(list, GL_COMPILE);
+    glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
+    glLineWidth(1.0f);
+    for (size_t i = 0; i < b.positions.size(); ++i) {
+        if (!b.enabled[i])
+            continue;
+        const Point3F p = b.positions[i], s = b.sizes[i];
+        glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+        standardMaterial();
+        const float centre[3] = {p.x - s.x * anchor.x, p.y - s.y * anchor.y, p.z - s.z * anchor.z};
+        auto corner = [&](const signed char side[3], const float half[3]) {
+            glVertex3f(centre[0] + side[0] * half[0], centre[1] + side[1] * half[1], centre[2] + side[2] * half[2]);
+        };
+        const float half[3] = {s.x * 0.5f, s.y * 0.5f, s.z * 0.5f};
+        glBegin(GL_QUADS);
+        for (int f = 0; f < 6; ++f)
+            for (const auto& side : kBoxCorners[f]) {
+                packedColour(side[2] < 0 ? b.first[i] : b.second[i]);
+                glNormal3fv(kBoxNormals[f]);
+                corner(side, half);
+            }
+        glEnd();
+        const float outer[3] = {half[0] + margin.x, half[1] + margin.y, half[2] + margin.z};
+        packedColour(b.edges[i]);
+        glBegin(GL_LINES);
+        for (const auto& face : kBoxCorners)
+            for (int k = 0; k < 4; ++k) {
+                corner(face[k], outer);
+                corner(face[(k + 1) % 4], outer);
+            }
+        glEnd();
+        glDisable(GL_COLOR_MATERIAL);
+        glPopAttrib();
+    }
+    glPopAttrib();
+    glEndList();
+}
 
 } // namespace
 
@@ -265,37 +459,137 @@ int main()
          {}},
     };
 
-    for (Variant& v : variants)
-        v.frame(); // warm-up: first-use allocations of the driver and the surface
-    std::mt19937 shuffle(7);
-    std::vector<size_t> order(variants.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    for (int round = 0; round < kRounds; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffle);
-        for (size_t i : order) {
-            const auto start = std::chrono::steady_clock::now();
-            variants[i].frame();
-            variants[i].times.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    // The retained objects: the module's and our own lists of the same calls, compiled anew in
+    // the compile rows and replayed in the frame rows.
+    const std::vector<Point3F> land = makeSurface();
+    const BoxGrid boxes = makeBoxGrid();
+    const Point3F boxAnchor{0, 0, -0.5f}, boxMargin{0.002f, 0.002f, 0.002f};
+    HeightMap heights;
+    int surfaceId = -1, boxGridId = -1;
+    const GLuint rawSurface = glGenLists(1), rawBoxes = glGenLists(1);
+    auto moduleSurface = [&] {
+        d3->deleteSurfaceObject(surfaceId);
+        d3->createSurfaceObject(&surfaceId, 0, 0, kSurfaceSide, kSurfaceSide, land.data(), nullptr, 0, &heights, 0,
+                                false);
+    };
+    auto moduleBoxes = [&] {
+        d3->deleteBoxGridObject(boxGridId);
+        d3->createBoxGridObject(&boxGridId, boxes.positions.data(), boxAnchor, boxes.sizes.data(), boxes.first.data(),
+                                boxes.second.data(), boxes.edges.data(), boxes.enabled.get(), kBoxSide, kBoxSide, true,
+                                true, true, boxMargin, 1, 0);
+    };
+    if (f.beginFrame()) {
+        moduleSurface();
+        moduleBoxes();
+        compileRawSurface(rawSurface, land, heights);
+        compileRawBoxGrid(rawBoxes, boxes, boxAnchor, boxMargin);
+        r->endRendering(false);
+    }
+    auto moduleLit = [&](const std::function<void()>& draw) {
+        glFrame([&] {
+            moduleCamera();
+            const Point3F ambient{0.2f, 0.2f, 0.2f}, diffuse{0.9f, 0.9f, 0.9f};
+            d3->setLight(&kLight, &ambient, &diffuse, nullptr, 0);
+            d3->enableLight(0);
+            d3->enableLighting(true);
+            draw();
+            d3->enableLighting(false);
+            d3->end3D();
+        });
+    };
+    auto rawLit = [&](GLuint list) {
+        glFrame([&] {
+            rawCamera();
+            rawLight(true);
+            glDisable(GL_COLOR_MATERIAL);
+            glCallList(list);
+            rawLight(false);
+            rawCameraEnd();
+        });
+    };
+    // Cairo: the projected triangles and box faces in their colours, back to front as they come.
+    std::vector<Point3F> triangles;
+    std::vector<DWORD> triangleColours;
+    for (int rr = 0; rr + 1 < kSurfaceSide; ++rr)
+        for (int c = 0; c + 1 < kSurfaceSide; ++c) {
+            const int n = kSurfaceSide;
+            const Point3F &a = land[rr * n + c], &b = land[rr * n + c + 1], &cc = land[(rr + 1) * n + c],
+                          &d = land[(rr + 1) * n + c + 1];
+            triangles.insert(triangles.end(), {a, b, cc, b, d, cc});
+            for (int k = 0; k < 2; ++k) {
+                BYTE colour[4];
+                heights.colorAt(colour, 0, 0, k == 0 ? a.z : d.z, 2);
+                triangleColours.push_back(packed(colour[0], colour[1], colour[2]));
+            }
+        }
+    std::vector<Point3F> faces;
+    std::vector<DWORD> faceColours;
+    for (size_t i = 0; i < boxes.positions.size(); ++i) {
+        const Point3F p = boxes.positions[i], sz = boxes.sizes[i];
+        const float centre[3] = {p.x - sz.x * boxAnchor.x, p.y - sz.y * boxAnchor.y, p.z - sz.z * boxAnchor.z};
+        for (int fc = 0; fc < 6; ++fc) {
+            for (const auto& side : kBoxCorners[fc])
+                faces.push_back({centre[0] + side[0] * sz.x * 0.5f, centre[1] + side[1] * sz.y * 0.5f,
+                                 centre[2] + side[2] * sz.z * 0.5f});
+            faceColours.push_back(fc == 1 ? boxes.second[i] : boxes.first[i]);
         }
     }
+    const Projected projectedTriangles = project({{}, triangles, {}});
+    const Projected projectedFaces = project({{}, faces, {}});
+    auto cairoPolygons = [&](const std::vector<double>& xy, const std::vector<DWORD>& colours, size_t corners) {
+        cairoFrame([&] {
+            for (size_t k = 0; k < colours.size(); ++k) {
+                const DWORD c = colours[k];
+                cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+                const double* v = &xy[k * corners * 2];
+                cairo_move_to(cr, v[0], v[1]);
+                for (size_t j = 1; j < corners; ++j)
+                    cairo_line_to(cr, v[2 * j], v[2 * j + 1]);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+            }
+        });
+    };
+    auto compileFrame = [&](const std::function<void()>& compile) {
+        if (!f.beginFrame())
+            return;
+        compile();
+        r->endRendering(false);
+    };
+    const std::vector<Variant> retained = {
+        {"500x500 surface", "module", [&] { moduleLit([&] { d3->drawSurfaceObject(surfaceId); }); }, {}},
+        {"500x500 surface", "raw GL", [&] { rawLit(rawSurface); }, {}},
+        {"500x500 surface", "cairo", [&] { cairoPolygons(projectedTriangles.quads, triangleColours, 3); }, {}},
+        {"40x40 box grid", "module", [&] { moduleLit([&] { d3->drawBoxGridObject(boxGridId); }); }, {}},
+        {"40x40 box grid", "raw GL", [&] { rawLit(rawBoxes); }, {}},
+        {"40x40 box grid", "cairo", [&] { cairoPolygons(projectedFaces.quads, faceColours, 4); }, {}},
+        {"compile surface", "module", [&] { compileFrame(moduleSurface); }, {}},
+        {"compile surface", "raw GL", [&] { compileFrame([&] { compileRawSurface(rawSurface, land, heights); }); }, {}},
+        {"compile box grid", "module", [&] { compileFrame(moduleBoxes); }, {}},
+        {"compile box grid", "raw GL",
+         [&] { compileFrame([&] { compileRawBoxGrid(rawBoxes, boxes, boxAnchor, boxMargin); }); }, {}},
+    };
+    variants.insert(variants.end(), retained.begin(), retained.end());
+
+    // Warm-up and shuffled rounds; times in milliseconds.
+    timeShuffledRounds(variants, kRounds, 7, 1e3);
 
     printf("%dx%d, %d rounds, shuffled; frame times in ms: median (fastest-slowest)\n", kWidth, kHeight, kRounds);
     printf("%-18s %-8s %24s %14s\n", "scene", "way", "median (spread)", "vs raw GL");
-    for (size_t i = 0; i < variants.size(); ++i) {
-        Variant& v = variants[i];
-        std::sort(v.times.begin(), v.times.end());
-        const double median = v.times[v.times.size() / 2];
-        double raw = median;
-        for (Variant& other : variants)
-            if (other.scene == v.scene && std::string(other.way) == "raw GL") {
-                std::vector<double> t = other.times;
-                std::sort(t.begin(), t.end());
-                raw = t[t.size() / 2];
-            }
-        printf("%-18s %-8s %9.2f (%6.2f-%6.2f) %13.2fx\n", v.scene, v.way, median, v.times.front(), v.times.back(),
-               median / raw);
+    for (const Variant& v : variants) {
+        const BenchSpread spread = spreadOf(v.times);
+        double raw = spread.median;
+        for (const Variant& other : variants)
+            if (std::string(other.scene) == v.scene && std::string(other.way) == "raw GL")
+                raw = spreadOf(other.times).median;
+        printf("%-18s %-8s %9.2f (%6.2f-%6.2f) %13.2fx\n", v.scene, v.way, spread.median, spread.fastest,
+               spread.slowest, spread.median / raw);
+    }
+    if (f.beginFrame()) {
+        d3->deleteAllObjects();
+        glDeleteLists(rawSurface, 1);
+        glDeleteLists(rawBoxes, 1);
+        r->endRendering(false);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

@@ -4,6 +4,7 @@
 #include "CResourceRegistry.h"
 #include "PixelProbes.h"
 #include "Scene3D.h"
+#include "SurfaceColorMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -243,21 +244,35 @@ TEST_F(Retained3D, TheIdCounterWrapsPastMinusOneAndReleasesAReusedId)
     EXPECT_EQ(0u, registry.size());
 }
 
+// Every kind, made and deleted many times over: every display-list name given out is free again.
 TEST_F(Retained3D, ManyCreateAndDeleteCyclesLeaveNoDisplayList)
 {
     const Point3F* lists[1] = {kQuad};
     const int counts[1] = {4};
-    for (int i = 0; i < 10000; ++i) {
-        int quad = -1, polyline = -1;
-        d3()->createQuadObject(&quad, kQuad, kFill, kEdge, 4, true);
-        d3()->createPolylineObject(&polyline, 1, 2, counts, lists, nullptr, packed(1, 2, 3), 1, 0);
-        d3()->deleteQuadObject(quad);
-        d3()->deletePolylineObject(polyline);
-    }
+    const GridCell marker[1] = {{1, 0}};
+    HostColorMap map(2);
+    struct Kind {
+        const char* what;
+        std::function<void(int*)> create;
+    } kinds[] = {
+        {"quads", [&](int* id) { d3()->createQuadObject(id, kQuad, kFill, kEdge, 4, true); }},
+        {"polylines",
+         [&](int* id) { d3()->createPolylineObject(id, 1, 2, counts, lists, nullptr, packed(1, 2, 3), 1, 0); }},
+        {"surfaces", [&](int* id) { d3()->createSurfaceObject(id, 0, 0, 2, 2, kQuad, marker, 1, &map, 0, false); }},
+        {"coloured surfaces",
+         [&](int* id) { d3()->createColoredSurfaceObject(id, 0, 0, 2, 2, kQuad, marker, 1, kFill, 0, false); }},
+    };
+    for (const Kind& kind : kinds)
+        for (int i = 0; i < 10000; ++i) {
+            int id = -1;
+            kind.create(&id);
+            ASSERT_TRUE(exists(id)) << kind.what;
+            d3()->deleteSurfaceObject(id);
+        }
     // This driver hands out ever higher names; every one given out so far must be free again.
     const GLuint next = glGenLists(1);
     glDeleteLists(next, 1);
-    EXPECT_GE(next, 20000u);
+    EXPECT_GE(next, 40000u);
     GLuint live = 0;
     for (GLuint name = 1; name < next; ++name)
         live += glIsList(name) ? 1 : 0;
@@ -265,13 +280,62 @@ TEST_F(Retained3D, ManyCreateAndDeleteCyclesLeaveNoDisplayList)
     EXPECT_FALSE(exists(0));
 }
 
+// A renderer's end releases the lists of its objects, surfaces too, rather than leaving them to
+// the context: a context of the host's that shares the renderer's objects finds none left.
+TEST(RetainedObjects, TwoHundredRenderersWithSurfacesLeaveNoListOrTexture)
+{
+    HostColorMap map(3);
+    const Point3F grid[9] = {{-1, -1, 0}, {0, -1, 1}, {1, -1, 0}, {-1, 0, 1}, {0, 0, 2},
+                             {1, 0, 1},   {-1, 1, 0}, {0, 1, 1},  {1, 1, 0}};
+    const DWORD colours[9] = {};
+    const GridCell markers[2] = {{0, 0}, {2, 2}};
+    for (int i = 0; i < 200; ++i) {
+        Scene3D s(32, 24);
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.f.beginFrame());
+        HDC dc = wglGetCurrentDC();
+        HGLRC witness = wglCreateContext(dc);
+        ASSERT_TRUE(wglShareLists(wglGetCurrentContext(), witness));
+        s.d3->begin3D();
+        int ids[3] = {-1, -1, -1};
+        s.d3->createSurfaceObject(&ids[0], 0.1f, 0.1f, 3, 3, grid, markers, 2, &map, 0, i % 2 == 0);
+        s.d3->createColoredSurfaceObject(&ids[1], 0, 0, 3, 3, grid, markers, 2, colours, 0, false);
+        s.d3->createSurfaceObject(&ids[2], 0.1f, 0.1f, 3, 1, grid, nullptr, 0, &map, 2, false);
+        for (int id : ids)
+            s.d3->drawSurfaceObject(id);
+        s.d3->end3D();
+        s.f.endFrame();
+        s.d3->Release();
+        s.d3 = nullptr;
+        s.f.takeRenderer()->Release();
+
+        ASSERT_TRUE(wglMakeCurrent(dc, witness));
+        const GLuint nextList = glGenLists(1);
+        GLuint nextTexture = 0;
+        glGenTextures(1, &nextTexture);
+        GLuint live = 0;
+        for (GLuint name = 1; name < std::max(nextList, nextTexture) + 64; ++name)
+            live += (name != nextList && glIsList(name) ? 1 : 0) + (name != nextTexture && glIsTexture(name) ? 1 : 0);
+        EXPECT_EQ(0u, live) << "renderer " << i;
+        glDeleteLists(nextList, 1);
+        glDeleteTextures(1, &nextTexture);
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(witness);
+        if (live != 0)
+            break;
+    }
+    EXPECT_EQ(0, KelGetLiveCounts().glContexts);
+}
+
 // Printing rebuilds the context on the page: the retained objects of the window's context go
 // with it, and a 3D scene drawn on the page prints.
 TEST_F(Retained3D, PrintingDropsRetainedObjectsAndPrintsA3DScene)
 {
-    int id = -1;
+    int id = -1, surface = -1;
     d3()->createQuadObject(&id, kFlat, kFlatFill, nullptr, 4, true);
+    d3()->createColoredSurfaceObject(&surface, 0, 0, 2, 2, kFlat, nullptr, 0, kFlatFill, 0, false);
     ASSERT_TRUE(exists(id));
+    ASSERT_TRUE(exists(surface));
     d3()->end3D();
     s.f.endFrame();
 
@@ -279,6 +343,7 @@ TEST_F(Retained3D, PrintingDropsRetainedObjectsAndPrintsA3DScene)
     const RECT printable = {0, 0, 200, 100};
     ASSERT_EQ(0, r()->beginPrinting(page, &printable, 0));
     EXPECT_FALSE(exists(id));
+    EXPECT_FALSE(exists(surface));
     ASSERT_EQ(0, r()->setViewport(0, 0, 200, 100, 0, 0, 200, 100));
     glClearColor(0, 0, 0, 1);
     r()->clear();

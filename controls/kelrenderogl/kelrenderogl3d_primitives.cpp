@@ -11,6 +11,7 @@
 #include "CRendererOgl.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
+#include "KelMaterial3D.h"
 
 #include <GL/gl.h>
 
@@ -198,17 +199,6 @@ int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD
 
 namespace {
 
-// The material of the lit 3D operations: colour material for ambient and diffuse of both sides,
-// a white-ish specular highlight on the front.
-void setStandardMaterial()
-{
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    const GLfloat specular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, 26.0f);
-}
-
 // The six faces of a box: the unit normal and the corners in order, as the low (-1) or high (+1)
 // side of each axis.
 struct BoxFace {
@@ -233,7 +223,7 @@ int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float
     // The colour, and the material the colours gave the box, go with it, so that lit drawing
     // after it keeps its own.
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
-    setStandardMaterial();
+    kelgl::setStandardMaterial();
     // The centre is the position less the size times the anchor fraction.
     const float centre[3] = {x - sx * ax, y - sy * ay, z - sz * az};
     auto corner = [&](const signed char side[3], const float half[3]) {

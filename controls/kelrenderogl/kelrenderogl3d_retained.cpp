@@ -5,8 +5,7 @@
 // releases nothing (so never a display-list name given to another object since). A replayed
 // object leaves the current colour, line width and stipple as it found them.
 //
-// Surfaces are not built yet: their slots do nothing and answer "not implemented" (status 2),
-// and write no record. Text objects: kelrenderogl3d_text.cpp.
+// Surfaces: kelrenderogl3d_surfaces.cpp. Text objects: kelrenderogl3d_text.cpp.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRendererOgl.h"
@@ -189,6 +188,3 @@ void CRenderer3D::_releaseRetained()
     m_resources.removeAll();
     owner()._freeSnapshots();
 }
-
-int CRenderer3D::createColoredSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, const DWORD*, int, bool) { return 2; }
-int CRenderer3D::createSurfaceObject(int*, float, float, float, float, const Point3F*, const GridCell*, int, ISurfaceColorMap*, int, bool) { return 2; }

@@ -1,7 +1,8 @@
 // `kelhost demo3d`: renders one frame of a lit 3D scene through the module's 3D face (immediate
-// primitives and a retained box grid), with the
-// camera given on the command line, and writes what the window shows as a PNG file. Then it
-// picks the pixel in the middle of the window and prints the scene point found there.
+// primitives, a retained box grid, a surface chart coloured by a colour map of the host's own,
+// and axis labels in 3D text), with the camera given on the command line, and writes what the
+// window shows as a PNG file. Then it picks the pixel in the middle of the window and prints the
+// scene point found there.
 #include "command_line.h"
 #include "kelhost.h"
 #include "png_writer.h"
@@ -9,8 +10,10 @@
 #include "IRenderer3D.h"
 #include "KelRenderWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -81,6 +84,146 @@ void drawBox(IRenderer3* renderer, IRenderer3D2* d3, Point3F c, float e, DWORD c
     drawPanel(renderer, d3, {c.x, c.y - h, c.z}, size, minusY, 1, colour);
 }
 
+// The host's colour map of the surface chart: height bands in the colours of a ramp, each
+// triangle cut along the band limits into one convex piece per band it crosses, handed back as
+// a strip (v0, v1, vn-1, v2, vn-2, ...).
+class HeightBands : public ISurfaceColorMap {
+public:
+    HeightBands(float low, float high, int bands) : m_low(low), m_high(high), m_bands(bands) {}
+
+    int colorAt(BYTE out[4], float, float, float z, int) override
+    {
+        bandColour(band(z), out);
+        return 0;
+    }
+
+    void setTriangle(Point3F a, Point3F b, Point3F c) override
+    {
+        m_strips.clear();
+        m_next = 0;
+        const float zs[3] = {a.z, b.z, c.z};
+        const int first = band(*std::min_element(zs, zs + 3)), last = band(*std::max_element(zs, zs + 3));
+        for (int k = first; k <= last; ++k) {
+            std::vector<Point3F> piece = {a, b, c};
+            piece = clip(piece, limit(k), true);
+            piece = clip(piece, limit(k + 1), false);
+            if (piece.size() < 3)
+                continue;
+            // Convex: alternate from both ends so that the strip covers the piece.
+            for (size_t i = 0, j = piece.size() - 1, n = 0; n < piece.size(); ++n)
+                m_strips.push_back({n % 2 == 0 ? piece[i++] : piece[j--], k, n + 1 == piece.size()});
+        }
+        if (m_strips.empty()) // a sliver below every band: a strip of one vertex draws nothing
+            m_strips.push_back({a, first, true});
+    }
+
+    bool nextStripVertex(Point3F* vertex, BYTE colour[4], bool* done) override
+    {
+        const StripVertex& v = m_strips[std::min(m_next, m_strips.size() - 1)];
+        ++m_next;
+        *vertex = v.point;
+        bandColour(v.band, colour);
+        *done = m_next >= m_strips.size();
+        return !v.last && !*done;
+    }
+
+private:
+    struct StripVertex {
+        Point3F point;
+        int band;
+        bool last;
+    };
+
+    float limit(int k) const { return m_low + (m_high - m_low) * static_cast<float>(k) / static_cast<float>(m_bands); }
+    int band(float z) const
+    {
+        const int k = static_cast<int>(std::floor((z - m_low) / (m_high - m_low) * static_cast<float>(m_bands)));
+        return std::min(m_bands - 1, std::max(0, k));
+    }
+    // Deep blue through teal and green to warm yellow and orange.
+    void bandColour(int k, BYTE out[4]) const
+    {
+        static const BYTE stops[5][3] = {{30, 60, 160}, {20, 150, 170}, {90, 190, 80}, {240, 210, 60}, {235, 110, 40}};
+        const float t = static_cast<float>(k) / static_cast<float>(std::max(1, m_bands - 1)) * 4.0f;
+        const int i = std::min(3, static_cast<int>(t));
+        const float f = t - static_cast<float>(i);
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<BYTE>(stops[i][c] + (stops[i + 1][c] - stops[i][c]) * f + 0.5f);
+        out[3] = 255;
+    }
+    // The part of a convex polygon above (or below) the height z.
+    static std::vector<Point3F> clip(const std::vector<Point3F>& polygon, float z, bool keepAbove)
+    {
+        std::vector<Point3F> out;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Point3F& p = polygon[i];
+            const Point3F& q = polygon[(i + 1) % polygon.size()];
+            const bool pIn = keepAbove ? p.z >= z : p.z <= z, qIn = keepAbove ? q.z >= z : q.z <= z;
+            if (pIn)
+                out.push_back(p);
+            if (pIn != qIn) {
+                const float t = (z - p.z) / (q.z - p.z);
+                out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, z});
+            }
+        }
+        return out;
+    }
+
+    float m_low, m_high;
+    int m_bands;
+    std::vector<StripVertex> m_strips;
+    size_t m_next = 0;
+};
+
+// A lit surface chart of 50 x 50 points in the front corner of the floor: a hill with ripples,
+// coloured in height bands by the host's map.
+void drawSurfaceChart(IRenderer3D2* d3)
+{
+    const int n = 50;
+    std::vector<Point3F> points;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const float x = 0.6f + 4.0f * static_cast<float>(c) / (n - 1);
+            const float y = -4.6f + 4.0f * static_cast<float>(r) / (n - 1);
+            const float dx = x - 2.9f, dy = y + 2.4f;
+            const float z = 0.25f + 1.6f * std::exp(-(dx * dx + dy * dy) / 1.4f) +
+                            0.18f * std::sin(2.6f * x) * std::cos(2.2f * y);
+            points.push_back({x, y, z});
+        }
+    HeightBands bands(0.05f, 2.0f, 8);
+    int surface = -1;
+    d3->createSurfaceObject(&surface, 0, 0, static_cast<float>(n), static_cast<float>(n), points.data(), nullptr, 0,
+                            &bands, 0, false);
+    d3->drawSurfaceObject(surface);
+    d3->deleteSurfaceObject(surface);
+}
+
+// The axis names and the chart's title as 3D text, upright and facing the camera's side; drawn
+// from the text queue when 3D mode ends.
+void drawLabels(IRenderer3* renderer, IRenderer3D2* d3)
+{
+    LOGFONTA desc = {};
+    desc.lfHeight = 40;
+    desc.lfWeight = 700;
+    strncpy(desc.lfFaceName, "Arial", sizeof(desc.lfFaceName) - 1);
+    const int font = 31;
+    if (renderer->cacheFont(font, &desc) != 0 || renderer->activateFont(font, 6) != 0)
+        return;
+    static const WCHAR x[] = {'x', 0}, y[] = {'y', 0}, z[] = {'z', 0};
+    static const WCHAR title[] = {'h', 'e', 'i', 'g', 'h', 't', 0};
+    const WCHAR* texts[4] = {x, y, z, title};
+    // The text hangs below its anchor.
+    const Point3F anchors[4] = {{5.7f, 0, 0.6f}, {0.2f, 5.8f, 1.9f}, {0.1f, 0, 4.6f}, {0.6f, -5.0f, 1.2f}};
+    const DWORD colours[4] = {packed(220, 40, 40), packed(40, 170, 60), packed(40, 80, 230), packed(60, 60, 70)};
+    const Rotation3D upright[1] = {{1, 0, 0, 90}};
+    const Rotation3D* rotations[4] = {upright, upright, upright, upright};
+    const int rotationCounts[4] = {1, 1, 1, 1};
+    d3->setTextScale(0.02);
+    int labels = -1;
+    d3->createTextObject(&labels, 4, anchors, colours, texts, nullptr, rotations, rotationCounts, 0, 0);
+    d3->drawTextObject(labels);
+}
+
 void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
 {
     // Unlit: the floor and the axes.
@@ -101,7 +244,7 @@ void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
     d3->enableLighting(true);
     drawBox(renderer, d3, {1.5f, 1.5f, 0.75f}, 1.5f, packed(230, 160, 60));
     drawBox(renderer, d3, {-2.0f, 2.5f, 0.5f}, 1.0f, packed(90, 150, 230));
-    drawBox(renderer, d3, {2.5f, -2.0f, 0.4f}, 0.8f, packed(120, 200, 110));
+    drawBox(renderer, d3, {-3.3f, 0.4f, 0.4f}, 0.8f, packed(120, 200, 110));
     // A 4 x 4 grid of bars standing on the floor, compiled once and replayed: a retained box grid.
     Point3F positions[16], sizes[16];
     DWORD first[16], second[16], edges[16];
@@ -130,7 +273,9 @@ void drawScene(IRenderer3* renderer, IRenderer3D2* d3)
         drawPanel(renderer, d3, {r * std::cos(rad), r * std::sin(rad), 1.0f}, {1.6f, 1.1f, 1}, turn, 2,
                   packed(200, 200, 210));
     }
+    drawSurfaceChart(d3);
     d3->enableLighting(false);
+    drawLabels(renderer, d3);
 }
 
 int runDemo3D(int argc, char** argv)
