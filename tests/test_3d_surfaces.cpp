@@ -217,6 +217,13 @@ TEST_F(Surfaces3D, TheColourMapCutsTheTrianglesOfTheEffectiveMode)
          {{{{0, -1}, {0, 1}, {1, -1}}}, {{{0, 1}, {1, 1}, {1, -1}}}, {{{2, -1}, {2, 1}, {3, -1}}},
           {{{2, 1}, {3, 1}, {3, -1}}}},
          false},
+        {"a point that is no number leaves out the ribbon steps that touch it", 1, 4, 0, {NAN, 0, 0, 0},
+         {{{{1, -1}, {1, 1}, {2, -1}}}, {{{1, 1}, {2, 1}, {2, -1}}}, {{{2, -1}, {2, 1}, {3, -1}}},
+          {{{2, 1}, {3, 1}, {3, -1}}}},
+         true},
+        {"and the cells that touch it", 3, 2, 0, {0, 0, INFINITY, 0, 0, 0},
+         {{{{0, 0}, {1, 0}, {3, 0}}}, {{{1, 0}, {4, 0}, {3, 0}}}},
+         true},
         {"1 x 1: no surface", 1, 1, 0, {}, {}, true},
         {"a mode of no surface", 3, 3, 7, {}, {}, true},
     };
