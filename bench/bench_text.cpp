@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -112,8 +113,12 @@ struct Case {
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // `bench_text <part of a case name> [frames]`: that case alone, frame after frame, untimed
+    // (for a profiler).
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int profileFrames = argc > 2 ? atoi(argv[2]) : 50;
     FrameFixture f(kWidth, kHeight);
     if (!f.ready()) {
         fprintf(stderr, "no renderer\n");
@@ -188,6 +193,14 @@ int main()
                          });
                          cairo.select(kHeightPixels);
                      }, {}});
+
+    if (!only.empty()) {
+        for (Case& c : cases)
+            if (c.name.find(only) != std::string::npos)
+                for (int i = 0; i < profileFrames; ++i)
+                    c.run();
+        return 0;
+    }
 
     // The warm-up run brings the fonts' first glyphs, the driver's first draws, cairo's glyph cache.
     timeShuffledRounds(cases, kRounds, 20261218u, 1e3);

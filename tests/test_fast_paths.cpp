@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -446,4 +447,117 @@ TEST_F(FastPaths, RectanglesAndPolygonsDrawTheirPixels)
             q->polyLine(line, 2);
         });
     }
+}
+
+namespace {
+
+// A label drawn by the text table below: position, string, alignment, colour, background.
+struct Label {
+    float x, y;
+    const char* text;
+    unsigned align;
+    BYTE r, g, b, a;
+    bool opaque;
+};
+
+} // namespace
+
+TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
+{
+    // Labels of the texture kinds wait in a batch and draw together; the picture must be that of
+    // drawing each label at once: same pixels for every kind, size, alignment, turn, colour and
+    // clip, and in order with the drawing between them.
+    struct Font {
+        int id, hint, height, escapement;
+    } fonts[] = {
+        {10, 0, 13, 0}, {11, 0, 30, 0}, {12, 6, 13, 0}, {13, 6, 30, 0}, {14, 0, 13, 900}, {15, 6, 16, 900},
+    };
+    for (const Font& font : fonts) {
+        LOGFONTA desc = {};
+        desc.lfHeight = font.height;
+        desc.lfWeight = 400;
+        desc.lfEscapement = font.escapement;
+        strcpy(desc.lfFaceName, "Arial");
+        ASSERT_EQ(0, r.renderer()->cacheFont(font.id, &desc));
+    }
+    const std::vector<Label> labels = {
+        {4, 20, "Axis 0-100", 24, 255, 255, 255, 255, false},
+        {80, 20, "centred", 6 | 24, 255, 200, 0, 255, false},
+        {156, 40, "right", 2 | 24, 0, 255, 120, 255, false},
+        {10.3f, 60.7f, "fraction", 0, 120, 160, 255, 255, false},
+        {60, 118, "bottom", 8, 255, 80, 80, 255, false},
+        {-12, 80, "off the left edge", 24, 255, 255, 0, 255, false},
+        {120, 100, "off the right edge", 24, 0, 255, 255, 160, false},
+        {30, 7, "top edge", 24, 255, 0, 255, 255, false},
+        {40, 50, "overlapped", 24, 255, 255, 255, 128, false},
+        {44, 54, "overlapped", 24, 0, 128, 255, 200, true},
+    };
+    auto drawLabels = [&](CRendererOgl* q, int id, const std::vector<Label>& which) {
+        q->activateFont(id, 0);
+        for (const Label& l : which) {
+            q->setTextColor(l.r, l.g, l.b, l.a);
+            q->setBackColor(40, 40, 90, 255);
+            q->text(l.x, l.y, l.text, -1, !l.opaque, l.align);
+        }
+    };
+    for (const Font& font : fonts) {
+        const std::string kind = "font " + std::to_string(font.id) + " (hint " + std::to_string(font.hint) +
+                                 ", " + std::to_string(font.height) + " px, escapement " +
+                                 std::to_string(font.escapement) + ")";
+        // activateFont takes the hint of the ID's first activation.
+        r.renderer()->activateFont(font.id, font.hint);
+        expectSamePicture(kind + ": labels", [&](CRendererOgl* q) { drawLabels(q, font.id, labels); });
+        expectSamePicture(kind + ": wide labels", [&](CRendererOgl* q) {
+            q->activateFont(font.id, 0);
+            q->setTextColor(255, 255, 255, 255);
+            q->text(3.0f, 30.0f, u"w\u00e9de \u00c5ngstr\u00f6m", -1, true, 24);
+            q->text(20.0f, 70.0f, u"x\u00b2 + y\u00b2", -1, true, 24);
+        });
+        expectSamePicture(kind + ": in a viewport and a clip of their own", [&](CRendererOgl* q) {
+            q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+            const RECT clip = {30, 20, 110, 90};
+            q->setClipRect(&clip);
+            drawLabels(q, font.id, labels);
+            q->resetClipRect();
+            q->setTextColor(255, 255, 255, 255);
+            q->text(0, 60, "after the clip", -1, true, 24);
+        });
+        expectSamePicture(kind + ": with drawing between the labels", [&](CRendererOgl* q) {
+            drawLabels(q, font.id, {labels.begin(), labels.begin() + 4});
+            q->setFillColor(200, 0, 0, 180);
+            q->setColor(0, 0, 0, 0);
+            q->rectangle(20, 10, 120, 45, true, 0);
+            q->setPen(0, 255, 0, 255, 1, 0);
+            const POINT line[] = {{0, 15}, {160, 25}, {0, 35}};
+            q->polyLine(line, 3);
+            drawLabels(q, font.id, {labels.begin() + 4, labels.end()});
+            q->setFillColor(0, 0, 255, 100);
+            q->rectangle(60, 40, 150, 110, true, 0);
+        });
+        expectSamePicture(kind + ": vertical", [&](CRendererOgl* q) {
+            q->activateFont(font.id, 0);
+            q->setTextColor(255, 255, 255, 255);
+            q->text(70, 20, "abc", -1, true, 0x40);
+            q->text(20, 20, "label", -1, true, 24);
+        });
+    }
+    expectSamePicture("two fonts of both texture kinds in turn", [&](CRendererOgl* q) {
+        for (int i = 0; i < 6; ++i) {
+            const int id = (i % 2 == 0 ? 10 : 12) + (i / 2) % 2;
+            drawLabels(q, id, {labels[size_t(i)], labels[size_t(i + 3)]});
+        }
+    });
+    expectSamePicture("texture labels between display-list labels", [&](CRendererOgl* q) {
+        LOGFONTA desc = {};
+        desc.lfHeight = 14;
+        desc.lfWeight = 400;
+        strcpy(desc.lfFaceName, "Arial");
+        q->cacheFont(20, &desc);
+        q->activateFont(20, 2);
+        drawLabels(q, 20, {labels[0], labels[1]});
+        drawLabels(q, 10, {labels[2], labels[3]});
+        drawLabels(q, 20, {labels[4], labels[5]});
+        drawLabels(q, 12, {labels[6], labels[7]});
+        q->deleteFont(20);
+    });
 }

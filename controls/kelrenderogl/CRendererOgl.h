@@ -12,6 +12,7 @@
 #include "CUserCtrlObject.h"
 #include "KelGeometry.h"
 #include "KelImageCache.h"
+#include "KelTextBatch.h"
 #include "kelwin/kelwin.h"
 
 #include <map>
@@ -198,8 +199,16 @@ private:
     int _findPixelFormat(HDC hdc);
     // 2D drawing on the current context: alpha blending, no depth test or culling, filled polygons.
     static void _set2DState();
-    // Makes the current target's context current.
-    bool _enter();
+    // Makes the current target's context current, after drawing the text that waits in the
+    // text batch unless told to leave it waiting: the prologue of nearly every operation that
+    // touches GL.
+    bool _enter(bool drawWaitingText = true);
+    // Draws the text that waits in the text batch (kelrenderogl_text.cpp).
+    void _flushPendingText()
+    {
+        if (!m_textBatch.empty())
+            m_textBatch.flush();
+    }
     // Draws into another target until the matching pop; the one in force is kept whole.
     void _pushTarget(const KelRenderTarget& target);
     bool _popTarget();
@@ -312,6 +321,9 @@ private:
     bool m_bufferRegionAvailable = true;
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
+
+    // Labels of the texture font kinds drawn since the last other operation (KelTextBatch.h).
+    KelTextBatch m_textBatch;
 
     // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
     KelFontEntry* m_currentFont = nullptr;

@@ -1,8 +1,10 @@
 #include "KelFtglFonts.h"
+#include "KelTextBatch.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 void KelGlyphSize::set(unsigned widthPoints, unsigned heightPoints, unsigned resolution)
@@ -202,6 +204,12 @@ KelFtglTextureFont::Slot KelFtglTextureFont::reserve(int w, int h)
 void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0,
                                  float u1, float v1)
 {
+    if (m_sink != nullptr) {
+        const auto whole = [](float v) { return v == std::floor(v); };
+        m_sinkWhole = m_sinkWhole && whole(x0) && whole(y0) && whole(x1) && whole(y1);
+        m_sink->addQuad(texture, KelTextBatch::Blending::Own, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
+        return;
+    }
     if (texture != m_batchTexture)
         _flush();
     m_batchTexture = texture;
@@ -256,6 +264,22 @@ FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FT
     if (!blend)
         glDisable(GL_BLEND);
     return end;
+}
+
+bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len)
+{
+    if (x != std::floor(x) || y != std::floor(y))
+        return false;
+    const size_t mark = batch.mark();
+    m_sink = &batch;
+    m_sinkX = x;
+    m_sinkY = y;
+    m_sinkWhole = true;
+    FTFont::Render(s, len);
+    m_sink = nullptr;
+    if (!m_sinkWhole)
+        batch.rollback(mark);
+    return m_sinkWhole;
 }
 
 FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class KelTextBatch;
+
 // The size every glyph of a font is made at, and the face it was set on.
 class KelGlyphSize {
 public:
@@ -78,6 +80,12 @@ public:
     FTPoint Render(const wchar_t* s, const int len = -1, FTPoint position = FTPoint(), FTPoint spacing = FTPoint(),
                    int renderMode = FTGL::RENDER_ALL) override;
 
+    // Lays the string out from (x, y) and adds its quads to `batch` instead of drawing them
+    // (blending, texturing and the binding are the batch's to set when it draws). Only where
+    // every corner falls on a whole pixel: elsewhere the linear filter's weights would follow
+    // the rounding of the moved translation. False, with nothing added, for any other string.
+    bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len);
+
     // A place for a w x h block of coverage: the page's texture and the block's corner, or
     // texture 0 when no page can hold it. Used by the glyphs as they are made.
     struct Slot {
@@ -109,4 +117,7 @@ private:
     int m_penX = 0, m_penY = 0, m_rowHeight = 0;
     std::vector<float> m_batch; // u, v, x, y per vertex
     unsigned m_batchTexture = 0;
+    KelTextBatch* m_sink = nullptr; // where addQuad puts the quads while RenderInto lays out
+    float m_sinkX = 0, m_sinkY = 0;
+    bool m_sinkWhole = true; // every quad added since RenderInto began lies on whole pixels
 };

@@ -1,9 +1,10 @@
 // GL state scopes of the drawing operations: each operation says once which state it changes,
 // and the scope's end hands it back, on every return path.
 //
-// With the build option KEL_GL_CHECKS, KEL_GL_CHECK_OPERATION() at the top of an operation reads
-// glGetError when the operation ends and logs every error it finds with the operation's name;
-// without it, the macro is nothing.
+// KEL_GL_CHECK_OPERATION() stands at the top of a drawing operation. It first draws the text
+// that waits in the renderer's text batch, so that the operation draws over it as it would have
+// without the batch. With the build option KEL_GL_CHECKS it also reads glGetError when the
+// operation ends and logs every error it finds with the operation's name.
 #pragma once
 
 #include "CRendererOgl.h"
@@ -140,7 +141,9 @@ private:
 };
 
 #if KEL_GL_CHECKS
-#define KEL_GL_CHECK_OPERATION() CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
+#define KEL_GL_CHECK_OPERATION()                                                                                   \
+    _flushPendingText();                                                                                           \
+    CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
 #else
-#define KEL_GL_CHECK_OPERATION() ((void)0)
+#define KEL_GL_CHECK_OPERATION() _flushPendingText()
 #endif

@@ -1,6 +1,7 @@
 #define KEL_LOG_SOURCE "KelTextureFont"
 
 #include "KelTextureFont.h"
+#include "KelTextBatch.h"
 
 #include "KelLog.h"
 
@@ -449,6 +450,40 @@ void CTextureFont::_renderText(const Char* s, int len)
     int penX = 0, penY = -m_height72, boundTexture = -1;
     for (int i = 0; i < count && codes[i] != 0; ++i)
         RenderGlyph(&penY, &penX, codes[i], &boundTexture, true);
+}
+
+bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
+{
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i)
+        if (s[i] != 10 && _find(s[i]) == nullptr)
+            return false;
+    return true;
+}
+
+void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len)
+{
+    if (!m_valid || s == nullptr)
+        return;
+    PrepareGlyphs(s, len, true);
+    int penX = 0, penY = -m_height72;
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        if (s[i] == 10) {
+            penX = 0;
+            penY -= m_height72;
+            continue;
+        }
+        const Glyph* glyph = _find(s[i]);
+        if (glyph == nullptr)
+            continue;
+        if (glyph->page != nullptr) {
+            batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, static_cast<float>(x),
+                          static_cast<float>(y), static_cast<float>(penX), static_cast<float>(penY),
+                          static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
+                          glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);
+            batch.leaveBound(glyph->page->texture);
+        }
+        penX += glyph->advance;
+    }
 }
 
 void CTextureFont::RenderText(const char* s, int len)

@@ -32,6 +32,8 @@
 
 #include <vector>
 
+class KelTextBatch;
+
 class CTextureFont {
 public:
     static constexpr int kPageSize = 256;
@@ -49,6 +51,10 @@ public:
     void RenderGlyph(int* penY, int* penX, WCHAR code, int* boundTexture, bool screenForm);
     void RenderText(const char* s, int len);
     void RenderText(const WCHAR* s, int len);
+    // Whether every character of the string has its glyph already.
+    bool HasGlyphs(const WCHAR* s, int len) const;
+    // RenderText from (x, y) into `batch`: the same quads, added instead of drawn.
+    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len);
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
     void MeasureGlyphs(const WCHAR* s, int len, int* width, int* height, int* top);

@@ -90,6 +90,7 @@ int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, co
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> %d points\n", count);
     if (points != nullptr && count >= 4) {
+        _flushPendingText();
         const KeepCurrentColor keep;
         const int quads = count / 4;
         if (fillColors != nullptr) {
@@ -220,6 +221,7 @@ int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float
                             DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
                             float mz)
 {
+    _flushPendingText();
     // The colour, and the material the colours gave the box, go with it, so that lit drawing
     // after it keeps its own.
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);

@@ -220,8 +220,10 @@ void CRendererOgl::_set2DState()
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 
-bool CRendererOgl::_enter()
+bool CRendererOgl::_enter(bool drawWaitingText)
 {
+    if (drawWaitingText)
+        _flushPendingText();
     // Only the device contexts are compared: a renderer has one context per device context.
     if (wglGetCurrentDC() == m_target.dc)
         return true;
@@ -290,6 +292,8 @@ void CRendererOgl::_releaseContext()
 {
     if (m_target.context == nullptr)
         return;
+    // Text still waiting is drawn while its context lives.
+    _flushPendingText();
     // The saved background lives in the buffers of this context and goes with it; a region kept
     // past it would fail the next save and switch background saving off for good.
     if (m_bufferRegion != nullptr) {

@@ -323,6 +323,7 @@ void CRendererOgl::_restoreViewportScissor()
 
 void CRendererOgl::setClipRect(const RECT* rect)
 {
+    _flushPendingText();
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
@@ -344,6 +345,7 @@ void CRendererOgl::setClipRect(const RECT* rect)
 
 void CRendererOgl::resetClipRect()
 {
+    _flushPendingText();
     if (!m_clipActive)
         return;
     _restoreViewportScissor();
@@ -353,6 +355,7 @@ void CRendererOgl::resetClipRect()
 void CRendererOgl::setWindowPos()
 {
     KEL_LOG_NOID(kellog::kTrace, "<--->\n");
+    _flushPendingText();
     glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

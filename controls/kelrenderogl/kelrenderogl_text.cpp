@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -173,7 +174,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
             static_cast<double>(y));
     _printErrorIfInMoveTo();
-    if (!_enter() || m_target.context == nullptr) {
+    if (!_enter(false) || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
         return 1;
     }
@@ -181,11 +182,19 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     FTFont* ftgl = m_currentFont->ftglFont;
     KelDisplayListFont* list = m_currentFont->listFont;
     CTextureFont* glyphs = m_currentFont->textureFont;
-    const bool texture = glyphs != nullptr || (ftgl != nullptr && dynamic_cast<KelFtglTextureFont*>(ftgl) != nullptr);
+    auto* ftglTexture = dynamic_cast<KelFtglTextureFont*>(ftgl);
+    const bool texture = glyphs != nullptr || ftglTexture != nullptr;
     const int escapement = m_currentFont->desc.lfEscapement;
     const std::wstring codes = ftgl != nullptr ? kelCodePoints(s, n) : std::wstring();
+    const bool vertical = (align & kTextAlignVertical) != 0 && escapement == 0;
 
-    if ((align & kTextAlignVertical) != 0 && escapement == 0) {
+    // Unturned labels of the texture kinds join the text batch; everything else draws now, after
+    // what waits there. Inside an open line primitive the designed calls fail as they always did.
+    bool batched = texture && !vertical && escapement <= 0 && !m_lineBegun && !m_in3D && _fastPaths();
+    if (!batched)
+        _flushPendingText();
+
+    if (vertical) {
         // One character per line; (x, y) is the baseline of the first one.
         std::vector<int> widths;
         int maxW = 0;
@@ -255,7 +264,31 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         rectangle(x, y - h, x + w, y, true, 0.0f);
     }
     glColor4fv(m_textColor);
-    if (list != nullptr) {
+    if (batched) {
+        // The matrix mode and current colour the designed calls leave; the batch does the rest.
+        glMatrixMode(GL_MODELVIEW);
+        if (glyphs != nullptr) {
+            std::vector<WCHAR> wide(static_cast<size_t>(n) + 1, 0);
+            for (int i = 0; i < n; ++i)
+                wide[static_cast<size_t>(i)] = static_cast<WCHAR>(static_cast<std::make_unsigned_t<Char>>(s[i]));
+            // A new glyph may change its page's filtering: what waits is drawn with the old.
+            if (!glyphs->HasGlyphs(wide.data(), n))
+                _flushPendingText();
+            glyphs->PrepareGlyphs(wide.data(), n, true);
+            m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
+            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n);
+        } else {
+            m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
+            if (!ftglTexture->RenderInto(m_textBatch, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
+                // Between pixels: drawn now, as designed.
+                _flushPendingText();
+                batched = false;
+            }
+        }
+    }
+    if (batched) {
+        // Waiting in the batch.
+    } else if (list != nullptr) {
         list->RenderString(x, y, s, n);
     } else if (glyphs != nullptr) {
         // Whole pixels: the glyphs' quads are the pixels of their cells.

@@ -1,0 +1,121 @@
+#include "KelTextBatch.h"
+
+#include <algorithm>
+
+void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
+{
+    if (!m_runs.empty() && context != m_context)
+        flush();
+    if (m_runs.empty()) {
+        m_dc = dc;
+        m_context = context;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        m_boundAfter = static_cast<GLuint>(bound);
+    }
+    for (int i = 0; i < 4; ++i)
+        m_colour[i] = colour[i];
+}
+
+void KelTextBatch::addQuad(GLuint texture, Blending blending, float originX, float originY, float x0, float y0,
+                           float x1, float y1, float u0, float v0, float u1, float v1)
+{
+    if (m_runs.empty() || m_runs.back().texture != texture || m_runs.back().blending != blending)
+        m_runs.push_back(Run{texture, blending, static_cast<GLint>(m_vertices.size() / 4), 0});
+    m_runs.back().count += 4;
+    x0 += originX;
+    x1 += originX;
+    y0 += originY;
+    y1 += originY;
+    const GLfloat quad[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
+    m_vertices.insert(m_vertices.end(), quad, quad + 16);
+    for (int corner = 0; corner < 4; ++corner)
+        m_colours.insert(m_colours.end(), m_colour, m_colour + 4);
+}
+
+void KelTextBatch::rollback(size_t mark)
+{
+    while (!m_runs.empty() && static_cast<size_t>(m_runs.back().first) >= mark)
+        m_runs.pop_back();
+    if (!m_runs.empty())
+        m_runs.back().count = static_cast<GLsizei>(std::min<size_t>(m_runs.back().first + m_runs.back().count, mark) -
+                                                   m_runs.back().first);
+    m_vertices.resize(std::min(m_vertices.size(), mark * 4));
+    m_colours.resize(std::min(m_colours.size(), mark * 4));
+}
+
+void KelTextBatch::discard()
+{
+    m_runs.clear();
+    m_vertices.clear();
+    m_colours.clear();
+}
+
+void KelTextBatch::flush()
+{
+    if (m_runs.empty())
+        return;
+    // Another renderer of the thread may have made its context current meanwhile.
+    HDC previousDc = wglGetCurrentDC();
+    HGLRC previousContext = wglGetCurrentContext();
+    const bool switched = previousContext != m_context;
+    if (switched && !wglMakeCurrent(m_dc, m_context)) {
+        discard();
+        return;
+    }
+
+    // The state every label was drawn in: its translation is in the vertices now.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
+    glColorPointer(4, GL_FLOAT, 0, m_colours.data());
+    glEnable(GL_TEXTURE_2D);
+
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    GLint source = GL_ONE, destination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    const bool ownInForce = blend && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+    bool ownSet = false;
+    GLuint bound = 0;
+    for (const Run& run : m_runs) {
+        const bool own = run.blending == Blending::Own && !ownInForce;
+        if (own != ownSet) {
+            if (own) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+                if (!blend)
+                    glDisable(GL_BLEND);
+            }
+            ownSet = own;
+        }
+        if (run.texture != bound || &run == &m_runs.front()) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            bound = run.texture;
+        }
+        glDrawArrays(GL_QUADS, run.first, run.count);
+    }
+    if (ownSet) {
+        glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+        if (!blend)
+            glDisable(GL_BLEND);
+    }
+
+    glBindTexture(GL_TEXTURE_2D, m_boundAfter);
+    glDisable(GL_TEXTURE_2D);
+    glPopClientAttrib();
+    glPopMatrix();
+    glColor4fv(m_colour);
+    discard();
+    if (switched)
+        wglMakeCurrent(previousDc, previousContext);
+}

@@ -1,0 +1,62 @@
+// The glyph quads of consecutive text calls in the texture font kinds, drawn together.
+//
+// On a software driver every draw call costs more than the eight quads of a label, and every
+// switch of texturing, binding or blending costs a state copy of its own. So a label of a texture
+// font does not draw: its quads join the batch, already placed at the label's position, with the
+// label's colour at each vertex; the batch draws at the next operation that touches GL (the
+// renderer's common prologues flush it) or at the frame's end, one vertex array per run of quads
+// on one texture. The pixels are those of drawing each label on its own: the same quads in the
+// same order under the same state, only the translation moved from the model-view matrix into
+// the vertices.
+#pragma once
+
+#include "kelwin/kelwin.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+class KelTextBatch {
+public:
+    // How a run blends: the FTGL texture font sets its own blending for its glyphs; the
+    // glyph-texture font draws under the blending in force.
+    enum class Blending { Own, InForce };
+
+    bool empty() const { return m_runs.empty(); }
+
+    // Starts a label in `context` (a label of another context first draws what is pending).
+    // `colour` is the current colour the label is drawn in.
+    void beginLabel(HDC dc, HGLRC context, const float colour[4]);
+    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1) in the label's 2D coordinates
+    // showing (u0, v0)-(u1, v1); (originX, originY) is the label's position.
+    void addQuad(GLuint texture, Blending blending, float originX, float originY, float x0, float y0, float x1,
+                 float y1, float u0, float v0, float u1, float v1);
+    // The texture the label's own drawing leaves bound (the glyph-texture font leaves its last
+    // page bound; the FTGL texture font puts the binding back).
+    void leaveBound(GLuint texture) { m_boundAfter = texture; }
+
+    // Where the batch stands, and back to there (a label that cannot wait after all).
+    size_t mark() const { return m_vertices.size() / 4; }
+    void rollback(size_t mark);
+
+    // Draws what is pending in its context and empties the batch.
+    void flush();
+    // Forgets what is pending (the context is going away).
+    void discard();
+
+private:
+    struct Run {
+        GLuint texture;
+        Blending blending;
+        GLint first;
+        GLsizei count;
+    };
+
+    HDC m_dc = nullptr;
+    HGLRC m_context = nullptr;
+    float m_colour[4] = {0, 0, 0, 0};
+    GLuint m_boundAfter = 0;
+    std::vector<Run> m_runs;
+    std::vector<GLfloat> m_vertices; // u, v, x, y
+    std::vector<GLfloat> m_colours;  // r, g, b, a
+};
