@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -165,6 +166,16 @@ std::vector<POINT> series(int points, int width, int height, unsigned seed, int 
     return p;
 }
 
+// The series pulled into the window's inside: strips that need no clipping.
+std::vector<POINT> inside(std::vector<POINT> points, int width, int height)
+{
+    for (POINT& p : points) {
+        p.x = LONG(2 + int64_t(p.x + 3) * (width - 5) / (width + 6));
+        p.y = std::clamp<LONG>(p.y, 2, height - 3);
+    }
+    return points;
+}
+
 } // namespace
 
 TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
@@ -173,17 +184,21 @@ TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
         const char* name;
         int points, kind;
         BYTE width;
-        bool clipped;
+        bool clipped, inWindow;
     } cases[] = {
-        {"1000 points on a curve", 1000, 0, 1, false},
-        {"10000 noisy points", 10000, 1, 1, false},
-        {"100000 noisy points, 3-pixel pen", 100000, 1, 3, false},
-        {"steps, 2-pixel pen", 20000, 2, 2, false},
-        {"spikes beyond the window, 5-pixel pen", 30000, 3, 5, false},
-        {"noisy points in a clip and a viewport of their own", 50000, 1, 4, true},
+        {"1000 points on a curve", 1000, 0, 1, false, true},
+        {"10000 noisy points", 10000, 1, 1, false, true},
+        {"100000 noisy points, 3-pixel pen", 100000, 1, 3, false, true},
+        {"100000 noisy points, 5-pixel pen", 100000, 1, 5, false, true},
+        {"steps, 2-pixel pen", 20000, 2, 2, false, true},
+        {"noisy points across the window's edges", 10000, 1, 1, false, false},
+        {"spikes beyond the window, 5-pixel pen", 30000, 3, 5, false, false},
+        {"noisy points in a clip and a viewport of their own", 50000, 1, 4, true, false},
     };
     for (const Case& c : cases) {
-        const std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points + c.kind), c.kind);
+        std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points + c.kind), c.kind);
+        if (c.inWindow)
+            points = inside(points, 160, 120);
         expectSamePicture(c.name, [&](CRendererOgl* q) {
             if (c.clipped) {
                 q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
@@ -210,6 +225,7 @@ TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
         {"1000 points on a curve", 1000, 0, false, false},
         {"50000 noisy points crossing the base line", 50000, 1, false, false},
         {"steps with gaps", 20000, 2, true, false},
+        {"spikes far beyond the window", 30000, 3, false, false},
         {"noisy points with gaps in a clip and a viewport of their own", 40000, 1, true, true},
     };
     for (const Case& c : cases) {
@@ -262,6 +278,174 @@ TEST_F(FastPaths, PolylinesEndingInAColumnThatTurnsBack)
                 q->polyLine(c.points.data(), int(c.points.size()));
             });
         }
+    }
+}
+
+TEST_F(FastPaths, LineBatchesDrawTheirPixels)
+{
+    struct Case {
+        const char* name;
+        int points, kind;
+        BYTE width;
+        float xScale, yOffset; // x = column * xScale; y moved off the pixel grid by yOffset
+        bool clipped, inWindow;
+        int interruption; // 0 none, 1 a pen change inside the batch, 2 a polyline inside it
+    } cases[] = {
+        {"1000 points on a curve", 1000, 0, 1, 1.0f, 0.0f, false, true, 0},
+        {"10000 noisy points", 10000, 1, 1, 1.0f, 0.0f, false, true, 0},
+        {"100000 noisy points, 3-pixel pen", 100000, 1, 3, 1.0f, 0.0f, false, true, 0},
+        {"30000 noisy points, 5-pixel pen", 30000, 1, 5, 1.0f, 0.0f, false, true, 0},
+        {"noisy points off the pixel grid", 30000, 1, 1, 0.5f, 0.3f, false, true, 0},
+        {"steps, 2-pixel pen", 20000, 2, 2, 1.0f, 0.0f, false, true, 0},
+        {"spikes beyond the window, 1-pixel pen", 30000, 3, 1, 1.0f, 0.0f, false, false, 0},
+        {"spikes beyond the window, 4-pixel pen", 30000, 3, 4, 1.0f, 0.0f, false, false, 0},
+        {"noisy points in a clip and a viewport of their own", 50000, 1, 4, 1.0f, 0.0f, true, false, 0},
+        {"a pen change inside the batch", 20000, 1, 1, 1.0f, 0.0f, false, true, 1},
+        {"a polyline inside the batch", 20000, 1, 2, 1.0f, 0.0f, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points * 3 + c.kind), c.kind);
+        if (c.inWindow)
+            points = inside(points, 160, 120);
+        auto at = [&](size_t i) {
+            return std::pair<float, float>(float(points[i].x) * c.xScale, float(points[i].y) + c.yOffset);
+        };
+        expectSamePicture(c.name, [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->setPen(0, 200, 255, 255, c.width, 0);
+            q->moveTo(at(0).first, at(0).second, RAL_LINE_STRIP);
+            for (size_t i = 1; i < points.size(); ++i) {
+                q->lineTo(at(i).first, at(i).second, false);
+                if (i == points.size() / 2 && c.interruption == 1)
+                    q->setPen(255, 255, 0, 255, 1, 0);
+                if (i == points.size() / 2 && c.interruption == 2)
+                    q->polyLine(points.data(), int(points.size() / 3));
+            }
+            q->finalizeLineTos();
+            // A second batch, ended by its last lineTo, and one of separate segments.
+            q->setPen(255, 0, 255, 255, 1, 0);
+            q->moveTo(at(points.size() / 4).first, at(points.size() / 4).second + 10, RAL_LINE_STRIP);
+            for (size_t i = points.size() / 4 + 1; i < points.size() / 2; ++i)
+                q->lineTo(at(i).first, at(i).second + 10, i + 1 == points.size() / 2);
+            q->moveTo(at(0).first, at(0).second - 10, RAL_LINES);
+            for (size_t i = 1; i < points.size() / 8; ++i)
+                q->lineTo(at(i).first, at(i).second - 10, false);
+            q->finalizeLineTos();
+        });
+    }
+}
+
+namespace {
+
+// Shapes of every size the rectangle operations tell apart, at random places.
+struct Shape {
+    float x, y, x2, y2, radius;
+    bool filled;
+    BYTE pen[4], fill[4], width;
+};
+
+std::vector<Shape> shapes(int count, unsigned seed, int width, int height)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<Shape> out;
+    for (int i = 0; i < count; ++i) {
+        Shape s;
+        s.x = float(uniform(-20, width));
+        s.y = float(uniform(-20, height));
+        const int size = uniform(0, 3);
+        const float w = float(size == 0 ? uniform(1, 15) : uniform(16, 60));
+        const float h = float(size == 1 ? uniform(1, 15) : uniform(16, 50));
+        // Some are given right to left or bottom to top, some at fractions of a pixel.
+        s.x2 = uniform(0, 4) == 0 ? s.x - w : s.x + w;
+        s.y2 = uniform(0, 4) == 0 ? s.y - h : s.y + h;
+        if (uniform(0, 3) == 0) {
+            s.x += 0.25f;
+            s.y2 += 0.5f;
+        }
+        const int radii[] = {0, 2, 3, 4, 9, 40};
+        s.radius = float(radii[uniform(0, 5)]);
+        s.filled = uniform(0, 3) != 0;
+        for (int k = 0; k < 4; ++k) {
+            s.pen[k] = BYTE(uniform(0, 255));
+            s.fill[k] = BYTE(uniform(0, 255));
+        }
+        // Opaque mostly, half transparent now and then: a pixel drawn twice would show.
+        s.pen[3] = uniform(0, 3) == 0 ? 140 : 255;
+        s.fill[3] = uniform(0, 3) == 0 ? 100 : 255;
+        s.width = BYTE(uniform(1, 5));
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FastPaths, RectanglesAndPolygonsDrawTheirPixels)
+{
+    const std::vector<Shape> many = shapes(1500, 11, 160, 120);
+    struct Case {
+        const char* name;
+        int shapes;
+        bool clipped, colorsPerShape;
+        int operation; // 0 rectangle, 1 filledRectangle, 2 polygon, 3 polyPolygon
+    } cases[] = {
+        {"rectangles of one pen and fill", 1500, false, false, 0},
+        {"rectangles of their own colours and pens", 1500, false, true, 0},
+        {"rectangles in a clip and a viewport of their own", 800, true, true, 0},
+        {"filled rectangles", 1500, false, true, 1},
+        {"polygons", 800, false, true, 2},
+        {"polygon sets", 800, true, true, 3},
+    };
+    for (const Case& c : cases) {
+        expectSamePicture(c.name, [&](CRendererOgl* q) {
+            if (c.clipped) {
+                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+                const RECT clip = {30, 20, 110, 90};
+                q->setClipRect(&clip);
+            }
+            q->setPen(255, 255, 255, 255, 2, 0);
+            q->setFillColor(0, 128, 255, 255);
+            std::vector<POINT> set;
+            std::vector<int> counts;
+            for (int i = 0; i < c.shapes; ++i) {
+                const Shape& s = many[size_t(i)];
+                if (c.colorsPerShape) {
+                    q->setPen(s.pen[0], s.pen[1], s.pen[2], s.pen[3], s.width, 0);
+                    q->setFillColor(s.fill[0], s.fill[1], s.fill[2], s.fill[3]);
+                }
+                // A convex hexagon in the shape's box.
+                const LONG x = LONG(s.x), y = LONG(s.y), x2 = LONG(s.x2), y2 = LONG(s.y2);
+                const std::vector<POINT> hexagon = {{x, (y + y2) / 2}, {(3 * x + x2) / 4, y},  {(x + 3 * x2) / 4, y},
+                                                    {x2, (y + y2) / 2}, {(x + 3 * x2) / 4, y2}, {(3 * x + x2) / 4, y2}};
+                switch (c.operation) {
+                case 0:
+                    q->rectangle(s.x, s.y, s.x2, s.y2, s.filled, s.radius);
+                    break;
+                case 1:
+                    q->filledRectangle(s.x, s.y, s.x2, s.y2);
+                    break;
+                case 2:
+                    q->polygon(hexagon.data(), int(hexagon.size()), s.filled, false);
+                    break;
+                default:
+                    set.insert(set.end(), hexagon.begin(), hexagon.end());
+                    counts.push_back(int(hexagon.size()));
+                    if (counts.size() == 5) {
+                        q->polyPolygon(set.data(), counts.data(), int(counts.size()));
+                        set.clear();
+                        counts.clear();
+                    }
+                }
+            }
+            // The pen colour is current again after the last shape.
+            const POINT line[] = {{0, 3}, {159, 117}};
+            q->polyLine(line, 2);
+        });
     }
 }
 

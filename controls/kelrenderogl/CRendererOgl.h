@@ -354,6 +354,14 @@ private:
     bool m_lineBegun = false;  // the open batch has issued its glBegin
     bool m_lineStrip = false;  // kind of the open or last batch: strip (true) or separate segments
     PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
+    // A strip batch drawn with an opaque solid pen keeps its shifted vertices here instead of
+    // issuing them, and draws them cut down to its columns' turning points when it closes.
+    bool m_lineBuffered = false;
+    std::vector<kelgeom::PointF> m_batchPoints;
+    std::vector<kelgeom::PointF> m_batchColumns;
+    // An operation inside the open batch (the host's fault) meets the primitive the designed
+    // calls would have open: the kept vertices are issued after a glBegin of their own.
+    void _issueBufferedLine();
 
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
@@ -366,6 +374,9 @@ private:
     bool _fastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
     bool _opaqueSolidPen();
+    // Fills and outlines may set their colours inside their own primitives (the same vertex
+    // colours, without a colour change between primitives).
+    bool _inPrimitiveColors();
     std::vector<POINT> m_linePoints; // a polyline cut down to its columns' turning points
 
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
@@ -395,6 +406,17 @@ private:
     // The drawing area widened by the pen, for shapes whose extent is far beyond any target;
     // false for smaller shapes, which are drawn whole, and for stippled outlines.
     bool _visibleBox(double extent, bool outline, kelgeom::VisibleBox* box);
+    // The drawing coordinates the viewport shows, widened by a margin in pixels (narrowed by a
+    // negative one); false where the 2D projection does not hold.
+    bool _drawingBox(kelgeom::VisibleBox* box, double marginPixels);
+    // Lines with all their vertices in the viewport need no geometric clipping: the rasteriser
+    // draws them as they are. Where it clips, llvmpipe also recomputes the unclipped segments
+    // drawn along with the clipped ones, rounding them slightly differently; which segments
+    // those are depends on the strip around them. Leaving out segments that draw no pixel of
+    // their own is known to keep the picture only for strips that need no clipping at all.
+    bool _unclipped(double left, double top, double right, double bottom);
+    template <class Point>
+    bool _unclipped(const std::vector<Point>& points);
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;

@@ -634,12 +634,14 @@ void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize)
     strip.resize(write);
 }
 
-void reduceColumns(const POINT* points, int count, std::vector<POINT>& out)
+namespace {
+template <class Point>
+void reduceColumnsOf(const Point* points, int count, std::vector<Point>& out)
 {
     out.clear();
     int i = 0;
     while (i < count) {
-        const LONG x = points[i].x;
+        const auto x = points[i].x;
         int end = i + 1, low = i, high = i; // low: smallest y, high: largest y, first visits
         while (end < count && points[end].x == x) {
             if (points[end].y < points[low].y)
@@ -661,5 +663,10 @@ void reduceColumns(const POINT* points, int count, std::vector<POINT>& out)
         i = end;
     }
 }
+} // namespace
+
+void reduceColumns(const POINT* points, int count, std::vector<POINT>& out) { reduceColumnsOf(points, count, out); }
+
+void reduceColumns(const PointF* points, int count, std::vector<PointF>& out) { reduceColumnsOf(points, count, out); }
 
 } // namespace kelgeom

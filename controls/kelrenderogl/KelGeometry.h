@@ -129,5 +129,7 @@ void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize);
 // and joins the neighbouring columns by the same segments, so an opaque, solid, unsmoothed pen
 // draws the same pixels with it.
 void reduceColumns(const POINT* points, int count, std::vector<POINT>& out);
+// The same for points in drawing coordinates: a column is a run of points of the same x.
+void reduceColumns(const PointF* points, int count, std::vector<PointF>& out);
 
 } // namespace kelgeom

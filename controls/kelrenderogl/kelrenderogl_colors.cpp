@@ -55,6 +55,7 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
 
     // Width and stipple cannot change between glBegin and glEnd: close an open primitive first.
     bool interrupted = false;
+    _issueBufferedLine();
     if (m_inMoveTo && m_lineBegun) {
         finalizeLineTos();
         KEL_LOG(kellog::kTrace, getRendererId(), "Changing render pen while drawing.");
@@ -67,9 +68,9 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
     const unsigned type = static_cast<unsigned>(lineType);
     if (type == 0) {
         glLineStipple(1, kStipplePatterns[0]);
-        glDisable(GL_LINE_STIPPLE);
+        kelgl::setLineStipple(false);
     } else if (type < 8) {
-        glEnable(GL_LINE_STIPPLE);
+        kelgl::setLineStipple(true);
         glLineStipple(1, kStipplePatterns[type]);
     } else {
         KEL_LOG(kellog::kError, getRendererId(), "ERROR: Line type(%d) not implemented yet\n", lineType);

@@ -120,6 +120,7 @@ int CRendererOgl::_initializeInternal()
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
     m_inMoveTo = false;
     m_lineBegun = false;
+    m_lineBuffered = false;
     m_showStatistics = false;
     _initializeFontState();
     free(m_vendor);

@@ -23,13 +23,8 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLargeRadius = 1024.0;
 } // namespace
 
-bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox* box)
+bool CRendererOgl::_drawingBox(kelgeom::VisibleBox* box, double marginPixels)
 {
-    if (!(extent > kLargeRadius))
-        return false;
-    // A stipple pattern runs on along a line strip: a shortened hidden stretch would move it.
-    if (outline && glIsEnabled(GL_LINE_STIPPLE))
-        return false;
     // The drawing coordinates that the projection maps into the viewport, when they map
     // axis-aligned (always, for 2D drawing).
     GLdouble projection[16], modelview[16];
@@ -51,13 +46,31 @@ bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox*
         return false;
     const double x0 = (-1.0 - m[12]) / m[0], x1 = (1.0 - m[12]) / m[0];
     const double y0 = (-1.0 - m[13]) / m[5], y1 = (1.0 - m[13]) / m[5];
-    // The pen's reach and the smoothing fringe, in drawing units.
-    const double marginPixels = m_penWidth + 2.0;
     const double mx = marginPixels * std::fabs(x1 - x0) / viewport[2];
     const double my = marginPixels * std::fabs(y1 - y0) / viewport[3];
     *box = {std::min(x0, x1) - mx, std::min(y0, y1) - my, std::max(x0, x1) + mx, std::max(y0, y1) + my};
     return std::isfinite(box->left) && std::isfinite(box->top) && std::isfinite(box->right) &&
-           std::isfinite(box->bottom);
+           std::isfinite(box->bottom) && box->left < box->right && box->top < box->bottom;
+}
+
+bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox* box)
+{
+    if (!(extent > kLargeRadius))
+        return false;
+    // A stipple pattern runs on along a line strip: a shortened hidden stretch would move it.
+    if (outline && kelgl::lineStippleEnabled())
+        return false;
+    // The pen's reach and the smoothing fringe.
+    return _drawingBox(box, m_penWidth + 2.0);
+}
+
+bool CRendererOgl::_unclipped(double left, double top, double right, double bottom)
+{
+    // Line vertices are clipped against the viewport itself (no guard band), before the pen
+    // widens them.
+    kelgeom::VisibleBox box;
+    return _drawingBox(&box, 0.0) && box.left <= left && right <= box.right && box.top <= top &&
+           bottom <= box.bottom;
 }
 
 int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)

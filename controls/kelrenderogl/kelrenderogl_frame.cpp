@@ -4,6 +4,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 #include "KelVideoMemory.h"
 #include "kelrenderogl_frame.h"
@@ -71,6 +72,7 @@ int CRendererOgl::beginRendering(int)
     LARGE_INTEGER now = {};
     QueryPerformanceCounter(&now);
     m_frameStart = now.QuadPart;
+    kelgl::forgetTrackedFlags();
 
     if (m_target.mode == KEL_TARGET_WINDOW) {
         _enter();

@@ -103,6 +103,7 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_GL_CHECK_OPERATION();
+    _issueBufferedLine();
     // Missing arrays hold no pairs.
     const int pairs = (lineA == nullptr || lineB == nullptr || colors == nullptr) ? 0 : std::min(countA, countB);
     if (pairs > 0)

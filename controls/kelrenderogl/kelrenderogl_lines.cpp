@@ -9,10 +9,13 @@
 
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
+#include "KelGlEmit.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
+
+#include <algorithm>
 
 int CRendererOgl::moveTo(float x, float y, int mode)
 {
@@ -32,14 +35,14 @@ int CRendererOgl::moveTo(float x, float y, int mode)
     case RAL_LINES:
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINES\n", x, y);
         if (m_lineSmoothing)
-            glEnable(GL_LINE_SMOOTH);
+            kelgl::setLineSmooth(true);
         m_inMoveTo = true;
         m_lineBegun = false;
         m_lineStrip = false;
         break;
     case RAL_LINE_STRIP:
         if (m_lineSmoothing)
-            glEnable(GL_LINE_SMOOTH);
+            kelgl::setLineSmooth(true);
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINE_STRIP\n", x, y);
         m_inMoveTo = true;
         m_lineBegun = false;
@@ -50,7 +53,9 @@ int CRendererOgl::moveTo(float x, float y, int mode)
     }
 
     // A batch that has not begun emits its first point with the first lineTo.
-    if (m_lineBegun)
+    if (m_lineBuffered)
+        m_batchPoints.push_back({x + 0.5f, y + 0.5f});
+    else if (m_lineBegun)
         glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
     m_lastPoint = {x, y};
     return 0;
@@ -62,12 +67,22 @@ int CRendererOgl::lineTo(float x, float y, bool last)
     KEL_GL_CHECK_OPERATION();
     _enter();
     if (m_inMoveTo) {
-        if (!m_lineBegun) {
-            m_lineBegun = true;
-            glBegin(m_lineStrip ? GL_LINE_STRIP : GL_LINES);
-            glVertex3f(m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f, 0.0f);
+        if (!m_lineBegun && !m_lineBuffered) {
+            // A dense series has many points per pixel column, as in polyLine.
+            if (m_lineStrip && _opaqueSolidPen() && _fastPaths()) {
+                m_lineBuffered = true;
+                m_batchPoints.clear();
+                m_batchPoints.push_back({m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f});
+            } else {
+                m_lineBegun = true;
+                glBegin(m_lineStrip ? GL_LINE_STRIP : GL_LINES);
+                glVertex3f(m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f, 0.0f);
+            }
         }
-        glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
+        if (m_lineBuffered)
+            m_batchPoints.push_back({x + 0.5f, y + 0.5f});
+        else
+            glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
         m_lastPoint = {x, y};
     } else {
         KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: No MoveTo() called.");
@@ -81,18 +96,25 @@ int CRendererOgl::finalizeLineTos()
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_GL_CHECK_OPERATION();
-    if (m_lineBegun)
+    if (m_lineBuffered) {
+        kelgeom::reduceColumns(m_batchPoints.data(), int(m_batchPoints.size()), m_batchColumns);
+        glBegin(GL_LINE_STRIP);
+        kelgl::vertices3f(_unclipped(m_batchColumns) ? m_batchColumns : m_batchPoints);
         glEnd();
+        m_lineBuffered = false;
+    } else if (m_lineBegun) {
+        glEnd();
+    }
     m_inMoveTo = false;
     m_lineBegun = false;
     if (m_lineSmoothing)
-        glDisable(GL_LINE_SMOOTH);
+        kelgl::setLineSmooth(false);
     return 0;
 }
 
 bool CRendererOgl::_opaqueSolidPen()
 {
-    if (m_penColor[3] != 1.0f || m_lineSmoothing || glIsEnabled(GL_LINE_STIPPLE))
+    if (m_penColor[3] != 1.0f || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // Drawn twice, an opaque pixel stays the same only under the module's own blending.
     if (!glIsEnabled(GL_BLEND))
@@ -112,8 +134,41 @@ bool CRendererOgl::_fastPaths()
     return mode == GL_RENDER;
 }
 
+template <class Point>
+bool CRendererOgl::_unclipped(const std::vector<Point>& points)
+{
+    // A column cut down keeps its highest and lowest points: the cut strip spans the whole one.
+    if (points.empty())
+        return true;
+    double left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const Point& p : points) {
+        left = std::min(left, double(p.x));
+        right = std::max(right, double(p.x));
+        top = std::min(top, double(p.y));
+        bottom = std::max(bottom, double(p.y));
+    }
+    return _unclipped(left, top, right, bottom);
+}
+
+bool CRendererOgl::_inPrimitiveColors()
+{
+    // Inside an open line primitive (the host's fault) a glBegin is an error either way.
+    return !m_lineBegun && _fastPaths();
+}
+
+void CRendererOgl::_issueBufferedLine()
+{
+    if (!m_lineBuffered)
+        return;
+    m_lineBuffered = false;
+    m_lineBegun = true;
+    glBegin(GL_LINE_STRIP);
+    kelgl::vertices3f(m_batchPoints);
+}
+
 void CRendererOgl::_printErrorIfInMoveTo()
 {
+    _issueBufferedLine();
     if (m_inMoveTo)
         KEL_LOG(kellog::kError, getRendererId(), "ERROR: Cannot call this function before closing the last MoveTo\n");
 }
@@ -135,8 +190,10 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     const POINT* strip = points;
     if (count > 2 && !m_lineBegun && _opaqueSolidPen() && _fastPaths()) {
         kelgeom::reduceColumns(points, count, m_linePoints);
-        strip = m_linePoints.data();
-        count = int(m_linePoints.size());
+        if (_unclipped(m_linePoints)) {
+            strip = m_linePoints.data();
+            count = int(m_linePoints.size());
+        }
     }
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < count; ++i)

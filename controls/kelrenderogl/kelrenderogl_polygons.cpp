@@ -35,15 +35,24 @@ int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool sp
         _fillSpecialPolygon(fill, points, numPoints);
         return 0;
     }
+    // Colours set inside the primitives, as for rectangles.
+    const bool inPrimitiveColors = _inPrimitiveColors();
     if (fill) {
-        FillColorScope fillColor(*this);
+        if (!inPrimitiveColors)
+            _useFillColor();
         glBegin(GL_POLYGON);
+        if (inPrimitiveColors)
+            glColor4fv(m_fillColor);
         for (int i = 0; i < numPoints; ++i)
             glVertex2i(points[i].x, points[i].y);
         glEnd();
+        if (!inPrimitiveColors)
+            _restoreColor();
     }
     const kelgl::LineSmoothScope smooth(m_lineSmoothing);
     glBegin(GL_LINE_LOOP);
+    if (inPrimitiveColors)
+        glColor4fv(m_penColor);
     for (int i = 0; i < numPoints; ++i)
         glVertex2i(points[i].x, points[i].y);
     glEnd();
@@ -105,6 +114,7 @@ void CRendererOgl::_tessCombine(double coords[3], void*[4], float[4], void** out
 int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId)
 {
     KEL_GL_CHECK_OPERATION();
+    _issueBufferedLine();
     if (points == nullptr)
         count = 0;
     if (count < 5)

@@ -27,7 +27,19 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     _printErrorIfInMoveTo();
     _enter();
 
-    if (filled) {
+    // Fill and outline each set their colour inside their primitive: a colour set between
+    // primitives makes the driver hand over the vertices it has queued, which for small
+    // shapes costs more than drawing them.
+    const bool inPrimitiveColors = _inPrimitiveColors();
+    if (filled && inPrimitiveColors) {
+        glBegin(GL_QUADS); // glRectf's own vertices
+        glColor4fv(m_fillColor);
+        glVertex2f(x, y);
+        glVertex2f(x2, y);
+        glVertex2f(x2, y2);
+        glVertex2f(x, y2);
+        glEnd();
+    } else if (filled) {
         FillColorScope fillColor(*this);
         glRectf(x, y, x2, y2);
     }
@@ -38,6 +50,8 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
         const float hx = x > x2 ? -h : h;
         const float hy = y > y2 ? -h : h;
         glBegin(GL_LINES);
+        if (inPrimitiveColors)
+            glColor4fv(m_penColor);
         glVertex2f(x + hx, y);
         glVertex2f(x + hx, y2);
         glVertex2f(x2 - hx, y);
@@ -60,6 +74,8 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
         else if (y2 > y)
             y2 -= d;
         glBegin(GL_LINE_LOOP);
+        if (inPrimitiveColors)
+            glColor4fv(m_penColor);
         glVertex2f(x + 0.5f, y + 0.5f);
         glVertex2f(x2 + 0.5f, y + 0.5f);
         glVertex2f(x2 + 0.5f, y2 + 0.5f);
@@ -87,7 +103,14 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     y2 -= h;
 
     const float r = kelgeom::roundedCornerRadius(x2 - x, y2 - y, cornerRadius);
-    if (filled) {
+    const bool inPrimitiveColors = _inPrimitiveColors();
+    if (filled && inPrimitiveColors) {
+        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
+        glBegin(GL_TRIANGLE_FAN);
+        glColor4fv(m_fillColor);
+        kelgl::vertices2f(m_curvePoints);
+        glEnd();
+    } else if (filled) {
         kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
         FillColorScope fillColor(*this);
         glBegin(GL_TRIANGLE_FAN);
@@ -96,6 +119,8 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     }
     kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_curvePoints);
     glBegin(GL_LINE_LOOP);
+    if (inPrimitiveColors)
+        glColor4fv(m_penColor);
     kelgl::vertices2f(m_curvePoints);
     glEnd();
     return 0;
@@ -107,6 +132,17 @@ int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
     KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
     _enter();
+    if (_inPrimitiveColors()) {
+        glBegin(GL_QUADS); // glRectf's own vertices
+        glColor4fv(m_fillColor);
+        glVertex2f(x, y);
+        glVertex2f(x2, y);
+        glVertex2f(x2, y2);
+        glVertex2f(x, y2);
+        glColor4fv(m_penColor);
+        glEnd();
+        return 0;
+    }
     FillColorScope fillColor(*this);
     glRectf(x, y, x2, y2);
     return 0;

@@ -1,0 +1,56 @@
+// Enable flags that only the module's own 2D drawing changes, tracked per context and thread
+// instead of asked of the driver at each call.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "KelGlScopes.h"
+
+#include <GL/gl.h>
+
+namespace kelgl {
+
+namespace {
+struct TrackedFlags {
+    HGLRC context = nullptr; // the context the flags were read from; none: not read yet
+    bool lineSmooth = false;
+    bool lineStipple = false;
+};
+// Contexts are current per thread; so is what is known of them.
+thread_local TrackedFlags t_flags;
+
+TrackedFlags& flags()
+{
+    HGLRC current = wglGetCurrentContext();
+    if (t_flags.context != current || current == nullptr) {
+        t_flags.context = current;
+        t_flags.lineSmooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+        t_flags.lineStipple = glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE;
+    }
+    return t_flags;
+}
+} // namespace
+
+bool lineSmoothEnabled() { return flags().lineSmooth; }
+
+void setLineSmooth(bool on)
+{
+    if (on)
+        glEnable(GL_LINE_SMOOTH);
+    else
+        glDisable(GL_LINE_SMOOTH);
+    flags().lineSmooth = on;
+}
+
+bool lineStippleEnabled() { return flags().lineStipple; }
+
+void setLineStipple(bool on)
+{
+    if (on)
+        glEnable(GL_LINE_STIPPLE);
+    else
+        glDisable(GL_LINE_STIPPLE);
+    flags().lineStipple = on;
+}
+
+void forgetTrackedFlags() { t_flags.context = nullptr; }
+
+} // namespace kelgl
