@@ -23,8 +23,14 @@ void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float
 {
     if (m_runs.empty() || m_runs.back().texture != texture || m_runs.back().blending != blending ||
         m_runs.back().space != space)
-        m_runs.push_back(Run{texture, blending, space, static_cast<GLint>(m_vertices.size() / 4), 0});
-    m_runs.back().count += 4;
+        m_runs.push_back(Run{texture, blending, space, static_cast<GLint>(m_vertices.size() / 4), 0, true});
+    Run& run = m_runs.back();
+    if (run.count > 0 && run.oneColour) {
+        const GLfloat* first = m_colours.data() + static_cast<size_t>(run.first) * 4;
+        run.oneColour = first[0] == m_colour[0] && first[1] == m_colour[1] && first[2] == m_colour[2] &&
+                        first[3] == m_colour[3];
+    }
+    run.count += 4;
     x0 += originX;
     x1 += originX;
     y0 += originY;
@@ -85,7 +91,6 @@ void KelTextBatch::flush()
     glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
     glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
     glColorPointer(4, GL_FLOAT, 0, m_colours.data());
@@ -161,6 +166,14 @@ void KelTextBatch::_drawRuns()
         if (run.texture != bound || &run == &m_runs.front()) {
             glBindTexture(GL_TEXTURE_2D, run.texture);
             bound = run.texture;
+        }
+        // A run of one colour takes it as the current colour, as each label did: one attribute
+        // less for the driver to fetch and pass on per vertex.
+        if (run.oneColour) {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4fv(m_colours.data() + static_cast<size_t>(run.first) * 4);
+        } else {
+            glEnableClientState(GL_COLOR_ARRAY);
         }
         glDrawArrays(GL_QUADS, run.first, run.count);
     }

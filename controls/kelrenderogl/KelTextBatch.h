@@ -60,6 +60,7 @@ private:
         Space space;
         GLint first;
         GLsizei count;
+        bool oneColour; // every vertex of the run has the colour of its first
     };
     struct RasterMoves {
         bool wanted = false;

@@ -316,6 +316,12 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
         GdipBitmapUnlockBits(m_stagingBitmap, &data);
     }
     glyph->inked = inkRight >= 0;
+    if (shrink == 1 && glyph->inked) {
+        glyph->coverLeft = inkLeft;
+        glyph->coverTop = inkTop;
+        glyph->coverRight = inkRight;
+        glyph->coverBottom = inkBottom;
+    }
     if (rightmost == 0) {
         rightmost = cellW - 1;
         inkLeft = 0, inkRight = 15, inkTop = 0, inkBottom = 0;
@@ -460,7 +466,7 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
-void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len)
+void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
 {
     if (!m_valid || s == nullptr)
         return;
@@ -476,11 +482,24 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
         if (glyph == nullptr)
             continue;
         if (glyph->page != nullptr) {
-            batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
-                          static_cast<float>(x),
-                          static_cast<float>(y), static_cast<float>(penX), static_cast<float>(penY),
-                          static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
-                          glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            if (!sourceAlphaBlending || (glyph->inked && glyph->coverRight < glyph->coverLeft)) {
+                batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                              fx, fy, static_cast<float>(penX), static_cast<float>(penY),
+                              static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
+                              glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);
+            } else if (glyph->inked) {
+                // The covered pixels alone, at their own texels (whole texels of the page).
+                const float scale = 1.0f / kPageSize;
+                const float u0 = glyph->texLeft + static_cast<float>(glyph->coverLeft) * scale;
+                const float v0 = glyph->texTop + static_cast<float>(glyph->coverTop) * scale;
+                const float u1 = glyph->texLeft + static_cast<float>(glyph->coverRight + 1) * scale;
+                const float v1 = glyph->texTop + static_cast<float>(glyph->coverBottom + 1) * scale;
+                batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                              fx, fy, static_cast<float>(penX + glyph->coverLeft),
+                              static_cast<float>(penY + glyph->coverTop), static_cast<float>(penX + glyph->coverRight + 1),
+                              static_cast<float>(penY + glyph->coverBottom + 1), u0, v0, u1, v1);
+            }
             batch.leaveBound(glyph->page->texture);
         }
         penX += glyph->advance;

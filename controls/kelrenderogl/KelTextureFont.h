@@ -53,8 +53,10 @@ public:
     void RenderText(const WCHAR* s, int len);
     // Whether every character of the string has its glyph already.
     bool HasGlyphs(const WCHAR* s, int len) const;
-    // RenderText from (x, y) into `batch`: the same quads, added instead of drawn.
-    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len);
+    // RenderText from (x, y) into `batch`: the same quads, added instead of drawn. Where the
+    // blending in force leaves a pixel of coverage 0 as it was (sourceAlphaBlending), each quad
+    // is cut down to the glyph's covered pixels and a glyph without any draws none.
+    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
     void MeasureGlyphs(const WCHAR* s, int len, int* width, int* height, int* top);
@@ -86,6 +88,9 @@ private:
         int inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
         int advance = 0;
         bool inked = false;
+        // The pixels of the cell whose coverage is not 0 (inclusive), where the cell is stored at
+        // its own size; unset (right below left) for a cell stored shrunk.
+        int coverLeft = 0, coverTop = 0, coverRight = -1, coverBottom = -1;
         int code = 0;
         Glyph* next = nullptr;
     };

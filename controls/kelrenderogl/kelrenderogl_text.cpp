@@ -279,7 +279,13 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
                 _flushPendingText();
             glyphs->PrepareGlyphs(wide.data(), n, true);
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
-            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n);
+            GLint source = 0, destination = 0;
+            glGetIntegerv(GL_BLEND_SRC, &source);
+            glGetIntegerv(GL_BLEND_DST, &destination);
+            const bool sourceAlpha =
+                glIsEnabled(GL_BLEND) && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n,
+                               sourceAlpha);
         } else {
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
             if (!ftglTexture->RenderInto(m_textBatch, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
