@@ -26,7 +26,7 @@ namespace {
 const int kWidth = 1024, kHeight = 768;
 const int kLabels = 10000;
 const int kParagraph = 10000;
-const int kRounds = 7;
+const int kRounds = 11;
 const int kHeightPixels = 13;
 
 struct Label {

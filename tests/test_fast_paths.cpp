@@ -493,6 +493,8 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
         {30, 7, "top edge", 24, 255, 0, 255, 255, false},
         {40, 50, "overlapped", 24, 255, 255, 255, 128, false},
         {44, 54, "overlapped", 24, 0, 128, 255, 200, true},
+        {2, 110, "AVAWAY ffi Tj //", 24, 255, 255, 255, 255, false},
+        {4, 35, "two\nlines", 24, 200, 255, 200, 255, false},
     };
     auto drawLabels = [&](CRendererOgl* q, int id, const std::vector<Label>& which) {
         q->activateFont(id, 0);

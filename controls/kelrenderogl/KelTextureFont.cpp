@@ -6,6 +6,8 @@
 #include "KelLog.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +181,12 @@ void CTextureFont::_addPage()
 
 void CTextureFont::_releaseTextures()
 {
+    for (GLuint name : m_labelPages)
+        if (glIsTexture(name))
+            glDeleteTextures(1, &name);
+    m_labelPages.clear();
+    m_labels.clear();
+    m_labelX = m_labelY = m_labelRow = 0;
     for (GLuint name : m_textureNames)
         if (glIsTexture(name))
             glDeleteTextures(1, &name);
@@ -339,6 +347,8 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
 
     if (shrink > 1)
         alpha = _shrink(alpha, cellW, cellH, shrink);
+    else
+        glyph->coverage = alpha;
     GlyphPage* page = m_page;
     if (cellW > 0 && cellH > 0) {
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -466,11 +476,137 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
+const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
+{
+    const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
+    const auto found = m_labels.find(key);
+    if (found != m_labels.end())
+        return &found->second;
+    // Full: not remembered either, so that strings that never come back take no memory.
+    if ((m_labelPages.size() >= kMaxLabelPages && m_labelY + 1 > kLabelPageSize) || m_labels.size() >= kMaxLabels)
+        return nullptr;
+
+    // The covered pixels of the glyphs' quads as RenderText lays them out.
+    struct Piece {
+        const Glyph* glyph;
+        int x, y;
+    };
+    std::vector<Piece> pieces;
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    int penX = 0, penY = -m_height72;
+    bool composable = true;
+    for (const char16_t code : key) {
+        if (code == 10) {
+            penX = 0;
+            penY -= m_height72;
+            continue;
+        }
+        const Glyph* glyph = _find(code);
+        if (glyph == nullptr)
+            continue;
+        if (glyph->page != nullptr && glyph->inked) {
+            if (glyph->coverRight < glyph->coverLeft || glyph->coverage.empty())
+                composable = false;
+            pieces.push_back(Piece{glyph, penX, penY});
+            left = std::min(left, penX + glyph->coverLeft);
+            top = std::min(top, penY + glyph->coverTop);
+            right = std::max(right, penX + glyph->coverRight + 1);
+            bottom = std::max(bottom, penY + glyph->coverBottom + 1);
+        }
+        penX += glyph->advance;
+    }
+    Label label;
+    const int width = right - left, height = bottom - top;
+    if (pieces.empty() || !composable || width > kLabelPageSize || height > kLabelPageSize)
+        return &(m_labels[key] = label);
+    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
+    for (const Piece& piece : pieces) {
+        const Glyph& g = *piece.glyph;
+        for (int row = g.coverTop; row <= g.coverBottom; ++row)
+            for (int col = g.coverLeft; col <= g.coverRight; ++col) {
+                const GLubyte a = g.coverage[static_cast<size_t>(row) * g.cellW + col];
+                GLubyte& target =
+                    block[static_cast<size_t>(piece.y + row - top) * width + (piece.x + col - left)];
+                if (a != 0 && target != 0)
+                    return &(m_labels[key] = label); // covered twice: blended twice by the glyphs
+                if (a != 0)
+                    target = a;
+            }
+    }
+
+    // A place on the last page, or a new page.
+    if (!m_labelPages.empty() && m_labelX + width > kLabelPageSize) {
+        m_labelY += m_labelRow + 1;
+        m_labelX = 0;
+        m_labelRow = 0;
+    }
+    if (m_labelPages.empty() || m_labelX + width > kLabelPageSize || m_labelY + height > kLabelPageSize) {
+        if (m_labelPages.size() >= kMaxLabelPages) {
+            m_labelY = kLabelPageSize; // full from now on
+            return nullptr;
+        }
+        GLuint page = 0;
+        glGenTextures(1, &page);
+        glBindTexture(GL_TEXTURE_2D, page);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const std::vector<GLubyte> zeros(static_cast<size_t>(kLabelPageSize) * kLabelPageSize, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kLabelPageSize, kLabelPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     zeros.data());
+        m_labelPages.push_back(page);
+        m_labelX = m_labelY = m_labelRow = 0;
+    }
+    label.texture = m_labelPages.back();
+    label.u = m_labelX;
+    label.v = m_labelY;
+    label.left = left;
+    label.top = top;
+    label.width = width;
+    label.height = height;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, label.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, label.u, label.v, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, block.data());
+    glPopClientAttrib();
+    // A pixel apart, as the rows are.
+    m_labelX += width + 1;
+    m_labelRow = std::max(m_labelRow, height);
+    return &(m_labels[key] = label);
+}
+
 void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
 {
     if (!m_valid || s == nullptr)
         return;
     PrepareGlyphs(s, len, true);
+    // Where every pixel of coverage 0 leaves the picture as it was, the label's covered pixels
+    // alone are the picture: one quad of them.
+    const Label* label = sourceAlphaBlending ? _label(s, len) : nullptr;
+    if (label != nullptr && label->texture != 0) {
+        const float scale = 1.0f / kLabelPageSize;
+        batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                      static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),
+                      static_cast<float>(label->top), static_cast<float>(label->left + label->width),
+                      static_cast<float>(label->top + label->height), static_cast<float>(label->u) * scale,
+                      static_cast<float>(label->v) * scale, static_cast<float>(label->u + label->width) * scale,
+                      static_cast<float>(label->v + label->height) * scale);
+        // The binding the glyphs' own drawing leaves: the last glyph's page.
+        for (int i = lengthOf(s, len) - 1; i >= 0; --i) {
+            const Glyph* glyph = s[i] != 10 ? _find(s[i]) : nullptr;
+            if (glyph != nullptr && glyph->page != nullptr) {
+                batch.leaveBound(glyph->page->texture);
+                break;
+            }
+        }
+        return;
+    }
     int penX = 0, penY = -m_height72;
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
         if (s[i] == 10) {
