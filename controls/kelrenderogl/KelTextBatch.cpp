@@ -189,3 +189,64 @@ void KelTextBatch::_drawRuns()
             glDisable(GL_BLEND);
     }
 }
+
+bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v)
+{
+    if (m_full || width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
+        return false;
+    if (!m_pages.empty() && m_x + width > kPageSize) {
+        m_y += m_row + 1;
+        m_x = 0;
+        m_row = 0;
+    }
+    if (m_pages.empty() || m_x + width > kPageSize || m_y + height > kPageSize) {
+        if (m_pages.size() >= kMaxPages) {
+            m_full = true;
+            return false;
+        }
+        GLuint page = 0;
+        glGenTextures(1, &page);
+        if (page == 0) {
+            m_full = true;
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, page);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const std::vector<GLubyte> zeros(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+        glPopClientAttrib();
+        m_pages.push_back(page);
+        m_x = m_y = m_row = 0;
+    }
+    *texture = m_pages.back();
+    *u = m_x;
+    *v = m_y;
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, m_x, m_y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage);
+    glPopClientAttrib();
+    m_x += width + 1;
+    m_row = std::max(m_row, height);
+    return true;
+}
+
+void KelLabelPages::release()
+{
+    for (const GLuint page : m_pages)
+        if (glIsTexture(page))
+            glDeleteTextures(1, &page);
+    m_pages.clear();
+    m_x = m_y = m_row = 0;
+    m_full = false;
+}

@@ -79,3 +79,32 @@ private:
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
 };
+
+// Pages of whole labels for the fonts that draw a label as one quad: 1024 x 1024 alpha textures
+// (nearest texel, so that a quad at whole pixels shows its texels one to one), blocks in rows a
+// pixel apart, up to a limit of pages; then nothing more is placed.
+class KelLabelPages {
+public:
+    static constexpr int kPageSize = 1024;
+    static constexpr size_t kMaxPages = 8;
+    // Labels remembered at most, with or without a block: strings that never come back must
+    // not grow the memory without end.
+    static constexpr size_t kMaxLabels = 32768;
+
+    KelLabelPages() = default;
+    KelLabelPages(const KelLabelPages&) = delete;
+    KelLabelPages& operator=(const KelLabelPages&) = delete;
+    ~KelLabelPages() { release(); }
+
+    bool full() const { return m_full; }
+    // Uploads a width x height block of coverage (rows in the order of the quad's v); false when
+    // no page has room or may be made. The binding is left on the page.
+    bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v);
+    // Deletes the pages (their context current).
+    void release();
+
+private:
+    std::vector<GLuint> m_pages;
+    int m_x = 0, m_y = 0, m_row = 0;
+    bool m_full = false;
+};

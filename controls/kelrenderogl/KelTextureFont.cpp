@@ -181,12 +181,8 @@ void CTextureFont::_addPage()
 
 void CTextureFont::_releaseTextures()
 {
-    for (GLuint name : m_labelPages)
-        if (glIsTexture(name))
-            glDeleteTextures(1, &name);
-    m_labelPages.clear();
+    m_labelPages.release();
     m_labels.clear();
-    m_labelX = m_labelY = m_labelRow = 0;
     for (GLuint name : m_textureNames)
         if (glIsTexture(name))
             glDeleteTextures(1, &name);
@@ -483,7 +479,7 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
     if (found != m_labels.end())
         return &found->second;
     // Full: not remembered either, so that strings that never come back take no memory.
-    if ((m_labelPages.size() >= kMaxLabelPages && m_labelY + 1 > kLabelPageSize) || m_labels.size() >= kMaxLabels)
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
         return nullptr;
 
     // The covered pixels of the glyphs' quads as RenderText lays them out.
@@ -517,7 +513,7 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
     }
     Label label;
     const int width = right - left, height = bottom - top;
-    if (pieces.empty() || !composable || width > kLabelPageSize || height > kLabelPageSize)
+    if (pieces.empty() || !composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
         return &(m_labels[key] = label);
     std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
     for (const Piece& piece : pieces) {
@@ -534,50 +530,12 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
             }
     }
 
-    // A place on the last page, or a new page.
-    if (!m_labelPages.empty() && m_labelX + width > kLabelPageSize) {
-        m_labelY += m_labelRow + 1;
-        m_labelX = 0;
-        m_labelRow = 0;
-    }
-    if (m_labelPages.empty() || m_labelX + width > kLabelPageSize || m_labelY + height > kLabelPageSize) {
-        if (m_labelPages.size() >= kMaxLabelPages) {
-            m_labelY = kLabelPageSize; // full from now on
-            return nullptr;
-        }
-        GLuint page = 0;
-        glGenTextures(1, &page);
-        glBindTexture(GL_TEXTURE_2D, page);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        const std::vector<GLubyte> zeros(static_cast<size_t>(kLabelPageSize) * kLabelPageSize, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kLabelPageSize, kLabelPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                     zeros.data());
-        m_labelPages.push_back(page);
-        m_labelX = m_labelY = m_labelRow = 0;
-    }
-    label.texture = m_labelPages.back();
-    label.u = m_labelX;
-    label.v = m_labelY;
+    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v))
+        return nullptr;
     label.left = left;
     label.top = top;
     label.width = width;
     label.height = height;
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, label.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, label.u, label.v, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, block.data());
-    glPopClientAttrib();
-    // A pixel apart, as the rows are.
-    m_labelX += width + 1;
-    m_labelRow = std::max(m_labelRow, height);
     return &(m_labels[key] = label);
 }
 
@@ -590,7 +548,7 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
     // alone are the picture: one quad of them.
     const Label* label = sourceAlphaBlending ? _label(s, len) : nullptr;
     if (label != nullptr && label->texture != 0) {
-        const float scale = 1.0f / kLabelPageSize;
+        const float scale = 1.0f / KelLabelPages::kPageSize;
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
                       static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),
                       static_cast<float>(label->top), static_cast<float>(label->left + label->width),

@@ -34,7 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
-class KelTextBatch;
+#include "KelTextBatch.h"
 
 class CTextureFont {
 public:
@@ -115,20 +115,15 @@ private:
 
     // Labels drawn as one quad: a string whose glyphs cover no pixel twice has its covered
     // pixels composed once into a label page; drawing it again is one quad of that page, the
-    // same texels the glyphs' own quads would sample. Pages are made up to a limit; a string
-    // seen after that draws glyph by glyph.
+    // same texels the glyphs' own quads would sample.
     struct Label {
         GLuint texture = 0; // 0: the string cannot be drawn as one quad
         int u = 0, v = 0;   // its block in the page
         int left = 0, top = 0, width = 0, height = 0; // the block's place from the pen's start
     };
-    static constexpr int kLabelPageSize = 1024;
-    static constexpr size_t kMaxLabelPages = 8;
-    static constexpr size_t kMaxLabels = 32768;
     const Label* _label(const WCHAR* s, int len);
     std::unordered_map<std::u16string, Label> m_labels;
-    std::vector<GLuint> m_labelPages;
-    int m_labelX = 0, m_labelY = 0, m_labelRow = 0;
+    KelLabelPages m_labelPages;
 
     const LOGFONTA* m_desc;
     bool m_valid = false;
