@@ -293,8 +293,13 @@ template <typename Char>
 bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
                                      const float colour[4])
 {
-    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0 || !_quadsAllowed())
+    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0)
         return false;
+    if (!batch.bitmapStateChecked(this)) {
+        if (!_quadsAllowed())
+            return false;
+        batch.setBitmapStateChecked(this);
+    }
     kelRasterPosition(x, y);
     GLint valid = GL_FALSE;
     glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);

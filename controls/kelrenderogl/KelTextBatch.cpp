@@ -5,7 +5,7 @@
 
 void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
 {
-    if (!m_runs.empty() && context != m_context)
+    if (!empty() && context != m_context)
         flush();
     if (m_runs.empty()) {
         m_dc = dc;
@@ -68,12 +68,17 @@ void KelTextBatch::discard()
     m_vertices.clear();
     m_colours.clear();
     m_rasterMoves.wanted = false;
+    m_checkedFont = nullptr;
 }
 
 void KelTextBatch::flush()
 {
-    if (m_runs.empty())
+    if (empty())
         return;
+    if (m_runs.empty() && !m_rasterMoves.wanted) {
+        discard();
+        return;
+    }
     // Another renderer of the thread may have made its context current meanwhile.
     HDC previousDc = wglGetCurrentDC();
     HGLRC previousContext = wglGetCurrentContext();
@@ -83,6 +88,23 @@ void KelTextBatch::flush()
         return;
     }
 
+    if (!m_runs.empty())
+        _drawAll();
+    if (m_rasterMoves.wanted) {
+        // The same raster calls as the lists' own, in the colour they were made in.
+        glColor4fv(m_rasterMoves.colour);
+        kelRasterPosition(m_rasterMoves.x, m_rasterMoves.y);
+        for (const float move : m_rasterMoves.moves)
+            glBitmap(0, 0, 0.0f, 0.0f, move, 0.0f, nullptr);
+    }
+    glColor4fv(m_colour);
+    discard();
+    if (switched)
+        wglMakeCurrent(previousDc, previousContext);
+}
+
+void KelTextBatch::_drawAll()
+{
     // The state every label was drawn in: its translation is in the vertices now.
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -101,17 +123,6 @@ void KelTextBatch::flush()
     glDisable(GL_TEXTURE_2D);
     glPopClientAttrib();
     glPopMatrix();
-    if (m_rasterMoves.wanted) {
-        // The same raster calls as the lists' own, in the colour they were made in.
-        glColor4fv(m_rasterMoves.colour);
-        kelRasterPosition(m_rasterMoves.x, m_rasterMoves.y);
-        for (const float move : m_rasterMoves.moves)
-            glBitmap(0, 0, 0.0f, 0.0f, move, 0.0f, nullptr);
-    }
-    glColor4fv(m_colour);
-    discard();
-    if (switched)
-        wglMakeCurrent(previousDc, previousContext);
 }
 
 void KelTextBatch::_drawRuns()

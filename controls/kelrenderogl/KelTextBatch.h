@@ -22,7 +22,8 @@ public:
     // glyph-texture font draws under the blending in force.
     enum class Blending { Own, InForce };
 
-    bool empty() const { return m_runs.empty(); }
+    // Nothing to draw, no raster position to move and no state found.
+    bool empty() const { return m_runs.empty() && !m_rasterMoves.wanted && m_checkedFont == nullptr; }
 
     // Starts a label in `context` (a label of another context first draws what is pending).
     // `colour` is the current colour the label is drawn in.
@@ -43,6 +44,11 @@ public:
     // The texture the label's own drawing leaves bound (the glyph-texture font leaves its last
     // page bound; the FTGL texture font puts the binding back).
     void leaveBound(GLuint texture) { m_boundAfter = texture; }
+
+    // Whether a bitmap font found the GL state it needs for quads since the batch last drew:
+    // the state changes only through operations that draw the batch first.
+    bool bitmapStateChecked(const void* font) const { return m_checkedFont == font; }
+    void setBitmapStateChecked(const void* font) { m_checkedFont = font; }
 
     // Where the batch stands, and back to there (a label that cannot wait after all).
     size_t mark() const { return m_vertices.size() / 4; }
@@ -68,6 +74,7 @@ private:
         std::vector<float> moves;
         float colour[4] = {0, 0, 0, 0};
     };
+    void _drawAll();
     void _drawRuns();
 
     HDC m_dc = nullptr;
@@ -78,6 +85,7 @@ private:
     std::vector<GLfloat> m_vertices; // u, v, x, y
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
+    const void* m_checkedFont = nullptr;
 };
 
 // Pages of whole labels for the fonts that draw a label as one quad: 1024 x 1024 alpha textures
