@@ -258,8 +258,14 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         return 0;
     }
 
+    // The extent places centred and right-aligned text, sizes the background box and shifts
+    // turned glyph-texture text; measuring costs a layout of its own, so the fast calls measure
+    // only for those (or for the measure's own log record).
     int w = 0, h = 0;
-    getTextExtentTmpl(s, n, &w, &h, 0);
+    const bool extentUsed = !(batched || listBatched) || (align & kAlignCenter) != 0 || !transparent ||
+                            kellog::enabled(kellog::kFontDetail) || kellog::enabled(kellog::kFontCache);
+    if (extentUsed)
+        getTextExtentTmpl(s, n, &w, &h, 0);
     _setTextAlign(&x, &y, align, w, h);
     if (!transparent) {
         setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
