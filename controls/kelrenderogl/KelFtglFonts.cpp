@@ -276,6 +276,13 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
 {
     if (x != std::floor(x) || y != std::floor(y))
         return false;
+    // A label made before was laid out from the pen's start as now: its quad needs no layout.
+    const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
+    const auto known = m_labels.find(key);
+    if (known != m_labels.end() && known->second.texture != 0) {
+        _addLabel(batch, known->second, x, y);
+        return true;
+    }
     const size_t mark = batch.mark();
     m_sink = &batch;
     m_sinkX = x;
@@ -289,18 +296,22 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         return false;
     }
     // The same pixels as one quad of the whole label, where it has one.
-    const Label* label = m_pieces.empty() ? nullptr : _label(std::wstring(s, static_cast<size_t>(len)));
+    const Label* label = m_pieces.empty() ? nullptr : _label(key);
     if (label != nullptr && label->texture != 0) {
         batch.rollback(mark);
-        const float scale = 1.0f / KelLabelPages::kPageSize;
-        batch.addQuad(label->texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y,
-                      static_cast<float>(label->left), static_cast<float>(label->top),
-                      static_cast<float>(label->left + label->width), static_cast<float>(label->top + label->height),
-                      static_cast<float>(label->u) * scale, static_cast<float>(label->v) * scale,
-                      static_cast<float>(label->u + label->width) * scale,
-                      static_cast<float>(label->v + label->height) * scale);
+        _addLabel(batch, *label, x, y);
     }
     return true;
+}
+
+void KelFtglTextureFont::_addLabel(KelTextBatch& batch, const Label& label, float x, float y)
+{
+    const float scale = 1.0f / KelLabelPages::kPageSize;
+    batch.addQuad(label.texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y,
+                  static_cast<float>(label.left), static_cast<float>(label.top),
+                  static_cast<float>(label.left + label.width), static_cast<float>(label.top + label.height),
+                  static_cast<float>(label.u) * scale, static_cast<float>(label.v) * scale,
+                  static_cast<float>(label.u + label.width) * scale, static_cast<float>(label.v + label.height) * scale);
 }
 
 void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, int width, int height, float x0, float y0)

@@ -138,6 +138,7 @@ private:
         int u = 0, v = 0, left = 0, top = 0, width = 0, height = 0;
     };
     const Label* _label(const std::wstring& key);
+    void _addLabel(KelTextBatch& batch, const Label& label, float x, float y);
     std::unordered_map<std::wstring, Label> m_labels;
     KelLabelPages m_labelPages;
 };
