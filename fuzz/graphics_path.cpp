@@ -30,6 +30,7 @@ LONG truncToLong(double v)
 
 // What the path must hold: its stored polylines and the state it was given.
 struct Model {
+    std::vector<std::vector<POINT>> inputs;
     std::vector<std::vector<POINT>> polylines;
     RECT bounds{};
     POINT origin{};
@@ -57,6 +58,7 @@ struct Model {
             polyline.push_back(stored(points[i].x, points[i].y));
         polyline.push_back(stored(points[n - 1].x, baseline));
         polylines.push_back(polyline);
+        inputs.emplace_back(points, points + n);
         built = false;
     }
 
@@ -251,11 +253,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkAvoidRect(path, model, r, in.byte() % 6);
             break;
         }
-        case 8:
+        case 8: {
+            // Either an empty path, or the next frame recording the same series again (with
+            // the settings of now, which may be the ones they were recorded with).
             path->Clear();
+            std::vector<std::vector<POINT>> inputs;
+            inputs.swap(model.inputs);
             model.polylines.clear();
             model.built = false;
+            if (in.byte() % 2 == 0)
+                break;
+            for (const auto& points : inputs) {
+                if (path->AddPolyline(points.data(), static_cast<int>(points.size())) != S_OK)
+                    fuzzFail("AddPolyline failed", static_cast<long long>(points.size()), 0);
+                model.add(points.data(), static_cast<int>(points.size()));
+            }
             break;
+        }
         }
     }
     KelRectArrayFree(&rects);

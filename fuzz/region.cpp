@@ -6,6 +6,7 @@
 #include "kelwin/gdi.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,8 +52,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (region == nullptr)
         fuzzFail("no region", 0, 0);
 
-    checkRectangles(regionRectangles(region), figures);
+    const std::vector<RECT> rects = regionRectangles(region);
+    checkRectangles(rects, figures);
     checkEveryPixel(region, figures);
+
+    // The region made again from its data, and from its rectangles in the reverse order, is the
+    // same region.
+    for (bool reversed : {false, true}) {
+        std::vector<char> bytes(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+        auto* copy = reinterpret_cast<RGNDATA*>(bytes.data());
+        GetRegionData(region, static_cast<DWORD>(bytes.size()), copy);
+        if (reversed)
+            for (size_t i = 0; i < rects.size(); ++i)
+                memcpy(copy->Buffer + i * sizeof(RECT), &rects[rects.size() - 1 - i], sizeof(RECT));
+        HRGN again = ExtCreateRegion(nullptr, static_cast<DWORD>(bytes.size()), copy);
+        if (again == nullptr)
+            fuzzFail("no region from region data", static_cast<long long>(rects.size()), reversed);
+        const std::vector<RECT> made = regionRectangles(again);
+        DeleteObject(again);
+        if (made.size() != rects.size() || (!made.empty() && memcmp(made.data(), rects.data(), made.size() * sizeof(RECT)) != 0))
+            fuzzFail("region from region data differs", static_cast<long long>(made.size()), reversed);
+    }
     while (!in.done()) {
         int64_t x, y;
         if (in.byte() % 2 == 0 && !points.empty()) {

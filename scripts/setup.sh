@@ -6,7 +6,7 @@ packages="cmake g++ make pkg-config git
   libpixman-1-dev libpng-dev libcairo2-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
-  libgtest-dev libbenchmark-dev binutils
+  libgtest-dev binutils
   clang libclang-rt-dev"
 missing=""
 for p in $packages; do

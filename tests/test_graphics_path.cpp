@@ -208,6 +208,82 @@ TEST_F(GraphicsPath, RegionIsBuiltOnDemandAndKeptUntilTheNextChange)
     EXPECT_EQ(KelGetLiveCounts().gdiObjects, before) << "an empty path has no region";
 }
 
+// A frame records its series again after beginRendering cleared the path. When the polylines
+// and the origin are the same as for the region built last, the region is made again from that
+// one's rectangles, not scan-converted; any change scan-converts anew, and the answers are
+// always those of a path that never saw the earlier frames.
+TEST_F(GraphicsPath, SameSeriesNextFrameReusesTheLastRegion)
+{
+    const Series series{{0, 40}, {10, 25}, {10, 60}, {10, 30}, {20, kGap}, {30, 35}, {45, 20}, {60, 50}};
+    const Series other{{70, 45}, {90, 30}};
+    struct Frame {
+        const char* change;
+        bool rebuilds;
+        RECT bounds;
+        POINT origin;
+        float transform[6];
+        std::vector<Series> polylines;
+    };
+    auto moved = [&](size_t index, LONG dy) {
+        Series s = series;
+        s[index].y += dy;
+        return s;
+    };
+    const Series head(series.begin(), series.begin() + 4);
+    const Series tail(series.begin() + 4, series.end());
+    const Frame frames[] = {
+        {"first frame", true, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {series, other}},
+        {"same frame", false, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {series, other}},
+        {"one point moved", true, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {moved(6, 1), other}},
+        {"back as it was", true, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {series, other}},
+        {"same again", false, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {series, other}},
+        {"series split in two", true, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {head, tail, other}},
+        {"one polyline fewer", true, {0, 0, 100, 80}, {3, 5}, {1, 0, 0, 1, 0, 0}, {series}},
+        {"origin moved", true, {0, 0, 100, 80}, {3, 6}, {1, 0, 0, 1, 0, 0}, {series}},
+        {"origin's x moved", true, {0, 0, 100, 80}, {4, 6}, {1, 0, 0, 1, 0, 0}, {series}},
+        {"bounds moved", true, {0, 0, 100, 90}, {4, 6}, {1, 0, 0, 1, 0, 0}, {series}},
+        {"transform set", true, {0, 0, 100, 90}, {4, 6}, {1, 0, 0, 1, 0, 1}, {series}},
+        {"same transform", false, {0, 0, 100, 90}, {4, 6}, {1, 0, 0, 1, 0, 1}, {series}},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.change);
+        const size_t scans = m_object->regionScans();
+        const int before = KelGetLiveCounts().gdiObjects;
+        EXPECT_EQ(path->Clear(), S_OK);
+        setBounds(frame.bounds);
+        path->SetOrigin(frame.origin.x, frame.origin.y);
+        path->SetTransform(frame.transform);
+        for (const Series& s : frame.polylines)
+            add(s);
+        EXPECT_EQ(KelGetLiveCounts().gdiObjects, before - (scans > 0 ? 1 : 0)) << "Clear drops the region";
+        const std::vector<RECT> rects = rectangles();
+        const bool hitInside = hit(40, 70);
+        EXPECT_EQ(m_object->regionScans(), scans + (frame.rebuilds ? 1 : 0));
+        EXPECT_EQ(KelGetLiveCounts().gdiObjects, before - (scans > 0 ? 1 : 0) + 1);
+
+        auto* fresh = new KelGraphicsPathDefault;
+        fresh->AddRef();
+        fresh->SetBounds(&frame.bounds);
+        fresh->SetOrigin(frame.origin.x, frame.origin.y);
+        fresh->SetTransform(frame.transform);
+        for (const Series& s : frame.polylines)
+            fresh->AddPolyline(s.data(), static_cast<int>(s.size()));
+        KelRectArray array{};
+        bool notEmpty = false;
+        ASSERT_EQ(fresh->GetRectangles(&array, &notEmpty), S_OK);
+        const std::vector<RECT> expected(array.data, array.data + array.count);
+        KelRectArrayFree(&array);
+        bool freshHit = false;
+        fresh->HitTest(40, 70, &freshHit);
+        fresh->Release();
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(rects.size(), expected.size());
+        for (size_t i = 0; i < rects.size(); ++i)
+            expectRect(rects[i], expected[i]);
+        EXPECT_EQ(hitInside, freshHit);
+    }
+}
+
 TEST_F(GraphicsPath, EmptyPathAndNullArguments)
 {
     EXPECT_FALSE(hit(0, 0));

@@ -1,12 +1,16 @@
 // Paths and regions of the platform layer: figures recorded on a memory DC, filled into a
 // region with the even-odd rule and GDI's pixel inclusion, read back as banded rectangles.
+#include "RegionScanReference.h"
 #include "kelwin/diag.h"
 #include "kelwin/gdi.h"
 #include "kelwin/region.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -350,6 +354,190 @@ TEST(PlatformRegion, OffsetToTheEndsOfTheRangeDropsWhatLeavesIt)
         }
         DeleteObject(region);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct FigureSet {
+    std::string name;
+    std::vector<Figure> figures;
+};
+
+// A chart series over a baseline: n points left to right across width pixels, so that dense
+// series put hundreds of points into each pixel column.
+Figure chartSeries(int n, int width, int baseline, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Figure f{{0, baseline}};
+    for (int i = 0; i < n; ++i)
+        f.push_back(POINT{static_cast<LONG>(int64_t{i} * width / n),
+                          static_cast<LONG>(60 + 40 * std::sin(i * 12.0 / n)) + static_cast<LONG>(random() % 9) - 4});
+    f.push_back(POINT{f.back().x, baseline});
+    return f;
+}
+
+// Random figures of a few points in a box of the given size around a centre; with few distinct
+// x values, runs of points on one vertical line are common (at the start, the end and across
+// the figure's closing edge too).
+Figure randomFigure(std::mt19937& random, int points, LONG centre, LONG size, int columns)
+{
+    Figure f;
+    for (int i = 0; i < points; ++i) {
+        const auto pick = [&](int steps) {
+            return static_cast<LONG>(int64_t{centre} + static_cast<int64_t>(random() % steps) * (2 * int64_t{size}) / steps - size);
+        };
+        const LONG x = columns > 0 ? pick(columns) : pick(1 << 20);
+        f.push_back(POINT{x, pick(1 << 20)});
+    }
+    return f;
+}
+
+std::vector<FigureSet> scanCases()
+{
+    std::vector<FigureSet> cases{
+        {"square", {kSquare}},
+        {"triangle", {kTriangle}},
+        {"self-intersecting star", {kStar}},
+        {"overlapping squares", {kSquare, Figure{{5, 5}, {15, 5}, {15, 15}, {5, 15}}}},
+        {"concave comb",
+         {Figure{{0, 0}, {4, 30}, {8, 2}, {12, 30}, {16, 1}, {20, 30}, {24, 0}, {24, 40}, {0, 40}}}},
+        {"gap marker spike", {Figure{{0, 100}, {0, 50}, {10, 40}, {13, -999999}, {16, 60}, {30, 45}, {30, 100}}}},
+        {"series split at gaps",
+         {Figure{{0, 90}, {0, 30}, {5, 20}, {9, 35}, {9, 90}}, Figure{{14, 90}, {14, 25}, {20, 40}, {20, 90}}}},
+        {"vertical runs up and down",
+         {Figure{{3, 50}, {3, 10}, {3, 40}, {3, 5}, {3, 30}, {7, 20}, {7, 45}, {7, 2}, {7, 44}, {12, 9}, {12, 50}}}},
+        {"vertical run across the closing edge", {Figure{{5, 10}, {5, 30}, {20, 25}, {20, 3}, {5, 0}, {5, 18}}}},
+        {"duplicate points", {Figure{{0, 0}, {0, 0}, {9, 9}, {9, 9}, {9, 9}, {0, 20}, {0, 20}}}},
+        {"far outside the square",
+         {Figure{{INT32_MIN, INT32_MIN}, {8, 20}, {56, 20}, {1 << 26, 1 << 26}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 100}}}},
+        {"near the square's corner",
+         {Figure{{KEL_REGION_EXTENT - 1000, -KEL_REGION_EXTENT + 3}, {KEL_REGION_EXTENT + 1000, -KEL_REGION_EXTENT + 10},
+                 {KEL_REGION_EXTENT - 3000, -KEL_REGION_EXTENT - 19}}}},
+        {"wholly below the square", {Figure{{0, KEL_REGION_EXTENT}, {50, KEL_REGION_EXTENT + 40}, {-20, INT32_MAX}}}},
+        {"far below the square", {Figure{{0, KEL_REGION_EXTENT + 5}, {50, KEL_REGION_EXTENT + 40}, {-20, INT32_MAX}}}},
+        {"wholly above the square", {Figure{{0, -KEL_REGION_EXTENT}, {50, -KEL_REGION_EXTENT - 40}, {-20, INT32_MIN}}}},
+        {"whole range", {Figure{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}}},
+        {"dense chart series", {chartSeries(20000, 120, 150, 1)}},
+        {"sparse chart series", {chartSeries(300, 1200, 150, 2)}},
+        {"two series over one baseline", {chartSeries(5000, 200, 150, 3), chartSeries(4000, 200, 130, 4)}},
+    };
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 300; ++i) {
+        // Figures over the square's whole height visit every row of it: a few of them only.
+        const LONG size = i % 25 == 2 ? 100000 : i % 4 == 0 ? 20 : i % 4 == 1 ? 300 : i % 4 == 2 ? 5000 : 1 << 30;
+        const LONG centre = i % 5 == 0 ? KEL_REGION_EXTENT : 0;
+        std::vector<Figure> figures;
+        const int count = 1 + static_cast<int>(random() % 3);
+        for (int f = 0; f < count; ++f)
+            figures.push_back(randomFigure(random, 2 + static_cast<int>(random() % 30), centre, size, i % 3 == 0 ? 4 : 0));
+        cases.push_back({"random " + std::to_string(i), figures});
+    }
+    return cases;
+}
+
+// The scan conversion must give exactly the rectangles of the slower one it replaced, which
+// worked out every crossing of every row it visited.
+TEST(PlatformRegion, ScanGivesTheRectanglesOfTheReferenceScan)
+{
+    for (const FigureSet& c : scanCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<POINT> points;
+        std::vector<int> counts;
+        for (const Figure& f : c.figures) {
+            points.insert(points.end(), f.begin(), f.end());
+            counts.push_back(static_cast<int>(f.size()));
+        }
+        const std::vector<RECT> expected =
+            region_reference::scanRectangles(points.data(), counts.data(), static_cast<int>(counts.size()));
+        HRGN region = regionOf(c.figures);
+        ASSERT_NE(region, nullptr);
+        const std::vector<RECT> rects = rectanglesOf(region);
+        DeleteObject(region);
+        ASSERT_EQ(rects.size(), expected.size());
+        for (size_t i = 0; i < rects.size(); ++i)
+            ASSERT_TRUE(sameRect(rects[i], expected[i]))
+                << "rectangle " << i << ": " << rects[i].left << "," << rects[i].top << "," << rects[i].right << ","
+                << rects[i].bottom << " against " << expected[i].left << "," << expected[i].top << "," << expected[i].right
+                << "," << expected[i].bottom;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<char> regionBytes(const std::vector<RECT>& rects)
+{
+    std::vector<char> bytes(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
+                         static_cast<DWORD>(rects.size() * sizeof(RECT)), RECT{0, 0, 0, 0}};
+    memcpy(bytes.data(), &header, sizeof header);
+    if (!rects.empty())
+        memcpy(bytes.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+    return bytes;
+}
+
+// A region's data makes the same region again; rectangles in any order, overlapping or empty,
+// make their union; data that is not whole is refused.
+TEST(PlatformRegion, RegionDataMakesTheRegionAgain)
+{
+    HRGN star = regionOf({kStar});
+    const std::vector<RECT> rects = rectanglesOf(star);
+    const DWORD size = GetRegionData(star, 0, nullptr);
+    std::vector<char> data(size);
+    ASSERT_EQ(GetRegionData(star, size, reinterpret_cast<RGNDATA*>(data.data())), size);
+    DeleteObject(star);
+
+    const int before = KelGetLiveCounts().gdiObjects;
+    HRGN again = ExtCreateRegion(nullptr, size, reinterpret_cast<const RGNDATA*>(data.data()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before + 1);
+    const std::vector<RECT> made = rectanglesOf(again);
+    ASSERT_EQ(made.size(), rects.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(sameRect(made[i], rects[i])) << "rectangle " << i;
+    EXPECT_FALSE(PtInRegion(again, 20, 20));
+    EXPECT_TRUE(DeleteObject(again));
+
+    const std::vector<RECT> loose{{5, 5, 15, 15}, {0, 0, 10, 10}, {3, 3, 3, 9}, {8, 8, 2, 2}};
+    std::vector<char> bytes = regionBytes(loose);
+    HRGN unionOf = ExtCreateRegion(nullptr, static_cast<DWORD>(bytes.size()), reinterpret_cast<const RGNDATA*>(bytes.data()));
+    ASSERT_NE(unionOf, nullptr);
+    const std::vector<RECT> expected{{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}};
+    const std::vector<RECT> got = rectanglesOf(unionOf);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(sameRect(got[i], expected[i])) << "rectangle " << i;
+    DeleteObject(unionOf);
+
+    const std::vector<char> none = regionBytes({});
+    HRGN empty = ExtCreateRegion(nullptr, static_cast<DWORD>(none.size()), reinterpret_cast<const RGNDATA*>(none.data()));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(OffsetRgn(empty, 0, 0), NULLREGION);
+    DeleteObject(empty);
+
+    auto refused = [](std::vector<char> b, DWORD size, const XFORM* xform = nullptr) {
+        return ExtCreateRegion(xform, size, reinterpret_cast<const RGNDATA*>(b.data())) == nullptr;
+    };
+    const auto whole = static_cast<DWORD>(bytes.size());
+    EXPECT_TRUE(refused(bytes, whole - 1)) << "the last rectangle cut short";
+    EXPECT_TRUE(refused(bytes, sizeof(RGNDATAHEADER) - 1)) << "no whole header";
+    std::vector<char> wrongType = bytes;
+    wrongType[4] = 2;
+    EXPECT_TRUE(refused(wrongType, whole));
+    std::vector<char> wrongSize = bytes;
+    wrongSize[0] = 31;
+    EXPECT_TRUE(refused(wrongSize, whole));
+    std::vector<char> tooMany = bytes;
+    const DWORD count = 0x10000001;
+    memcpy(tooMany.data() + 8, &count, sizeof count);
+    EXPECT_TRUE(refused(tooMany, whole));
+    const XFORM identity{1, 0, 0, 1, 0, 0};
+    EXPECT_TRUE(refused(bytes, whole, &identity)) << "regions are not transformed";
+    EXPECT_EQ(ExtCreateRegion(nullptr, whole, nullptr), nullptr);
+    EXPECT_EQ(KelGetLiveCounts().gdiObjects, before);
 }
 
 } // namespace

@@ -205,30 +205,71 @@ void KelGraphicsPathDefault::_regionFigures(std::vector<POINT>& points, std::vec
     }
 }
 
+bool KelGraphicsPathDefault::_reuseBuiltRegion()
+{
+    const BuiltRegion& built = m_built;
+    if (built.data.empty() || built.origin.x != m_origin.x || built.origin.y != m_origin.y ||
+        built.counts.size() != m_counts.size() || built.points.size() != m_points.size() ||
+        memcmp(built.counts.data(), m_counts.data(), m_counts.size() * sizeof(int)) != 0 ||
+        memcmp(built.points.data(), m_points.data(), m_points.size() * sizeof(POINT)) != 0)
+        return false;
+    m_region = ExtCreateRegion(nullptr, static_cast<DWORD>(built.data.size()), reinterpret_cast<const RGNDATA*>(built.data.data()));
+    return m_region != nullptr;
+}
+
+// Keeping is optional: without the memory for it the next region is scan-converted again.
+void KelGraphicsPathDefault::_keepBuiltRegion()
+{
+    try {
+        m_built.points.assign(m_points.begin(), m_points.end());
+        m_built.counts.assign(m_counts.begin(), m_counts.end());
+        m_built.origin = m_origin;
+        const DWORD size = GetRegionData(m_region, 0, nullptr);
+        m_built.data.resize(size);
+        if (size < sizeof(RGNDATAHEADER) ||
+            GetRegionData(m_region, size, reinterpret_cast<RGNDATA*>(m_built.data.data())) != size)
+            m_built.data.clear();
+    } catch (const std::bad_alloc&) {
+        m_built = BuiltRegion();
+    }
+}
+
 void KelGraphicsPathDefault::_buildRegion()
 {
     if (m_region != nullptr || m_counts.empty())
         return;
-    std::vector<POINT> points;
+    if (_reuseBuiltRegion())
+        return;
+    // Without gap markers the stored polylines are the figures themselves.
+    const bool gaps = std::any_of(m_points.begin(), m_points.end(), [](const POINT& p) { return isGap(p.y); });
+    std::vector<POINT> split;
     std::vector<DWORD> counts;
     try {
-        points.reserve(m_points.size());
-        counts.reserve(m_counts.size());
-        _regionFigures(points, counts);
+        if (gaps) {
+            split.reserve(m_points.size());
+            counts.reserve(m_counts.size());
+            _regionFigures(split, counts);
+        } else {
+            counts.assign(m_counts.begin(), m_counts.end());
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
+    const POINT* points = gaps ? split.data() : m_points.data();
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
         return;
     SetViewportOrgEx(dc, clampToLong(-int64_t{m_origin.x}), clampToLong(-int64_t{m_origin.y}), nullptr);
     BeginPath(dc);
-    PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+    PolyPolyline(dc, points, counts.data(), static_cast<DWORD>(counts.size()));
     EndPath(dc);
     m_region = PathToRegion(dc);
     DeleteDC(dc);
-    if (m_region != nullptr)
-        OffsetRgn(m_region, m_origin.x, m_origin.y);
+    if (m_region == nullptr)
+        return;
+    ++m_regionScans;
+    OffsetRgn(m_region, m_origin.x, m_origin.y);
+    _keepBuiltRegion();
 }
 
 HRESULT KelGraphicsPathDefault::HitTest(int x, int y, bool* hit)

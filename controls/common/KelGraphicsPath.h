@@ -5,6 +5,11 @@
 // origin's y), so that the area it answers for is the one between the series and the baseline;
 // a gap marker (y -999999 or -999998) splits that area. The region of all polylines is built
 // on the first question after a change and kept until the next one.
+//
+// A host records the same series frame after frame, and every frame starts by clearing the
+// path: so the rectangles of the last region built are kept with the polylines and origin they
+// were made from, and a region asked for the same polylines and origin again is made from those
+// rectangles instead of being scan-converted.
 #pragma once
 
 #include "CKELCmdTarget.h"
@@ -38,11 +43,16 @@ public:
 
     // Which AvoidRect method runs: sorted (true) or band (false).
     void setSortedAvoidRect(bool sorted) { m_sortedAvoidRect = sorted; }
+    // Regions scan-converted from the polylines so far; those made again from the rectangles
+    // of the last one built do not count.
+    size_t regionScans() const { return m_regionScans; }
 
 private:
     void _buildRegion();
     void _regionFigures(std::vector<POINT>& points, std::vector<DWORD>& counts) const;
     void _deleteRegion();
+    bool _reuseBuiltRegion();
+    void _keepBuiltRegion();
     // Cohen-Sutherland in single precision, the bottom and right edges inside. On true the
     // clipped ends, rounded, are written back.
     static bool _clipSegment(LONG& x1, LONG& y1, LONG& x2, LONG& y2, const RECT& rect);
@@ -57,4 +67,14 @@ private:
     std::vector<int> m_counts;
     float m_transform[6] = {1, 0, 0, 1, 0, 0};
     bool m_sortedAvoidRect = true;
+
+    // The last region built: its data (GetRegionData) and what it was made from.
+    struct BuiltRegion {
+        std::vector<POINT> points;
+        std::vector<int> counts;
+        POINT origin{};
+        std::vector<char> data;
+    };
+    BuiltRegion m_built;
+    size_t m_regionScans = 0;
 };

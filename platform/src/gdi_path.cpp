@@ -5,7 +5,9 @@
 #include "objects.h"
 #include "region_internal.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -57,28 +59,36 @@ BOOL PolyPolyline(HDC handle, const POINT* points, const DWORD* counts, DWORD po
             return FALSE;
         total += counts[i];
     }
+    // The whole call is refused when a point would leave the 32-bit range through the origin,
+    // so the range is checked over all points first and the copy needs no checks.
+    const int64_t ox = dc->viewportOrigin.x;
+    const int64_t oy = dc->viewportOrigin.y;
+    int64_t lowX = 0, highX = 0, lowY = 0, highY = 0;
+    for (size_t i = 0; i < total; ++i) {
+        lowX = std::min<int64_t>(lowX, points[i].x);
+        highX = std::max<int64_t>(highX, points[i].x);
+        lowY = std::min<int64_t>(lowY, points[i].y);
+        highY = std::max<int64_t>(highY, points[i].y);
+    }
+    if (total > 0 && (!fitsLong(lowX + ox) || !fitsLong(highX + ox) || !fitsLong(lowY + oy) || !fitsLong(highY + oy)))
+        return FALSE;
     const size_t oldPoints = path.points.size();
     const size_t oldCounts = path.counts.size();
     try {
-        path.points.reserve(oldPoints + total);
+        path.points.resize(oldPoints + total);
         path.counts.reserve(oldCounts + polylines);
-        for (size_t i = 0; i < total; ++i) {
-            const int64_t x = int64_t{points[i].x} + dc->viewportOrigin.x;
-            const int64_t y = int64_t{points[i].y} + dc->viewportOrigin.y;
-            if (!fitsLong(x) || !fitsLong(y)) {
-                path.points.resize(oldPoints);
-                return FALSE;
-            }
-            path.points.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
-        }
-        for (DWORD i = 0; i < polylines; ++i)
-            path.counts.push_back(static_cast<int>(counts[i]));
-        return TRUE;
     } catch (const std::bad_alloc&) {
         path.points.resize(oldPoints);
-        path.counts.resize(oldCounts);
         return FALSE;
     }
+    POINT* out = path.points.data() + oldPoints;
+    const LONG dx = dc->viewportOrigin.x;
+    const LONG dy = dc->viewportOrigin.y;
+    for (size_t i = 0; i < total; ++i)
+        out[i] = POINT{points[i].x + dx, points[i].y + dy};
+    for (DWORD i = 0; i < polylines; ++i)
+        path.counts.push_back(static_cast<int>(counts[i]));
+    return TRUE;
 }
 
 BOOL EndPath(HDC handle)

@@ -17,15 +17,17 @@
 namespace {
 
 constexpr int64_t kRegionExtent = KEL_REGION_EXTENT;
+constexpr int64_t kNever = INT64_MAX;
 
 // An edge of a figure, oriented downward: it covers the rows top <= y < bottom, and its x at
-// row y is x0 + (y - top) * dx / dy.
+// row y is x0 + (y - top) * dx / dy. Kept small: a figure of a million points may make a
+// million of them.
 struct Edge {
-    int64_t top;
-    int64_t bottom;
-    int64_t x0;
+    int32_t top;
+    int32_t bottom;
+    int32_t x0;
+    uint32_t dy;
     int64_t dx;
-    int64_t dy;
 };
 
 template <typename Wide>
@@ -42,6 +44,69 @@ Wide ceilDiv(Wide a, Wide b) // b > 0
     return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
+// Where an active edge crosses the current row, held at the square's sides, and the first row
+// at which that can change or the edge ends: until then the crossing is not worked out again,
+// and the edge itself is not read (the active list is walked on every row visited).
+struct Crossing {
+    int32_t x;
+    int32_t until;
+    int32_t bottom;
+    uint32_t edge;
+    bool operator<(const Crossing& other) const { return x < other.x; }
+};
+
+// The crossing of an edge with row y and the first row at which it changes (kNever when it
+// never does): ceil of the exact rational x, which puts points on a left edge inside and points
+// on a right edge outside. Beside the square, the row that matters next is the one where the
+// edge enters it; an edge wholly beside it only flips the parity.
+// Wide must hold the products (y - top) * dx and ceil * dy exactly.
+template <typename Wide>
+std::pair<int64_t, int64_t> crossingAt(const Edge& e, int64_t y)
+{
+    constexpr int64_t low = -kRegionExtent;
+    constexpr int64_t high = kRegionExtent;
+    const int64_t x0 = e.x0;
+    if (e.dx == 0)
+        return {std::clamp(x0, low, high), kNever};
+    if (std::max(x0, x0 + e.dx) < low || std::min(x0, x0 + e.dx) > high)
+        return {x0 < low ? low : high, kNever};
+    const Wide t = static_cast<Wide>(y - e.top);
+    const Wide dy = static_cast<Wide>(e.dy);
+    const Wide dx = static_cast<Wide>(e.dx);
+    const Wide offset = ceilDiv<Wide>(t * dx, dy);
+    const int64_t x = x0 + static_cast<int64_t>(offset);
+    const int64_t top = e.top;
+    if (x < low)
+        return {low, e.dx > 0 ? top + static_cast<int64_t>(floorDiv<Wide>(static_cast<Wide>(low - x0) * dy, dx) + 1) : kNever};
+    if (x > high)
+        return {high, e.dx < 0 ? top + static_cast<int64_t>(ceilDiv<Wide>(static_cast<Wide>(x0 - high + 1) * dy, -dx)) : kNever};
+    const Wide change = e.dx > 0 ? floorDiv<Wide>(offset * dy, dx) + 1 : ceilDiv<Wide>((1 - offset) * dy, -dx);
+    return {x, top + static_cast<int64_t>(change)};
+}
+
+// The crossing lies in the square, so in 32 bits; a change past the edge's end is its end.
+template <typename Wide>
+void cross(Crossing& c, const Edge& e, int64_t y)
+{
+    const auto [x, until] = crossingAt<Wide>(e, y);
+    c.x = static_cast<int32_t>(x);
+    c.until = static_cast<int32_t>(std::min<int64_t>(until, e.bottom));
+}
+
+// Puts crossings that are nearly in order into order by insertion. Crossing edges in numbers
+// (a row jump over a bundle of them) would make that quadratic: past a budget of moves, a sort
+// of the whole does it.
+void sortNearlySorted(std::vector<Crossing>& crossings)
+{
+    size_t moves = 0;
+    const size_t budget = 8 * crossings.size() + 64;
+    for (size_t i = 1; i < crossings.size() && moves <= budget; ++i)
+        for (size_t j = i; j > 0 && crossings[j].x < crossings[j - 1].x && moves <= budget; --j, ++moves)
+            std::swap(crossings[j], crossings[j - 1]);
+    if (moves > budget)
+        std::sort(crossings.begin(), crossings.end());
+}
+
 // Rows of one band and the spans [x1, x2) that are inside on each of them.
 struct Band {
     int32_t top = 0;
@@ -49,34 +114,29 @@ struct Band {
     std::vector<std::pair<int32_t, int32_t>> spans;
 };
 
-// The scan conversion proper. On row y an edge crosses at the exact rational x; the pixels from
-// ceil(x) of one crossing up to ceil(x) of the next, pairwise, are inside (even-odd), which puts
-// points on a left edge inside and points on a right edge outside. Rows are not visited one by
-// one: the spans stay the same until an edge starts or ends or the ceiling of some crossing
-// changes, and the scan jumps to the first such row. Steep edges (a series dropping to a gap
-// marker a million rows away) therefore cost a few rows, not a million.
+// The scan conversion proper, over edges in order of their first row (held at the square's
+// top). On each row the crossings, pairwise, bound the spans that are inside (even-odd). Rows
+// are not visited one by one: the spans stay the same until an edge starts or ends or some
+// crossing changes, and the scan jumps to the first such row. Steep edges (a series dropping to
+// a gap marker a million rows away) therefore cost a few rows, not a million.
+//
+// The active edges keep their crossings, in crossing order, from one visited row to the next:
+// only the crossings whose row of change has come are worked out again, the few that moved are
+// put back in place by insertion, and the edges that start on the row (already in the order of
+// their figures, which for a series is x order) are merged in, so that building is close to
+// linear in the edges and the rows visited.
 //
 // Only the square of kRegionExtent is scanned: rows outside it are never visited, crossings
-// left or right of it are held at its sides, and an edge wholly beside it only flips the
-// parity, so that its slope never makes a row worth visiting. The work is bounded by the rows
-// of the square, whatever the coordinates.
-//
-// Wide must hold the products (y - top) * dx and ceil * dy exactly.
+// left or right of it are held at its sides. The work is bounded by the rows of the square,
+// whatever the coordinates.
 template <typename Wide>
-void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
+void scanConvert(const std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
 {
     constexpr int64_t low = -kRegionExtent;
     constexpr int64_t high = kRegionExtent;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
-    // The edges crossing the current row with their crossings, kept in crossing order from one
-    // row to the next: edges move little between rows, so putting them back in order is close
-    // to linear, and only the edges that start on a row need a sort of their own.
-    struct Crossing {
-        int64_t x;
-        const Edge* edge;
-        bool operator<(const Crossing& other) const { return x < other.x; }
-    };
     std::vector<Crossing> active;
+    std::vector<Crossing> arriving;
+    std::vector<Crossing> merged;
     Band band;
     bool bandOpen = false;
     std::vector<std::pair<int32_t, int32_t>> spans;
@@ -89,74 +149,51 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
     };
 
     size_t nextEdge = 0;
-    int64_t y = edges.empty() ? low : std::max(low, edges.front().top);
+    int64_t y = edges.empty() ? low : std::max<int64_t>(low, edges.front().top);
     while (y < high && (nextEdge < edges.size() || !active.empty())) {
-        active.erase(std::remove_if(active.begin(), active.end(), [y](const Crossing& c) { return c.edge->bottom <= y; }),
-                     active.end());
-        const size_t carried = active.size();
-        for (; nextEdge < edges.size() && edges[nextEdge].top <= y; ++nextEdge)
-            if (edges[nextEdge].bottom > y)
-                active.push_back({0, &edges[nextEdge]});
-        if (active.empty()) {
+        int64_t next = high;
+        size_t kept = 0;
+        for (Crossing c : active) {
+            if (c.until <= y) {
+                if (c.bottom <= y)
+                    continue;
+                cross<Wide>(c, edges[c.edge], y);
+            }
+            next = std::min<int64_t>(next, c.until);
+            active[kept++] = c;
+        }
+        active.resize(kept);
+        sortNearlySorted(active);
+
+        arriving.clear();
+        for (; nextEdge < edges.size() && edges[nextEdge].top <= y; ++nextEdge) {
+            if (edges[nextEdge].bottom <= y)
+                continue;
+            Crossing c{0, 0, edges[nextEdge].bottom, static_cast<uint32_t>(nextEdge)};
+            cross<Wide>(c, edges[nextEdge], y);
+            next = std::min<int64_t>(next, c.until);
+            arriving.push_back(c);
+        }
+        if (active.empty() && arriving.empty()) {
             flush();
             if (nextEdge == edges.size())
                 break;
-            y = std::max(low, edges[nextEdge].top);
+            y = std::max<int64_t>(low, edges[nextEdge].top);
             continue;
         }
-
-        int64_t next = std::min(high, nextEdge < edges.size() ? edges[nextEdge].top : INT64_MAX);
-        for (Crossing& c : active) {
-            const Edge* e = c.edge;
-            next = std::min(next, e->bottom);
-            if (std::max(e->x0, e->x0 + e->dx) < low || std::min(e->x0, e->x0 + e->dx) > high) {
-                c.x = e->x0 < low ? low : high;
-                continue;
-            }
-            const Wide t = static_cast<Wide>(y - e->top);
-            const Wide dy = static_cast<Wide>(e->dy);
-            const Wide dx = static_cast<Wide>(e->dx);
-            const Wide offset = ceilDiv<Wide>(t * dx, dy);
-            const int64_t x = e->x0 + static_cast<int64_t>(offset);
-            // Beside the square, the next row that matters is the one where the edge enters it.
-            if (x < low) {
-                c.x = low;
-                if (e->dx > 0)
-                    next = std::min(next, e->top + static_cast<int64_t>(floorDiv<Wide>((low - e->x0) * dy, dx) + 1));
-                continue;
-            }
-            if (x > high) {
-                c.x = high;
-                if (e->dx < 0)
-                    next = std::min(next, e->top + static_cast<int64_t>(ceilDiv<Wide>((e->x0 - high + 1) * dy, -dx)));
-                continue;
-            }
-            c.x = x;
-            if (e->dx > 0) {
-                const Wide change = floorDiv<Wide>(offset * dy, dx) + 1;
-                next = std::min(next, e->top + static_cast<int64_t>(change));
-            } else if (e->dx < 0) {
-                const Wide change = ceilDiv<Wide>((1 - offset) * dy, -dx);
-                next = std::min(next, e->top + static_cast<int64_t>(change));
-            }
+        if (nextEdge < edges.size())
+            next = std::min<int64_t>(next, edges[nextEdge].top);
+        if (!arriving.empty()) {
+            sortNearlySorted(arriving);
+            merged.resize(active.size() + arriving.size());
+            std::merge(active.begin(), active.end(), arriving.begin(), arriving.end(), merged.begin());
+            active.swap(merged);
         }
-        // Edges that crossed each other in numbers since the last row visited (a row jump over
-        // a bundle of crossing edges) would make the insertion quadratic: past a budget of
-        // moves, a sort of the whole does it.
-        size_t moves = 0;
-        const size_t budget = 8 * carried + 64;
-        for (size_t i = 1; i < carried && moves <= budget; ++i)
-            for (size_t j = i; j > 0 && active[j].x < active[j - 1].x && moves <= budget; --j, ++moves)
-                std::swap(active[j], active[j - 1]);
-        if (moves > budget)
-            std::sort(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(carried));
-        std::sort(active.begin() + static_cast<std::ptrdiff_t>(carried), active.end());
-        std::inplace_merge(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(carried), active.end());
 
         spans.clear();
         for (size_t i = 0; i + 1 < active.size(); i += 2) {
-            const auto x1 = static_cast<int32_t>(active[i].x);
-            const auto x2 = static_cast<int32_t>(active[i + 1].x);
+            const int32_t x1 = active[i].x;
+            const int32_t x2 = active[i + 1].x;
             if (x1 >= x2)
                 continue;
             if (!spans.empty() && spans.back().second == x1)
@@ -179,6 +216,40 @@ void scanConvert(std::vector<Edge>& edges, std::vector<pixman_box32_t>& boxes)
         y = next;
     }
     flush();
+}
+
+// Calls edge(upper, lower) for each edge of the figures that can reach the square's rows, in
+// the order of the figures; horizontal edges change no pixel and are left out.
+//
+// Consecutive points on one vertical line (a dense series has hundreds in each pixel column)
+// make one edge from the first to the last of them: on every row their crossings lie at the same
+// x and cancel in pairs, but for the one of the whole run, so the pixels are the same.
+template <typename EdgeFunction>
+void forEachEdge(const POINT* points, const int* counts, int figures, EdgeFunction&& edge)
+{
+    auto add = [&edge](const POINT& a, const POINT& b) {
+        if (a.y == b.y || std::max(a.y, b.y) <= -kRegionExtent || std::min(a.y, b.y) >= kRegionExtent)
+            return;
+        if (a.y < b.y)
+            edge(a, b);
+        else
+            edge(b, a);
+    };
+    const POINT* figure = points;
+    for (int f = 0; f < figures; ++f) {
+        const int n = counts[f];
+        if (n <= 0)
+            continue;
+        for (int i = 0; i + 1 < n;) {
+            int j = i + 1;
+            while (j + 1 < n && figure[j + 1].x == figure[i].x && figure[j].x == figure[i].x)
+                ++j;
+            add(figure[i], figure[j]);
+            i = j;
+        }
+        add(figure[n - 1], figure[0]);
+        figure += n;
+    }
 }
 
 int kindOf(const pixman_region32_t* area)
@@ -210,30 +281,53 @@ Region::~Region()
 
 using namespace kelwin;
 
+// The edges are put in order of their first row by counting them into a bucket per row of the
+// square (their figures' order kept within a row): linear in the edges, where a sort of a
+// million edges was a fifth of the work.
 HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int figures)
 {
     try {
-        std::vector<Edge> edges;
         int32_t low = 0;
         int32_t high = 0;
-        const POINT* figure = points;
-        for (int f = 0; f < figures; ++f) {
-            const int n = counts[f];
-            if (n <= 0)
-                continue;
-            for (int i = 0; i < n; ++i) {
-                const POINT a = figure[i];
-                const POINT b = figure[(i + 1) % n];
-                low = std::min({low, a.x, a.y});
-                high = std::max({high, a.x, a.y});
-                // Edges that cannot reach the square's rows change no pixel in it.
-                if (a.y == b.y || std::max(a.y, b.y) <= -kRegionExtent || std::min(a.y, b.y) >= kRegionExtent)
-                    continue;
-                const POINT& upper = a.y < b.y ? a : b;
-                const POINT& lower = a.y < b.y ? b : a;
-                edges.push_back({upper.y, lower.y, upper.x, int64_t{lower.x} - upper.x, int64_t{lower.y} - upper.y});
-            }
-            figure += n;
+        int32_t topmost = INT32_MAX;
+        int32_t lowest = INT32_MIN;
+        size_t total = 0;
+        for (int f = 0; f < figures; ++f)
+            if (counts[f] > 0)
+                total += static_cast<size_t>(counts[f]);
+        for (size_t i = 0; i < total; ++i) {
+            const POINT p = points[i];
+            low = std::min({low, p.x, p.y});
+            high = std::max({high, p.x, p.y});
+            topmost = std::min(topmost, p.y);
+            lowest = std::max(lowest, p.y);
+        }
+
+        std::vector<Edge> edges;
+        if (total > 0) {
+            // The bucket of an edge is its first row, held at the square's top; no edge starts
+            // at or below the square's bottom.
+            const int64_t first = std::clamp<int64_t>(topmost, -kRegionExtent, kRegionExtent - 1);
+            const int64_t last = std::clamp<int64_t>(lowest, first, kRegionExtent - 1);
+            auto bucket = [first](const POINT& upper) {
+                return static_cast<size_t>(std::max<int64_t>(first, upper.y) - first);
+            };
+            std::vector<size_t> starts(static_cast<size_t>(last - first) + 2, 0);
+            size_t edgeCount = 0;
+            forEachEdge(points, counts, figures, [&](const POINT& upper, const POINT&) {
+                ++starts[bucket(upper) + 1];
+                ++edgeCount;
+            });
+            for (size_t i = 1; i < starts.size(); ++i)
+                starts[i] += starts[i - 1];
+            // Crossings name their edges by a 32-bit index.
+            if (edgeCount > UINT32_MAX)
+                return nullptr;
+            edges.resize(edgeCount);
+            forEachEdge(points, counts, figures, [&](const POINT& upper, const POINT& lower) {
+                edges[starts[bucket(upper)]++] = Edge{upper.y, lower.y, upper.x, static_cast<uint32_t>(int64_t{lower.y} - upper.y),
+                                                      int64_t{lower.x} - upper.x};
+            });
         }
 
         std::vector<pixman_box32_t> boxes;
@@ -314,6 +408,36 @@ DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
         memcpy(out, &r, sizeof r);
     }
     return size;
+}
+
+HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
+{
+    if (xform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER))
+        return nullptr;
+    RGNDATAHEADER header;
+    memcpy(&header, &data->rdh, sizeof header);
+    if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES ||
+        header.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) || header.nCount > INT_MAX)
+        return nullptr;
+    try {
+        // Pixman takes boxes with x1 <= x2 and y1 <= y2 only; the others are empty.
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(header.nCount);
+        for (DWORD i = 0; i < header.nCount; ++i) {
+            RECT r;
+            memcpy(&r, data->Buffer + size_t{i} * sizeof(RECT), sizeof r);
+            if (r.left < r.right && r.top < r.bottom)
+                boxes.push_back({r.left, r.top, r.right, r.bottom});
+        }
+        auto* region = new Region;
+        if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
+            delete region;
+            return nullptr;
+        }
+        return reinterpret_cast<HRGN>(region);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 int OffsetRgn(HRGN handle, int x, int y)

@@ -1,6 +1,6 @@
 // GDI paths and regions: a device context records figures between BeginPath and EndPath,
 // PathToRegion scan-converts them into a region of y-x banded rectangles, and regions answer
-// point queries and hand out their rectangles.
+// point queries and hand out their rectangles, from which ExtCreateRegion makes a region again.
 //
 // Only what the module asks of GDI is here. Paths take PolyPolyline figures; the fill mode is
 // always GDI's default, ALTERNATE (even-odd). A pixel (x, y) belongs to a path's region when the
@@ -36,6 +36,11 @@ static_assert(offsetof(RGNDATA, Buffer) == 32, "RGNDATA rectangles follow the he
 
 #define RDH_RECTANGLES 1
 
+// A world transform; ExtCreateRegion takes none.
+struct XFORM {
+    FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
+};
+
 #define KEL_REGION_EXTENT 65536
 
 // OffsetRgn results
@@ -62,6 +67,11 @@ KELWIN_API BOOL PtInRegion(HRGN region, int x, int y);
 // With data null: the bytes the region's data needs. Otherwise, when size is at least that,
 // fills data and returns size; when it is less, returns 0.
 KELWIN_API DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
+// A region of the union of the rectangles that data holds (any order; empty ones add nothing),
+// as GetRegionData wrote them. size is the bytes of data. Null when the transform is not null
+// (the layer does not transform regions), when the header is not one of RDH_RECTANGLES or its
+// rectangles do not fit in size, and when memory runs out.
+KELWIN_API HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data);
 // The region's kind afterwards, or RGN_ERROR for a handle that is not a region. Pixels that the
 // move would carry out of the 32-bit range are dropped.
 KELWIN_API int OffsetRgn(HRGN region, int x, int y);
