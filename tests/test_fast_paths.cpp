@@ -464,13 +464,15 @@ struct Label {
 
 TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
 {
-    // Labels of the texture kinds wait in a batch and draw together; the picture must be that of
-    // drawing each label at once: same pixels for every kind, size, alignment, turn, colour and
-    // clip, and in order with the drawing between them.
+    // Labels of the texture kinds wait in a batch and draw together, and display-list labels
+    // join them as quads of their bitmaps; the picture must be that of drawing each label at
+    // once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
+    // past the viewport), and in order with the drawing between them.
     struct Font {
         int id, hint, height, escapement;
     } fonts[] = {
         {10, 0, 13, 0}, {11, 0, 30, 0}, {12, 6, 13, 0}, {13, 6, 30, 0}, {14, 0, 13, 900}, {15, 6, 16, 900},
+        {16, 2, 13, 0}, {17, 2, 30, 0}, {18, 2, 14, 900},
     };
     for (const Font& font : fonts) {
         LOGFONTA desc = {};

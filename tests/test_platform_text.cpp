@@ -490,6 +490,65 @@ TEST(PlatformFontBitmaps, DisplayListsDrawGlyphBitmapsOnTheBaselineAndAdvance)
     DeleteObject(font);
 }
 
+TEST(PlatformFontBitmaps, GlyphOutlineBitmapsAreWhatTheListsDraw)
+{
+    GlWindow gl;
+    HFONT font = CreateFontIndirectA(&(const LOGFONTA&)describe("Arial", 22));
+    SelectObject(gl.dc, font);
+    const GLuint base = glGenLists(256);
+    ASSERT_TRUE(wglUseFontBitmapsA(gl.dc, 0, 256, base));
+    glListBase(base);
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (const unsigned char code : {int('H'), int('g'), int('j'), int('1'), int('W'), 0xE9}) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 0, 0);
+        glRasterPos2f(20, 40);
+        glCallLists(1, GL_UNSIGNED_BYTE, &code);
+        const std::vector<uint8_t> red = gl.red();
+
+        GLYPHMETRICS metrics{};
+        const DWORD size = GetGlyphOutlineA(gl.dc, code, GGO_BITMAP, &metrics, 0, nullptr, &identity);
+        const size_t pitch = (metrics.gmBlackBoxX + 31) / 32 * 4;
+        ASSERT_EQ(size, pitch * metrics.gmBlackBoxY) << code;
+        std::vector<uint8_t> bits(size + 4, 0xAB);
+        EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, code, GGO_BITMAP, &metrics, size - 1, bits.data(), &identity));
+        ASSERT_EQ(size, GetGlyphOutlineA(gl.dc, code, GGO_BITMAP, &metrics, size + 4, bits.data(), &identity));
+        EXPECT_EQ(0xAB, bits[size]) << "nothing written past the bitmap";
+        // The box's top row stands gmptGlyphOrigin.y above the baseline, its left column
+        // gmptGlyphOrigin.x right of the pen; every pixel is the bit of its place.
+        std::vector<uint8_t> expected(64 * 64, 0);
+        for (UINT row = 0; row < metrics.gmBlackBoxY; ++row)
+            for (UINT c = 0; c < metrics.gmBlackBoxX; ++c) {
+                const int x = 20 + metrics.gmptGlyphOrigin.x + int(c), y = 40 - metrics.gmptGlyphOrigin.y + int(row);
+                if ((bits[row * pitch + c / 8] & (0x80 >> (c % 8))) != 0 && x >= 0 && x < 64 && y >= 0 && y < 64)
+                    expected[size_t(y) * 64 + size_t(x)] = 255;
+            }
+        EXPECT_EQ(expected, red) << "code " << int(code);
+        GLfloat position[4];
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+        EXPECT_FLOAT_EQ(position[0], 20.0f + metrics.gmCellIncX) << code;
+    }
+
+    GLYPHMETRICS space{};
+    uint8_t spaceBits[64] = {};
+    const DWORD spaceSize = GetGlyphOutlineA(gl.dc, ' ', GGO_BITMAP, &space, sizeof(spaceBits), spaceBits, &identity);
+    ASSERT_LE(spaceSize, sizeof(spaceBits));
+    for (DWORD i = 0; i < spaceSize; ++i)
+        EXPECT_EQ(0, spaceBits[i]) << "a space has no pixels";
+    EXPECT_GT(space.gmCellIncX, 0);
+    GLYPHMETRICS metrics{};
+    EXPECT_EQ(0u, GetGlyphOutlineA(gl.dc, 'H', GGO_METRICS, &metrics, 0, nullptr, &identity));
+    EXPECT_GT(metrics.gmBlackBoxX, 0u);
+    const MAT2 turned = {{0, 0}, {0, 1}, {0, static_cast<short>(-1)}, {0, 0}};
+    EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, 'H', GGO_BITMAP, &metrics, 0, nullptr, &turned));
+    EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, 'H', GGO_BITMAP, &metrics, 0, nullptr, nullptr));
+    EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, 0x100, GGO_BITMAP, &metrics, 0, nullptr, &identity));
+    EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, 'H', 2, &metrics, 0, nullptr, &identity));
+    glDeleteLists(base, 256);
+    SelectObject(gl.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 TEST(PlatformFontBitmaps, NeedACurrentContext)
 {
     Canvas canvas(8, 8);

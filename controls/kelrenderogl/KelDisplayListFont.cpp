@@ -3,10 +3,14 @@
 #include "KelDisplayListFont.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
+#include "KelTextBatch.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 KelDisplayListFont::KelDisplayListFont(int rendererId, const LOGFONTA* desc, bool, HDC hdc) : m_rendererId(rendererId)
@@ -42,6 +46,8 @@ KelDisplayListFont::~KelDisplayListFont()
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> m_iListBase=%d,m_iNumGlyphs=%d\n", m_iListBase, m_iNumGlyphs);
     if (m_iListBase != 0)
         glDeleteLists(static_cast<GLuint>(m_iListBase), m_iNumGlyphs);
+    if (m_atlas != 0)
+        glDeleteTextures(1, &m_atlas);
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
         m_hFont = nullptr;
@@ -91,24 +97,42 @@ bool KelDisplayListFont::_refused(float x, float y)
     return true;
 }
 
-void KelDisplayListFont::RenderString(float x, float y, const char* s, int len)
+bool KelDisplayListFont::_traceString(float x, float y, const char* s, int len)
 {
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> Base = %d, %f/%f, str=%.*s\n", m_iListBase,
             static_cast<double>(x), static_cast<double>(y), len > 0 ? len : 0, s != nullptr ? s : "");
-    if (s == nullptr || len <= 0 || _refused(x, y))
-        return;
+    return s != nullptr && len > 0 && !_refused(x, y);
+}
+
+bool KelDisplayListFont::_traceString(float x, float y, const WCHAR* s, int len)
+{
+    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> Base = %d, %f/%f, str=(%d wide characters)\n", m_iListBase,
+            static_cast<double>(x), static_cast<double>(y), len);
+    return s != nullptr && len > 0 && !_refused(x, y);
+}
+
+void KelDisplayListFont::_callString(float x, float y, const char* s, int len)
+{
     kelRasterPosition(x, y);
     glCallLists(len, GL_UNSIGNED_BYTE, s);
 }
 
-void KelDisplayListFont::RenderString(float x, float y, const WCHAR* s, int len)
+void KelDisplayListFont::_callString(float x, float y, const WCHAR* s, int len)
 {
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> Base = %d, %f/%f, str=(%d wide characters)\n", m_iListBase,
-            static_cast<double>(x), static_cast<double>(y), len);
-    if (s == nullptr || len <= 0 || _refused(x, y))
-        return;
     kelRasterPosition(x, y);
     _callCodes(s, len);
+}
+
+void KelDisplayListFont::RenderString(float x, float y, const char* s, int len)
+{
+    if (_traceString(x, y, s, len))
+        _callString(x, y, s, len);
+}
+
+void KelDisplayListFont::RenderString(float x, float y, const WCHAR* s, int len)
+{
+    if (_traceString(x, y, s, len))
+        _callString(x, y, s, len);
 }
 
 // Only codes 0-255 have lists in this font; a larger code would call a list of whatever else
@@ -122,4 +146,206 @@ void KelDisplayListFont::_callCodes(const WCHAR* s, int len)
             codes.push_back(static_cast<GLushort>(s[i]));
     if (!codes.empty())
         glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_SHORT, codes.data());
+}
+
+// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists,
+// packed in rows into one alpha texture.
+bool KelDisplayListFont::_buildAtlas(HDC dc)
+{
+    m_atlasTried = true;
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    HGDIOBJ previous = SelectObject(dc, m_hFont);
+    std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
+    std::vector<std::vector<unsigned char>> bits(glyphs.size());
+    bool ok = previous != nullptr;
+    // One call a glyph where the buffer is large enough (rasterising is the cost), else two.
+    std::vector<unsigned char> buffer(static_cast<size_t>(64) * 1024);
+    for (size_t code = 0; ok && code < glyphs.size(); ++code) {
+        GLYPHMETRICS metrics{};
+        DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics,
+                                      static_cast<DWORD>(buffer.size()), buffer.data(), &identity);
+        if (size == GDI_ERROR) {
+            size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, 0, nullptr, &identity);
+            if (size == GDI_ERROR || size <= buffer.size()) {
+                ok = false;
+                break;
+            }
+            buffer.resize(size);
+            ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, buffer.data(),
+                                  &identity) == size;
+        }
+        AtlasGlyph& glyph = glyphs[code];
+        glyph.xmove = static_cast<float>(metrics.gmCellIncX);
+        if (!ok || size == 0 || metrics.gmBlackBoxX == 0 || metrics.gmBlackBoxY == 0)
+            continue;
+        glyph.width = static_cast<int>(metrics.gmBlackBoxX);
+        glyph.height = static_cast<int>(metrics.gmBlackBoxY);
+        glyph.xorig = static_cast<float>(-metrics.gmptGlyphOrigin.x);
+        glyph.yorig = static_cast<float>(glyph.height - metrics.gmptGlyphOrigin.y);
+        bits[code].assign(buffer.begin(), buffer.begin() + size);
+    }
+    if (previous != nullptr)
+        SelectObject(dc, previous);
+    if (!ok)
+        return false;
+
+    // Rows of glyphs, a pixel apart, on the smallest square side that holds them all.
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    int side = 64;
+    std::vector<int> px(glyphs.size()), py(glyphs.size());
+    for (;; side *= 2) {
+        if (side > std::min(limit, 4096))
+            return false;
+        int x = 0, y = 0, row = 0;
+        bool fits = true;
+        for (size_t i = 0; fits && i < glyphs.size(); ++i) {
+            const AtlasGlyph& g = glyphs[i];
+            if (g.width == 0)
+                continue;
+            if (x + g.width > side) {
+                x = 0;
+                y += row + 1;
+                row = 0;
+            }
+            fits = x + g.width <= side && y + g.height <= side;
+            px[i] = x;
+            py[i] = y;
+            x += g.width + 1;
+            row = std::max(row, g.height);
+        }
+        if (fits)
+            break;
+    }
+    std::vector<unsigned char> coverage(static_cast<size_t>(side) * side, 0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        AtlasGlyph& g = glyphs[i];
+        if (g.width == 0)
+            continue;
+        const size_t pitch = static_cast<size_t>((g.width + 31) / 32) * 4;
+        for (int row = 0; row < g.height; ++row) {
+            // The bitmap's rows come top first; the atlas holds them bottom first, as glBitmap.
+            const unsigned char* source = bits[i].data() + static_cast<size_t>(g.height - 1 - row) * pitch;
+            unsigned char* target = coverage.data() + static_cast<size_t>(py[i] + row) * side + px[i];
+            for (int c = 0; c < g.width; ++c)
+                target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+        }
+        const float scale = 1.0f / static_cast<float>(side);
+        g.s0 = static_cast<float>(px[i]) * scale;
+        g.t0 = static_cast<float>(py[i]) * scale;
+        g.s1 = static_cast<float>(px[i] + g.width) * scale;
+        g.t1 = static_cast<float>(py[i] + g.height) * scale;
+    }
+
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &m_atlas);
+    glBindTexture(GL_TEXTURE_2D, m_atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, coverage.data());
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    m_atlasGlyphs = std::move(glyphs);
+    return m_atlas != 0;
+}
+
+// A bitmap's fragment has the raster colour and meets the per-fragment tests; a quad's fragment
+// has its texel's alpha too (0 outside the glyph's pixels, which SRC_ALPHA blending leaves
+// unchanged) and meets the polygon state as well. Where any of that could tell them apart, the
+// lists draw.
+bool KelDisplayListFont::_quadsAllowed() const
+{
+    if (!glIsEnabled(GL_BLEND))
+        return false;
+    GLint source = 0, destination = 0, base = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    if (source != GL_SRC_ALPHA || destination != GL_ONE_MINUS_SRC_ALPHA || base != m_iListBase)
+        return false;
+    const GLenum off[] = {GL_TEXTURE_2D,       GL_ALPHA_TEST,     GL_DEPTH_TEST,      GL_STENCIL_TEST,
+                          GL_FOG,              GL_LIGHTING,       GL_COLOR_LOGIC_OP,  GL_CULL_FACE,
+                          GL_POLYGON_STIPPLE,  GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL};
+    for (const GLenum cap : off)
+        if (glIsEnabled(cap))
+            return false;
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    return modes[0] == GL_FILL && modes[1] == GL_FILL;
+}
+
+template <typename Char>
+bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
+                                     const float colour[4])
+{
+    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0 || !_quadsAllowed())
+        return false;
+    kelRasterPosition(x, y);
+    GLint valid = GL_FALSE;
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (valid != GL_TRUE) {
+        // The lists draw nothing and leave the position where the call put it.
+        batch.clearRasterMoves();
+        return true;
+    }
+    GLfloat raster[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    const size_t mark = batch.mark();
+    std::vector<float> moves;
+    moves.reserve(static_cast<size_t>(len));
+    float rx = raster[0];
+    const float ry = raster[1];
+    for (int i = 0; i < len; ++i) {
+        const auto code = static_cast<std::make_unsigned_t<Char>>(s[i]);
+        if (code >= m_atlasGlyphs.size())
+            continue; // no list: the lists draw nothing for it either
+        const AtlasGlyph& g = m_atlasGlyphs[code];
+        if (g.width > 0 && g.height > 0) {
+            // glBitmap's corner, by the two roundings the driver may take (one glyph at a time,
+            // or a glyph atlas of its own for a whole call); where they part, the lists draw.
+            const float epsilon = 0.0001f;
+            const float x0 = std::floor(rx + epsilon - g.xorig), y0 = std::floor(ry + epsilon - g.yorig);
+            if (x0 != std::floor(rx - g.xorig + epsilon) || y0 != std::floor(ry - g.yorig + epsilon)) {
+                batch.rollback(mark);
+                return false;
+            }
+            batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0, y0,
+                          x0 + static_cast<float>(g.width), y0 + static_cast<float>(g.height), g.s0, g.t0, g.s1,
+                          g.t1);
+        }
+        rx += g.xmove;
+        moves.push_back(g.xmove);
+    }
+    batch.setRasterMoves(x, y, moves, colour);
+    return true;
+}
+
+template <typename Char>
+void KelDisplayListFont::_renderString(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
+                                       const float colour[4])
+{
+    if (!_traceString(x, y, s, len) || _renderInto(batch, dc, x, y, s, len, colour))
+        return;
+    batch.flush();
+    _callString(x, y, s, len);
+}
+
+void KelDisplayListFont::RenderString(KelTextBatch& batch, HDC dc, float x, float y, const char* s, int len,
+                                      const float colour[4])
+{
+    _renderString(batch, dc, x, y, s, len, colour);
+}
+
+void KelDisplayListFont::RenderString(KelTextBatch& batch, HDC dc, float x, float y, const WCHAR* s, int len,
+                                      const float colour[4])
+{
+    _renderString(batch, dc, x, y, s, len, colour);
 }

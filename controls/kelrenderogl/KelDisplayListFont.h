@@ -7,6 +7,12 @@
 
 #include "kelwin/kelwin.h"
 
+#include <GL/gl.h>
+
+#include <vector>
+
+class KelTextBatch;
+
 class KelDisplayListFont {
 public:
     // Never fails; IsValid tells whether the lists can be used. isPointFont has no effect.
@@ -26,9 +32,38 @@ public:
     void RenderString(float x, float y, const char* s, int len);
     void RenderString(float x, float y, const WCHAR* s, int len);
 
+    // RenderString through `batch`: each glyph's bitmap becomes a quad of window pixels from an
+    // atlas of the same bitmaps, placed where glBitmap places it, and the raster position moves
+    // as the lists move it. Only where the quads give glBitmap's pixels (blending as the renderer
+    // sets it, no test or state that treats bitmaps and polygons apart, the font's lists in
+    // force, one rounding of the corner whichever way the driver takes): elsewhere the batch
+    // draws what waits and the lists draw. `colour` is the raster colour; `dc` the DC the font
+    // is selected into (Activate).
+    void RenderString(KelTextBatch& batch, HDC dc, float x, float y, const char* s, int len, const float colour[4]);
+    void RenderString(KelTextBatch& batch, HDC dc, float x, float y, const WCHAR* s, int len, const float colour[4]);
+
     const LOGFONTA& logFont() const { return m_logFont; }
 
 private:
+    // One glyph as its list draws it: glBitmap's size, origin and move, and its place in the atlas.
+    struct AtlasGlyph {
+        int width = 0, height = 0;
+        float xorig = 0, yorig = 0, xmove = 0;
+        float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    };
+    bool _buildAtlas(HDC dc);
+    bool _quadsAllowed() const;
+    template <typename Char>
+    bool _renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len, const float colour[4]);
+    template <typename Char>
+    void _renderString(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len, const float colour[4]);
+    // The trace record of a string, and whether it may draw (not refused).
+    bool _traceString(float x, float y, const char* s, int len);
+    bool _traceString(float x, float y, const WCHAR* s, int len);
+    // The lists' own drawing of a string.
+    void _callString(float x, float y, const char* s, int len);
+    void _callString(float x, float y, const WCHAR* s, int len);
+
     bool _refused(float x, float y);
     void _callCodes(const WCHAR* s, int len);
 
@@ -38,4 +73,7 @@ private:
     HFONT m_hFont = nullptr;
     bool m_bValid = false;
     int m_rendererId;
+    GLuint m_atlas = 0;        // the glyphs' bitmaps as coverage 0 or 255, rows bottom first
+    bool m_atlasTried = false; // made once; a font whose atlas could not be made draws by its lists
+    std::vector<AtlasGlyph> m_atlasGlyphs;
 };

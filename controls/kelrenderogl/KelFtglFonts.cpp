@@ -207,7 +207,7 @@ void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1,
     if (m_sink != nullptr) {
         const auto whole = [](float v) { return v == std::floor(v); };
         m_sinkWhole = m_sinkWhole && whole(x0) && whole(y0) && whole(x1) && whole(y1);
-        m_sink->addQuad(texture, KelTextBatch::Blending::Own, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
+        m_sink->addQuad(texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
         return;
     }
     if (texture != m_batchTexture)

@@ -1,4 +1,5 @@
 #include "KelTextBatch.h"
+#include "KelRasterPosition.h"
 
 #include <algorithm>
 
@@ -17,11 +18,12 @@ void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
         m_colour[i] = colour[i];
 }
 
-void KelTextBatch::addQuad(GLuint texture, Blending blending, float originX, float originY, float x0, float y0,
-                           float x1, float y1, float u0, float v0, float u1, float v1)
+void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0,
+                           float y0, float x1, float y1, float u0, float v0, float u1, float v1)
 {
-    if (m_runs.empty() || m_runs.back().texture != texture || m_runs.back().blending != blending)
-        m_runs.push_back(Run{texture, blending, static_cast<GLint>(m_vertices.size() / 4), 0});
+    if (m_runs.empty() || m_runs.back().texture != texture || m_runs.back().blending != blending ||
+        m_runs.back().space != space)
+        m_runs.push_back(Run{texture, blending, space, static_cast<GLint>(m_vertices.size() / 4), 0});
     m_runs.back().count += 4;
     x0 += originX;
     x1 += originX;
@@ -31,6 +33,16 @@ void KelTextBatch::addQuad(GLuint texture, Blending blending, float originX, flo
     m_vertices.insert(m_vertices.end(), quad, quad + 16);
     for (int corner = 0; corner < 4; ++corner)
         m_colours.insert(m_colours.end(), m_colour, m_colour + 4);
+}
+
+void KelTextBatch::setRasterMoves(float x, float y, const std::vector<float>& moves, const float colour[4])
+{
+    m_rasterMoves.wanted = true;
+    m_rasterMoves.x = x;
+    m_rasterMoves.y = y;
+    m_rasterMoves.moves = moves;
+    for (int i = 0; i < 4; ++i)
+        m_rasterMoves.colour[i] = colour[i];
 }
 
 void KelTextBatch::rollback(size_t mark)
@@ -49,6 +61,7 @@ void KelTextBatch::discard()
     m_runs.clear();
     m_vertices.clear();
     m_colours.clear();
+    m_rasterMoves.wanted = false;
 }
 
 void KelTextBatch::flush()
@@ -78,6 +91,26 @@ void KelTextBatch::flush()
     glColorPointer(4, GL_FLOAT, 0, m_colours.data());
     glEnable(GL_TEXTURE_2D);
 
+    _drawRuns();
+    glBindTexture(GL_TEXTURE_2D, m_boundAfter);
+    glDisable(GL_TEXTURE_2D);
+    glPopClientAttrib();
+    glPopMatrix();
+    if (m_rasterMoves.wanted) {
+        // The same raster calls as the lists' own, in the colour they were made in.
+        glColor4fv(m_rasterMoves.colour);
+        kelRasterPosition(m_rasterMoves.x, m_rasterMoves.y);
+        for (const float move : m_rasterMoves.moves)
+            glBitmap(0, 0, 0.0f, 0.0f, move, 0.0f, nullptr);
+    }
+    glColor4fv(m_colour);
+    discard();
+    if (switched)
+        wglMakeCurrent(previousDc, previousContext);
+}
+
+void KelTextBatch::_drawRuns()
+{
     const GLboolean blend = glIsEnabled(GL_BLEND);
     GLint source = GL_ONE, destination = GL_ZERO;
     glGetIntegerv(GL_BLEND_SRC, &source);
@@ -85,6 +118,8 @@ void KelTextBatch::flush()
     const bool ownInForce = blend && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     bool ownSet = false;
     GLuint bound = 0;
+    Space space = Space::Projected;
+    GLint viewport[4] = {0, 0, 0, 0};
     for (const Run& run : m_runs) {
         const bool own = run.blending == Blending::Own && !ownInForce;
         if (own != ownSet) {
@@ -98,24 +133,46 @@ void KelTextBatch::flush()
             }
             ownSet = own;
         }
+        if (run.space != space) {
+            if (run.space == Space::Window) {
+                // Window pixels one to one: a viewport of a power of two from the origin maps
+                // whole coordinates exactly, and reaches past the renderer's viewport as
+                // glBitmap does.
+                GLint largest[2] = {0, 0};
+                glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+                GLint side = 1;
+                while (side * 2 <= std::min(largest[0], largest[1]))
+                    side *= 2;
+                glGetIntegerv(GL_VIEWPORT, viewport);
+                glViewport(0, 0, side, side);
+                glMatrixMode(GL_PROJECTION);
+                glPushMatrix();
+                glLoadIdentity();
+                glOrtho(0.0, side, 0.0, side, -1.0, 1.0);
+                glMatrixMode(GL_MODELVIEW);
+            } else {
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                glMatrixMode(GL_MODELVIEW);
+                glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            }
+            space = run.space;
+        }
         if (run.texture != bound || &run == &m_runs.front()) {
             glBindTexture(GL_TEXTURE_2D, run.texture);
             bound = run.texture;
         }
         glDrawArrays(GL_QUADS, run.first, run.count);
     }
+    if (space == Space::Window) {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
     if (ownSet) {
         glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
         if (!blend)
             glDisable(GL_BLEND);
     }
-
-    glBindTexture(GL_TEXTURE_2D, m_boundAfter);
-    glDisable(GL_TEXTURE_2D);
-    glPopClientAttrib();
-    glPopMatrix();
-    glColor4fv(m_colour);
-    discard();
-    if (switched)
-        wglMakeCurrent(previousDc, previousContext);
 }

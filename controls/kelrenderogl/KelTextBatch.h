@@ -27,10 +27,19 @@ public:
     // Starts a label in `context` (a label of another context first draws what is pending).
     // `colour` is the current colour the label is drawn in.
     void beginLabel(HDC dc, HGLRC context, const float colour[4]);
-    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1) in the label's 2D coordinates
-    // showing (u0, v0)-(u1, v1); (originX, originY) is the label's position.
-    void addQuad(GLuint texture, Blending blending, float originX, float originY, float x0, float y0, float x1,
-                 float y1, float u0, float v0, float u1, float v1);
+    // Where a quad's corners are: the renderer's 2D coordinates (through the projection and
+    // viewport in force), or the window's pixels, y upward, as glBitmap places its pixels
+    // (not clipped by the viewport).
+    enum class Space { Projected, Window };
+    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1), moved by (originX, originY),
+    // showing (u0, v0)-(u1, v1).
+    void addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0, float y0,
+                 float x1, float y1, float u0, float v0, float u1, float v1);
+    // Bitmap text moves the raster position: after drawing, it is set as the last bitmap label
+    // left it, from (x, y) on by `moves` in `colour`. clearRasterMoves: the last label left it
+    // where the label's own call put it.
+    void setRasterMoves(float x, float y, const std::vector<float>& moves, const float colour[4]);
+    void clearRasterMoves() { m_rasterMoves.wanted = false; }
     // The texture the label's own drawing leaves bound (the glyph-texture font leaves its last
     // page bound; the FTGL texture font puts the binding back).
     void leaveBound(GLuint texture) { m_boundAfter = texture; }
@@ -48,9 +57,17 @@ private:
     struct Run {
         GLuint texture;
         Blending blending;
+        Space space;
         GLint first;
         GLsizei count;
     };
+    struct RasterMoves {
+        bool wanted = false;
+        float x = 0, y = 0;
+        std::vector<float> moves;
+        float colour[4] = {0, 0, 0, 0};
+    };
+    void _drawRuns();
 
     HDC m_dc = nullptr;
     HGLRC m_context = nullptr;
@@ -59,4 +76,5 @@ private:
     std::vector<Run> m_runs;
     std::vector<GLfloat> m_vertices; // u, v, x, y
     std::vector<GLfloat> m_colours;  // r, g, b, a
+    RasterMoves m_rasterMoves;
 };

@@ -476,7 +476,8 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
         if (glyph == nullptr)
             continue;
         if (glyph->page != nullptr) {
-            batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, static_cast<float>(x),
+            batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                          static_cast<float>(x),
                           static_cast<float>(y), static_cast<float>(penX), static_cast<float>(penY),
                           static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
                           glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);

@@ -190,8 +190,11 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
 
     // Unturned labels of the texture kinds join the text batch; everything else draws now, after
     // what waits there. Inside an open line primitive the designed calls fail as they always did.
-    bool batched = texture && !vertical && escapement <= 0 && !m_lineBegun && !m_in3D && _fastPaths();
-    if (!batched)
+    const bool fast = !vertical && !m_lineBegun && !m_in3D && _fastPaths();
+    bool batched = fast && texture && escapement <= 0;
+    // Display-list text goes through the batch too, which tells itself whether it can wait.
+    const bool listBatched = fast && list != nullptr;
+    if (!batched && !listBatched)
         _flushPendingText();
 
     if (vertical) {
@@ -288,6 +291,9 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     }
     if (batched) {
         // Waiting in the batch.
+    } else if (listBatched) {
+        m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
+        list->RenderString(m_textBatch, m_target.dc, x, y, s, n, m_textColor);
     } else if (list != nullptr) {
         list->RenderString(x, y, s, n);
     } else if (glyphs != nullptr) {

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace kelwin;
@@ -14,18 +15,35 @@ using namespace kelwin;
 namespace {
 
 // glBitmap takes rows bottom first, each padded to whole bytes, most significant bit first.
-std::vector<GLubyte> bitmapRows(const GlyphImage& image)
+// Rows of `pitch` bytes, bottom first or top first.
+std::vector<GLubyte> bitmapRows(const GlyphImage& image, size_t pitch, bool bottomFirst)
 {
-    const int pitch = (image.width + 7) / 8;
-    std::vector<GLubyte> bits(static_cast<size_t>(pitch) * image.rows, 0);
+    std::vector<GLubyte> bits(pitch * static_cast<size_t>(image.rows), 0);
     for (int row = 0; row < image.rows; ++row) {
-        GLubyte* dest = bits.data() + static_cast<size_t>(image.rows - 1 - row) * pitch;
+        GLubyte* dest = bits.data() + static_cast<size_t>(bottomFirst ? image.rows - 1 - row : row) * pitch;
         const BYTE* coverage = image.coverage.data() + static_cast<size_t>(row) * image.width;
         for (int x = 0; x < image.width; ++x)
             if (coverage[x] >= 128)
                 dest[x >> 3] |= static_cast<GLubyte>(0x80 >> (x & 7));
     }
     return bits;
+}
+
+// The glyph of an ANSI code in the font's 1-bit rendering, the one both the lists and
+// GetGlyphOutlineA give.
+void monoGlyph(Font* font, BYTE code, GlyphImage& image)
+{
+    font->face()->glyph(ansiToCodePoint(code), Raster::MonoHinted, image);
+    if (image.width <= 0 || image.rows <= 0) {
+        image.width = 0;
+        image.rows = 0;
+    }
+}
+
+bool isIdentity(const MAT2* m)
+{
+    const auto is = [](const FIXED& f, short value) { return f.value == value && f.fract == 0; };
+    return m != nullptr && is(m->eM11, 1) && is(m->eM12, 0) && is(m->eM21, 0) && is(m->eM22, 1);
 }
 
 } // namespace
@@ -53,11 +71,10 @@ BOOL wglUseFontBitmapsA(HDC handle, DWORD first, DWORD count, DWORD listBase)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    SizedFace* face = font->face();
     for (DWORD i = 0; i < count; ++i) {
         GlyphImage image;
-        face->glyph(ansiToCodePoint(static_cast<BYTE>(first + i)), Raster::MonoHinted, image);
-        const std::vector<GLubyte> bits = bitmapRows(image);
+        monoGlyph(font, static_cast<BYTE>(first + i), image);
+        const std::vector<GLubyte> bits = bitmapRows(image, static_cast<size_t>(image.width + 7) / 8, true);
         glNewList(listBase + i, GL_COMPILE);
         glBitmap(image.width, image.rows, static_cast<GLfloat>(-image.left),
                  static_cast<GLfloat>(image.rows - image.top), static_cast<GLfloat>(image.advance), 0.0f,
@@ -74,4 +91,33 @@ BOOL wglUseFontBitmapsA(HDC handle, DWORD first, DWORD count, DWORD listBase)
     if (!ok)
         SetLastError(ERROR_INVALID_PARAMETER);
     return ok ? TRUE : FALSE;
+}
+
+DWORD GetGlyphOutlineA(HDC handle, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                       const MAT2* transform)
+{
+    DeviceContext* dc = lookup<DeviceContext>(handle);
+    Font* font = dc != nullptr ? selectedFont(dc) : nullptr;
+    if (font == nullptr || metrics == nullptr || code > 0xFF || !isIdentity(transform) ||
+        (format != GGO_METRICS && format != GGO_BITMAP))
+        return GDI_ERROR;
+    GlyphImage image;
+    monoGlyph(font, static_cast<BYTE>(code), image);
+    metrics->gmBlackBoxX = static_cast<UINT>(image.width);
+    metrics->gmBlackBoxY = static_cast<UINT>(image.rows);
+    metrics->gmptGlyphOrigin = POINT{image.left, image.top};
+    metrics->gmCellIncX = static_cast<short>(image.advance);
+    metrics->gmCellIncY = 0;
+    if (format == GGO_METRICS)
+        return 0;
+    const size_t pitch = static_cast<size_t>((image.width + 31) / 32) * 4;
+    const DWORD needed = static_cast<DWORD>(pitch * static_cast<size_t>(image.rows));
+    if (buffer == nullptr || size == 0)
+        return needed;
+    if (size < needed)
+        return GDI_ERROR;
+    const std::vector<GLubyte> bits = bitmapRows(image, pitch, false);
+    if (needed > 0)
+        memcpy(buffer, bits.data(), needed);
+    return needed;
 }

@@ -116,6 +116,29 @@ struct ABC {
     int abcC;
 };
 
+// GetGlyphOutlineA: the formats known, the glyph's box and cell, and the transform (only the
+// identity is taken).
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GDI_ERROR 0xFFFFFFFFu
+
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin; // the box's top left from the pen, y upward
+    short gmCellIncX;
+    short gmCellIncY;
+};
+
+struct FIXED {
+    WORD fract;
+    short value;
+};
+
+struct MAT2 {
+    FIXED eM11, eM12, eM21, eM22;
+};
+
 extern "C" {
 
 // Null when the description is null or its sizes are refused. SelectObject selects it into a
@@ -140,6 +163,14 @@ KELWIN_API BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int length);
 // glyph of character code first + i of the DC's font as a glBitmap (1 bit per pixel, origin
 // on the baseline) and advances the raster position by its width.
 KELWIN_API BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase);
+
+// The glyph of character code `code` (a byte of the ANSI code page) of the DC's font, as
+// wglUseFontBitmapsA puts it into its lists: GGO_BITMAP gives its pixels at 1 bit each, rows top
+// first, each row padded to a DWORD, most significant bit first. Answers the bytes the bitmap
+// needs, or, with a buffer, the bytes written; GDI_ERROR for an unknown format, a transform other than the identity, a code
+// above 0xFF or a buffer too small.
+KELWIN_API DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                                  const MAT2* transform);
 
 // Only CP_ACP (Windows-1252) is known. Same result convention as Win32: with outSize 0, the
 // units needed.
