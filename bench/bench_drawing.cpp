@@ -8,6 +8,7 @@
 // and the speed-up over the designed calls. For the renderer's default the pixels differing from
 // the designed calls' picture are counted (0 where the faster calls keep the picture).
 #include "CoreRenderer.h"
+#include "KelGeometry.h"
 
 #include <GL/gl.h>
 #include <cairo.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +254,39 @@ int main(int argc, char** argv)
         cases.push_back(std::move(c));
     }
     {
+        // The same series through the line batch, at pixel centres.
+        Case c{"moveTo/lineTo strip, 1,000,000 points", {}, -1};
+        std::vector<float> shifted;
+        for (const POINT& p : million) {
+            shifted.push_back(float(p.x) + 0.5f);
+            shifted.push_back(float(p.y) + 0.5f);
+        }
+        addRenderer(c, core, [&million](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->moveTo(float(million[0].x), float(million[0].y), RAL_LINE_STRIP);
+            for (size_t i = 1; i < million.size(); ++i)
+                r->lineTo(float(million[i].x), float(million[i].y), false);
+            r->finalizeLineTos();
+        });
+        addRaw(c, core, "immediate calls", [shifted] {
+            glColor4f(1, 1, 1, 1);
+            glBegin(GL_LINE_STRIP);
+            for (size_t i = 0; i < shifted.size(); i += 2)
+                glVertex3f(shifted[i], shifted[i + 1], 0.0f);
+            glEnd();
+        });
+        addRaw(c, core, "vertex arrays", [shifted] {
+            glColor4f(1, 1, 1, 1);
+            glVertexPointer(2, GL_FLOAT, 0, shifted.data());
+            glDrawArrays(GL_LINE_STRIP, 0, GLsizei(shifted.size() / 2));
+        });
+        addCairo(c, cairo, [&million](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairoPolyline(cr, million, 1);
+        });
+        cases.push_back(std::move(c));
+    }
+    {
         Case c{"polyLine, 1,000,000 points, smoothed", {}, -1};
         addRenderer(c, core, [&million](CRendererOgl* r) {
             r->setProperty(0, 1);
@@ -301,6 +336,41 @@ int main(int argc, char** argv)
             for (const auto& b : bars)
                 r->rectangle(b[0], b[1], b[2], b[3], true, 4.0f);
         });
+        // The renderer's vertices of each bar (inset by half the pen), issued directly.
+        auto fans = std::make_shared<std::vector<std::vector<kelgeom::PointF>>>();
+        auto loops = std::make_shared<std::vector<std::vector<kelgeom::PointF>>>();
+        for (const auto& b : bars) {
+            const float x = b[0] + 0.5f, y = b[1] + 0.5f, x2 = b[2] - 0.5f, y2 = b[3] - 0.5f;
+            const float radius = kelgeom::roundedCornerRadius(x2 - x, y2 - y, 4.0f);
+            fans->emplace_back();
+            loops->emplace_back();
+            kelgeom::roundedRectangleFan(x, y, x2, y2, radius, fans->back());
+            kelgeom::roundedRectangleLoop(x, y, x2, y2, radius, loops->back());
+        }
+        addRaw(c, core, "immediate calls", [fans, loops] {
+            for (size_t i = 0; i < fans->size(); ++i) {
+                glColor4f(0, 128 / 255.0f, 1, 1);
+                glBegin(GL_TRIANGLE_FAN);
+                for (const kelgeom::PointF& p : (*fans)[i])
+                    glVertex2f(p.x, p.y);
+                glEnd();
+                glColor4f(1, 1, 1, 1);
+                glBegin(GL_LINE_LOOP);
+                for (const kelgeom::PointF& p : (*loops)[i])
+                    glVertex2f(p.x, p.y);
+                glEnd();
+            }
+        });
+        addRaw(c, core, "vertex arrays", [fans, loops] {
+            for (size_t i = 0; i < fans->size(); ++i) {
+                glColor4f(0, 128 / 255.0f, 1, 1);
+                glVertexPointer(2, GL_FLOAT, 0, (*fans)[i].data());
+                glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei((*fans)[i].size()));
+                glColor4f(1, 1, 1, 1);
+                glVertexPointer(2, GL_FLOAT, 0, (*loops)[i].data());
+                glDrawArrays(GL_LINE_LOOP, 0, GLsizei((*loops)[i].size()));
+            }
+        });
         addCairo(c, cairo, [&bars](cairo_t* cr) {
             cairo_set_line_width(cr, 1);
             for (const auto& b : bars) {
@@ -313,6 +383,27 @@ int main(int argc, char** argv)
                 cairo_close_path(cr);
                 cairo_set_source_rgba(cr, 0, 0.5, 1, 1);
                 cairo_fill_preserve(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                cairo_stroke(cr);
+            }
+        });
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"10,000 rectangles, fill and outline", {}, -1};
+        addRenderer(c, core, [&bars](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->setFillColor(0, 128, 255, 255);
+            for (const auto& b : bars)
+                r->rectangle(b[0], b[1], b[2], b[3], true, 0.0f);
+        });
+        addCairo(c, cairo, [&bars](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            for (const auto& b : bars) {
+                cairo_rectangle(cr, b[0], b[1], b[2] - b[0], b[3] - b[1]);
+                cairo_set_source_rgba(cr, 0, 0.5, 1, 1);
+                cairo_fill(cr);
+                cairo_rectangle(cr, b[0] + 0.5, b[1] + 0.5, b[2] - b[0] - 1, b[3] - b[1] - 1);
                 cairo_set_source_rgba(cr, 1, 1, 1, 1);
                 cairo_stroke(cr);
             }

@@ -596,3 +596,24 @@ TEST_F(FastPaths, WaitingTextDrawsInItsOwnContext)
         });
     }
 }
+
+TEST_F(FastPaths, ShapesWaitingTogetherLeaveTheDepthBufferClear)
+{
+    // Opaque shapes wait and draw together, each at a depth of its own; once drawn, the depth
+    // buffer holds its clear value again, as 2D drawing never writes it.
+    const std::vector<Shape> many = shapes(400, 5, 160, 120);
+    std::vector<float> depth;
+    expectSamePicture("opaque shapes, then a polyline", [&](CRendererOgl* q) {
+        for (const Shape& s : many) {
+            q->setPen(s.pen[0], s.pen[1], s.pen[2], 255, s.width, 0);
+            q->setFillColor(s.fill[0], s.fill[1], s.fill[2], 255);
+            q->rectangle(s.x, s.y, s.x2, s.y2, true, s.radius);
+        }
+        const POINT line[] = {{0, 60}, {159, 60}};
+        q->polyLine(line, 2);
+        depth.assign(size_t(160) * 120, 0.0f);
+        glReadPixels(0, 0, 160, 120, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        for (size_t i = 0; i < depth.size(); ++i)
+            ASSERT_EQ(1.0f, depth[i]) << "pixel " << i % 160 << ", " << i / 160;
+    });
+}

@@ -130,6 +130,38 @@ public:
     int STDMETHODCALLTYPE filledRectangle(float x, float y, float x2, float y2) override;
     int STDMETHODCALLTYPE gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16]) override;
 
+    // The shape batch (kelrenderogl_shapes.cpp): opaque fills and outlines of consecutive
+    // rectangle and polygon calls, waiting to be drawn together, each at a depth of its own.
+    struct ShapeVertex {
+        float x, y, z;
+    };
+    struct ShapeBatch {
+        bool open = false;
+        std::vector<ShapeVertex> triangles, segments;
+        std::vector<float> triangleColors, segmentColors;
+        int keys = 0, keyLimit = 0;
+        double zOfKey[2] = {0.0, 0.0};     // z of key k: zOfKey[0] + k zOfKey[1]
+        kelgeom::VisibleBox visible = {};  // the drawing coordinates the viewport shows
+        double toWindow[4] = {0, 0, 0, 0}; // x scale and offset, y scale and offset, to NDC
+        int viewport[4] = {0, 0, 0, 0};
+        bool scissored = false;
+        int scissor[4] = {0, 0, 0, 0};
+        double left = 0, top = 0, right = 0, bottom = 0; // the shapes' box, drawing coordinates
+        float penWidth = 1.0f;
+    };
+    ShapeBatch m_shapes;
+    std::vector<kelgeom::PointF> m_shapeFill, m_shapeOutline;
+    // Puts the shape into the batch (opening it when needed) and answers true, or answers false
+    // when it cannot join: then it is to be drawn now, after the batch (_flushShapes).
+    bool _joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline,
+                     size_t outlineCount, bool outlineLoop);
+    bool _shapeJoins(bool filled, double left, double top, double right, double bottom);
+    bool _openShapeBatch();
+    // The fill as a fan (none when fillCount < 3) and the outline as a loop or as segment pairs.
+    void _addShape(const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline, size_t outlineCount,
+                   bool outlineLoop);
+    void _flushShapes();
+
     // Polygons and tessellation (kelrenderogl_polygons.cpp)
     int STDMETHODCALLTYPE polyPolygon(const POINT* points, const int* counts, int numValues) override;
     int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool special) override;
@@ -203,8 +235,14 @@ private:
     // text batch unless told to leave it waiting: the prologue of nearly every operation that
     // touches GL.
     bool _enter(bool drawWaitingText = true);
-    // Draws the text that waits in the text batch (kelrenderogl_text.cpp).
+    // Draws the text that waits in the text batch (kelrenderogl_text.cpp), and the shapes that
+    // wait in the shape batch (kelrenderogl_shapes.cpp).
     void _flushPendingText()
+    {
+        _flushShapes();
+        _flushWaitingText();
+    }
+    void _flushWaitingText()
     {
         if (!m_textBatch.empty())
             m_textBatch.flush();

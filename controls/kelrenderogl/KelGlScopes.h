@@ -140,6 +140,16 @@ private:
     const char* m_operation;
 };
 
+// The same at the top of the operations that may join the shape batch: the shapes waiting
+// there stay.
+#if KEL_GL_CHECKS
+#define KEL_GL_CHECK_SHAPE_OPERATION()                                                                             \
+    _flushWaitingText();                                                                                           \
+    CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
+#else
+#define KEL_GL_CHECK_SHAPE_OPERATION() _flushWaitingText()
+#endif
+
 #if KEL_GL_CHECKS
 #define KEL_GL_CHECK_OPERATION()                                                                                   \
     _flushPendingText();                                                                                           \

@@ -98,8 +98,9 @@ int CRendererOgl::finalizeLineTos()
     KEL_GL_CHECK_OPERATION();
     if (m_lineBuffered) {
         kelgeom::reduceColumns(m_batchPoints.data(), int(m_batchPoints.size()), m_batchColumns);
+        const bool cut = _unclipped(m_batchColumns); // asked of GL before the glBegin
         glBegin(GL_LINE_STRIP);
-        kelgl::vertices3f(_unclipped(m_batchColumns) ? m_batchColumns : m_batchPoints);
+        kelgl::vertices3f(cut ? m_batchColumns : m_batchPoints);
         glEnd();
         m_lineBuffered = false;
     } else if (m_lineBegun) {

@@ -24,11 +24,22 @@ struct TessVertex {
 int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, special=%d\n", numPoints, fill, special);
-    KEL_GL_CHECK_OPERATION();
+    KEL_GL_CHECK_SHAPE_OPERATION();
     _printErrorIfInMoveTo();
-    _enter();
+    _enter(false);
     if (points == nullptr)
         numPoints = 0;
+
+    // Convex polygons of three points or more can wait in the shape batch.
+    if (!special && numPoints >= 3) {
+        m_shapeFill.clear();
+        for (int i = 0; i < numPoints; ++i)
+            m_shapeFill.push_back({float(points[i].x), float(points[i].y)});
+        if (_joinShapes(fill, m_shapeFill.data(), fill ? m_shapeFill.size() : 0, m_shapeFill.data(),
+                        m_shapeFill.size(), true))
+            return 0;
+    }
+    _flushShapes();
 
     if (special) {
         FillColorScope fillColor(*this);

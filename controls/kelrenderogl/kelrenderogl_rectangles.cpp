@@ -18,70 +18,71 @@
 
 int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
 {
-    KEL_GL_CHECK_OPERATION();
+    KEL_GL_CHECK_SHAPE_OPERATION();
     const bool big = std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f;
     if (cornerRadius > 2.5f && big)
         return _universalRectangle(x, y, x2, y2, filled, cornerRadius);
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
     _printErrorIfInMoveTo();
-    _enter();
+    _enter(false);
+
+    const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}}; // glRectf's own vertices
+    kelgeom::PointF outline[8];
+    bool loop;
+    if (m_penWidth >= 2.0f && big) {
+        // Each side spans the whole edge, moved inward by half the pen; the corners are covered twice.
+        const float h = m_penWidth * 0.5f;
+        const float hx = x > x2 ? -h : h;
+        const float hy = y > y2 ? -h : h;
+        const kelgeom::PointF sides[8] = {{x + hx, y},  {x + hx, y2}, {x2 - hx, y}, {x2 - hx, y2},
+                                          {x, y + hy}, {x2, y + hy}, {x, y2 - hy}, {x2, y2 - hy}};
+        std::copy(sides, sides + 8, outline);
+        loop = false;
+    } else {
+        // The far edges come in by the pen, so that with the half-pixel shift a 1-pixel loop
+        // lands on the centres of the fill's outermost pixels.
+        const float d = m_penWidth * 0.5f + 0.5f;
+        float lx = x, ly = y, lx2 = x2, ly2 = y2;
+        if (lx > lx2)
+            lx -= d;
+        else if (lx2 > lx)
+            lx2 -= d;
+        if (ly > ly2)
+            ly -= d;
+        else if (ly2 > ly)
+            ly2 -= d;
+        const kelgeom::PointF corners[4] = {
+            {lx + 0.5f, ly + 0.5f}, {lx2 + 0.5f, ly + 0.5f}, {lx2 + 0.5f, ly2 + 0.5f}, {lx + 0.5f, ly2 + 0.5f}};
+        std::copy(corners, corners + 4, outline);
+        loop = true;
+    }
+    const int outlineCount = loop ? 4 : 8;
+
+    if (_joinShapes(filled, quad, filled ? 4 : 0, outline, size_t(outlineCount), loop))
+        return 0;
+    _flushShapes();
 
     // Fill and outline each set their colour inside their primitive: a colour set between
     // primitives makes the driver hand over the vertices it has queued, which for small
     // shapes costs more than drawing them.
     const bool inPrimitiveColors = _inPrimitiveColors();
     if (filled && inPrimitiveColors) {
-        glBegin(GL_QUADS); // glRectf's own vertices
+        glBegin(GL_QUADS);
         glColor4fv(m_fillColor);
-        glVertex2f(x, y);
-        glVertex2f(x2, y);
-        glVertex2f(x2, y2);
-        glVertex2f(x, y2);
+        for (const kelgeom::PointF& p : quad)
+            glVertex2f(p.x, p.y);
         glEnd();
     } else if (filled) {
         FillColorScope fillColor(*this);
         glRectf(x, y, x2, y2);
     }
-
-    if (m_penWidth >= 2.0f && big) {
-        // Each side spans the whole edge, moved inward by half the pen; the corners are covered twice.
-        const float h = m_penWidth * 0.5f;
-        const float hx = x > x2 ? -h : h;
-        const float hy = y > y2 ? -h : h;
-        glBegin(GL_LINES);
-        if (inPrimitiveColors)
-            glColor4fv(m_penColor);
-        glVertex2f(x + hx, y);
-        glVertex2f(x + hx, y2);
-        glVertex2f(x2 - hx, y);
-        glVertex2f(x2 - hx, y2);
-        glVertex2f(x, y + hy);
-        glVertex2f(x2, y + hy);
-        glVertex2f(x, y2 - hy);
-        glVertex2f(x2, y2 - hy);
-        glEnd();
-    } else {
-        // The far edges come in by the pen, so that with the half-pixel shift a 1-pixel loop
-        // lands on the centres of the fill's outermost pixels.
-        const float d = m_penWidth * 0.5f + 0.5f;
-        if (x > x2)
-            x -= d;
-        else if (x2 > x)
-            x2 -= d;
-        if (y > y2)
-            y -= d;
-        else if (y2 > y)
-            y2 -= d;
-        glBegin(GL_LINE_LOOP);
-        if (inPrimitiveColors)
-            glColor4fv(m_penColor);
-        glVertex2f(x + 0.5f, y + 0.5f);
-        glVertex2f(x2 + 0.5f, y + 0.5f);
-        glVertex2f(x2 + 0.5f, y2 + 0.5f);
-        glVertex2f(x + 0.5f, y2 + 0.5f);
-        glEnd();
-    }
+    glBegin(loop ? GL_LINE_LOOP : GL_LINES);
+    if (inPrimitiveColors)
+        glColor4fv(m_penColor);
+    for (int i = 0; i < outlineCount; ++i)
+        glVertex2f(outline[i].x, outline[i].y);
+    glEnd();
     return 0;
 }
 
@@ -89,7 +90,7 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
     _printErrorIfInMoveTo();
-    _enter();
+    _enter(false);
 
     // The corner arithmetic below needs the left corner left and the top one on top.
     if (x > x2)
@@ -103,6 +104,14 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     y2 -= h;
 
     const float r = kelgeom::roundedCornerRadius(x2 - x, y2 - y, cornerRadius);
+    if (filled)
+        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_shapeFill);
+    else
+        m_shapeFill.clear();
+    kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_shapeOutline);
+    if (_joinShapes(filled, m_shapeFill.data(), m_shapeFill.size(), m_shapeOutline.data(), m_shapeOutline.size(), true))
+        return 0;
+    _flushShapes();
     const bool inPrimitiveColors = _inPrimitiveColors();
     if (filled && inPrimitiveColors) {
         kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
@@ -129,9 +138,13 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
 int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
-    KEL_GL_CHECK_OPERATION();
+    KEL_GL_CHECK_SHAPE_OPERATION();
     _printErrorIfInMoveTo();
-    _enter();
+    _enter(false);
+    const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}};
+    if (_joinShapes(true, quad, 4, nullptr, 0, false))
+        return 0;
+    _flushShapes();
     if (_inPrimitiveColors()) {
         glBegin(GL_QUADS); // glRectf's own vertices
         glColor4fv(m_fillColor);

@@ -174,6 +174,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
             static_cast<double>(y));
     _printErrorIfInMoveTo();
+    _flushShapes(); // drawn before this label; waiting text stays
     if (!_enter(false) || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
         return 1;
@@ -223,6 +224,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
             setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
             setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
             rectangle(x, y - step, x + maxW, y + static_cast<float>(count - 1) * step, true, 0.0f);
+            _flushShapes(); // the background under the glyphs now
         }
         if (texture) {
             glMatrixMode(GL_MODELVIEW);
@@ -271,6 +273,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
         setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
         rectangle(x, y - h, x + w, y, true, 0.0f);
+        _flushShapes(); // the background under the glyphs now
     }
     glColor4fv(m_textColor);
     if (batched) {
