@@ -4,6 +4,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlScopes.h"
 #include "KelLog.h"
 #include "KelSysInfo.h"
 #include "glh/glh_extensions.h"
@@ -310,6 +311,8 @@ void CRendererOgl::_releaseContext()
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);
     m_target.context = nullptr;
+    // A context made later may get the same handle: what was known of this one goes with it.
+    kelgl::forgetTrackedFlags();
 }
 
 void CRendererOgl::_cleanup()
@@ -341,6 +344,7 @@ void CRendererOgl::_cleanup()
     if (m_target.context != nullptr) {
         wglDeleteContext(m_target.context);
         m_target.context = nullptr;
+        kelgl::forgetTrackedFlags();
     }
 
     if (m_target.mode == KEL_TARGET_WINDOW && m_target.dc != nullptr && m_target.window != nullptr)
