@@ -1,13 +1,15 @@
-// The glyph quads of consecutive text calls in the texture font kinds, drawn together.
+// The glyph quads of consecutive text calls in the texture font kinds and in display-list fonts,
+// drawn together.
 //
 // On a software driver every draw call costs more than the eight quads of a label, and every
-// switch of texturing, binding or blending costs a state copy of its own. So a label of a texture
-// font does not draw: its quads join the batch, already placed at the label's position, with the
+// switch of texturing, binding or blending costs a state copy of its own. So a label of these
+// fonts does not draw: its quads join the batch, already placed at the label's position, with the
 // label's colour at each vertex; the batch draws at the next operation that touches GL (the
 // renderer's common prologues flush it) or at the frame's end, one vertex array per run of quads
 // on one texture. The pixels are those of drawing each label on its own: the same quads in the
 // same order under the same state, only the translation moved from the model-view matrix into
-// the vertices.
+// the vertices; display-list glyphs become quads of window pixels where glBitmap puts its pixels
+// (KelDisplayListFont.h), and a label seen before may be one quad of a label page (below).
 #pragma once
 
 #include "kelwin/kelwin.h"
