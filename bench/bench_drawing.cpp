@@ -191,6 +191,13 @@ int main(int argc, char** argv)
     CairoTarget cairo;
     std::vector<Case> cases;
 
+    {
+        // What every frame costs before it draws anything.
+        Case c{"empty frame: clear, present, read back", {}, -1};
+        c.ways.push_back({"renderer", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        c.ways.push_back({"cairo", [&cairo] { cairo.frame(false, [](cairo_t*) {}); }, {}});
+        cases.push_back(std::move(c));
+    }
     const std::vector<POINT> million = series(1000000, 1, 0, kHeight);
     const std::vector<POINT> hundredK = series(100000, 2, 0, kHeight);
     for (int width : {1, 3}) {
