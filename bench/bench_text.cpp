@@ -1,12 +1,15 @@
 // Text throughput, every font kind of the module against cairo's FreeType text on an image
 // surface, side by side in one run: 10,000 labels of 8 characters per frame, one paragraph of
 // 10,000 characters per frame, and the first activation of a font (its object made and the 95
-// printable ASCII glyphs drawn once). A frame is clear, draw, present and read back, for the
-// module as for cairo (whose image surface is copied out). Each round runs every case once in a
-// shuffled order; the table shows the median over the rounds, the spread (fastest and slowest
-// round) and the ratio to cairo. All text is Arial (Liberation Sans here), 13 pixels high.
+// printable ASCII glyphs drawn once). The renderer is built from the module's sources and draws
+// each case twice: with the faster calls it takes by default and with its designed call
+// sequence; the pixels in which the two pictures differ are counted. A frame is clear, draw,
+// present and read back, for the module as for cairo (whose image surface is copied out). Each
+// round runs every case once in a shuffled order; the table shows the median over the rounds,
+// the spread (fastest and slowest round) and the ratios to cairo and to the designed calls. All
+// text is Arial (Liberation Sans here), 13 pixels high.
 #include "BenchRounds.h"
-#include "FrameFixture.h"
+#include "CoreRenderer.h"
 
 #include <cairo.h>
 
@@ -23,7 +26,7 @@ namespace {
 const int kWidth = 1024, kHeight = 768;
 const int kLabels = 10000;
 const int kParagraph = 10000;
-const int kRounds = 7;
+const int kRounds = 11;
 const int kHeightPixels = 13;
 
 struct Label {
@@ -106,25 +109,35 @@ private:
 
 struct Case {
     std::string name;
-    std::string group;
+    std::string group; // the cases compared with each other: "labels, FTGL texture", ...
+    std::string way;   // "renderer", "designed calls" or "cairo"
     std::function<void()> run;
     std::vector<double> times; // ms
+    long differing = -1;       // the renderer's pixels that differ from the designed calls'
 };
+
+size_t differingPixels(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+{
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // `bench_text <part of a case name> [frames]`: that case alone, frame after frame, untimed
-    // (for a profiler).
+    // `bench_text <part of a case name> [frames]`: the cases so named alone, frame after frame,
+    // untimed (for a profiler).
     const std::string only = argc > 1 ? argv[1] : "";
     const int profileFrames = argc > 2 ? atoi(argv[2]) : 50;
-    FrameFixture f(kWidth, kHeight);
-    if (!f.ready()) {
+
+    CoreRenderer core(kWidth, kHeight);
+    if (!core.ready()) {
         fprintf(stderr, "no renderer\n");
         return 1;
     }
-    IRenderer3* r = f.renderer();
     const std::vector<Label> all = labels();
     const std::string text = paragraph();
     const std::string glyphs = printable();
@@ -140,51 +153,55 @@ int main(int argc, char** argv)
     for (const auto& kind : kinds) {
         const int id = nextId++;
         LOGFONTA desc = arial();
-        r->cacheFont(id, &desc);
+        core.renderer()->cacheFont(id, &desc);
         const int hint = kind.hint;
-        cases.push_back({std::string("labels, ") + kind.name, "labels", [&, id, hint] {
-                             f.frame([&](IRenderer3* rr) {
-                                 rr->activateFont(id, hint);
-                                 rr->setTextColor(255, 255, 255, 255);
-                                 for (const Label& l : all)
-                                     rr->text(l.x, l.y, l.text, 8, true, 24);
-                             });
-                         }, {}});
-        cases.push_back({std::string("paragraph, ") + kind.name, "paragraph", [&, id, hint] {
-                             f.frame([&](IRenderer3* rr) {
-                                 rr->activateFont(id, hint);
-                                 rr->setTextColor(255, 255, 255, 255);
-                                 rr->text(2, 400, text.c_str(), kParagraph, true, 24);
-                             });
-                         }, {}});
-        cases.push_back({std::string("first activation, ") + kind.name, "first activation", [&, hint] {
-                             f.frame([&](IRenderer3* rr) {
-                                 const int fresh = nextId++;
-                                 LOGFONTA d = arial();
-                                 rr->cacheFont(fresh, &d);
-                                 rr->activateFont(fresh, hint);
-                                 rr->setTextColor(255, 255, 255, 255);
-                                 rr->text(2, 400, glyphs.c_str(), -1, true, 24);
-                                 rr->deleteFont(fresh);
-                             });
-                         }, {}});
+        const std::function<void(CRendererOgl*)> drawLabels = [&all, id, hint](CRendererOgl* r) {
+            r->activateFont(id, hint);
+            r->setTextColor(255, 255, 255, 255);
+            for (const Label& l : all)
+                r->text(l.x, l.y, l.text, 8, true, 24);
+        };
+        const std::function<void(CRendererOgl*)> drawParagraph = [&text, id, hint](CRendererOgl* r) {
+            r->activateFont(id, hint);
+            r->setTextColor(255, 255, 255, 255);
+            r->text(2, 400, text.c_str(), kParagraph, true, 24);
+        };
+        const std::function<void(CRendererOgl*)> firstActivation = [&glyphs, &nextId, hint](CRendererOgl* r) {
+            const int fresh = nextId++;
+            LOGFONTA d = arial();
+            r->cacheFont(fresh, &d);
+            r->activateFont(fresh, hint);
+            r->setTextColor(255, 255, 255, 255);
+            r->text(2, 400, glyphs.c_str(), -1, true, 24);
+            r->deleteFont(fresh);
+        };
+        for (const auto& [group, draw] : {std::pair{"labels", drawLabels}, std::pair{"paragraph", drawParagraph},
+                                          std::pair{"first activation", firstActivation}}) {
+            const std::string name = std::string(group) + ", " + kind.name;
+            auto d = draw;
+            const long differing = std::string(group) != "first activation" && only.empty()
+                                       ? long(differingPixels(core.frame(true, d), core.frame(false, d)))
+                                       : -1;
+            cases.push_back({name, name, "renderer", [&core, d] { core.frame(false, d); }, {}, differing});
+            cases.push_back({name, name, "designed calls", [&core, d] { core.frame(true, d); }, {}, -1});
+        }
     }
-    cases.push_back({"labels, cairo", "labels", [&] {
+    cases.push_back({"labels, cairo", "labels", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
                              for (const Label& l : all) {
                                  cairo_move_to(cr, l.x, l.y);
                                  cairo_show_text(cr, l.text);
                              }
                          });
-                     }, {}});
-    cases.push_back({"paragraph, cairo", "paragraph", [&] {
+                     }, {}, -1});
+    cases.push_back({"paragraph, cairo", "paragraph", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
                              cairo_move_to(cr, 2, 400);
                              cairo_show_text(cr, text.c_str());
                          });
-                     }, {}});
+                     }, {}, -1});
     double cairoSize = kHeightPixels;
-    cases.push_back({"first activation, cairo", "first activation", [&] {
+    cases.push_back({"first activation, cairo", "first activation", "cairo", [&] {
                          cairoSize += 1.0 / 64;
                          cairo.select(cairoSize);
                          cairo.frame([&](cairo_t* cr) {
@@ -192,11 +209,11 @@ int main(int argc, char** argv)
                              cairo_show_text(cr, glyphs.c_str());
                          });
                          cairo.select(kHeightPixels);
-                     }, {}});
+                     }, {}, -1});
 
     if (!only.empty()) {
         for (Case& c : cases)
-            if (c.name.find(only) != std::string::npos)
+            if ((c.name + ", " + c.way).find(only) != std::string::npos)
                 for (int i = 0; i < profileFrames; ++i)
                     c.run();
         return 0;
@@ -205,14 +222,29 @@ int main(int argc, char** argv)
     // The warm-up run brings the fonts' first glyphs, the driver's first draws, cairo's glyph cache.
     timeShuffledRounds(cases, kRounds, 20261218u, 1e3);
 
-    printf("%-32s %10s %22s %10s\n", "case", "median ms", "spread (min-max) ms", "vs cairo");
+    printf("Frame %dx%d: clear, draw, present, read back; %d rounds, every case once a round, shuffled\n\n", kWidth,
+           kHeight, kRounds);
+    printf("| %-32s | %-14s | %9s | %-15s | %8s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
+           "vs cairo", "vs designed", "differing");
+    printf("|----------------------------------|----------------|-----------|-----------------|----------|----------"
+           "---|-----------|\n");
     for (const Case& c : cases) {
+        const std::string cairoGroup = c.name.substr(0, c.name.find(','));
         const auto cairoCase = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
-            return other.group == c.group && other.name.find("cairo") != std::string::npos;
+            return other.way == "cairo" && other.group == cairoGroup;
+        });
+        const auto designed = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
+            return other.way == "designed calls" && other.group == c.group;
         });
         const BenchSpread spread = spreadOf(c.times);
-        printf("%-32s %10.2f %10.2f - %-9.2f %10.3f\n", c.name.c_str(), spread.median, spread.fastest, spread.slowest,
-               spread.median / spreadOf(cairoCase->times).median);
+        char vsDesigned[24] = "", differing[24] = "";
+        if (c.way == "renderer" && designed != cases.end())
+            snprintf(vsDesigned, sizeof vsDesigned, "%.2fx", spreadOf(designed->times).median / spread.median);
+        if (c.differing >= 0)
+            snprintf(differing, sizeof differing, "%ld", c.differing);
+        printf("| %-32s | %-14s | %9.2f | %6.1f - %-6.1f | %7.2fx | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
+               spread.median, spread.fastest, spread.slowest, spread.median / spreadOf(cairoCase->times).median,
+               vsDesigned, differing);
     }
     return 0;
 }

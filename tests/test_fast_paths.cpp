@@ -493,6 +493,8 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
         {30, 7, "top edge", 24, 255, 0, 255, 255, false},
         {40, 50, "overlapped", 24, 255, 255, 255, 128, false},
         {44, 54, "overlapped", 24, 0, 128, 255, 200, true},
+        {2, 110, "AVAWAY ffi Tj //", 24, 255, 255, 255, 255, false},
+        {4, 35, "two\nlines", 24, 200, 255, 200, 255, false},
     };
     auto drawLabels = [&](CRendererOgl* q, int id, const std::vector<Label>& which) {
         q->activateFont(id, 0);
@@ -562,6 +564,37 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
         drawLabels(q, 12, {labels[6], labels[7]});
         q->deleteFont(20);
     });
+}
+
+TEST_F(FastPaths, WaitingTextDrawsInItsOwnContext)
+{
+    // Another renderer draws a whole frame while this one's labels wait: they still land in this
+    // renderer's picture, as drawn at once.
+    CoreRenderer other(120, 90);
+    ASSERT_TRUE(other.ready());
+    LOGFONTA desc = {};
+    desc.lfHeight = 13;
+    desc.lfWeight = 400;
+    strcpy(desc.lfFaceName, "Arial");
+    for (const int hint : {0, 2, 6}) {
+        const int id = 30 + hint;
+        LOGFONTA copy = desc;
+        ASSERT_EQ(0, r.renderer()->cacheFont(id, &copy));
+        copy = desc;
+        ASSERT_EQ(0, other.renderer()->cacheFont(id, &copy));
+        expectSamePicture("hint " + std::to_string(hint), [&](CRendererOgl* q) {
+            q->activateFont(id, hint);
+            q->setTextColor(255, 255, 0, 255);
+            q->text(10, 30, "waiting", -1, true, 24);
+            q->text(30, 60, "labels", -1, true, 24);
+            const std::vector<Rgba> theirs = other.frame(false, [&](CRendererOgl* o) {
+                o->activateFont(id, hint);
+                o->setTextColor(0, 255, 255, 255);
+                o->text(5, 20, "other", -1, true, 24);
+            });
+            EXPECT_GT(drawnPixels(theirs), 20u);
+        });
+    }
 }
 
 TEST_F(FastPaths, ShapesWaitingTogetherLeaveTheDepthBufferClear)

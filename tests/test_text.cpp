@@ -410,6 +410,14 @@ TEST(Text, StatisticsOverlayIsDrawnInTheCurrentFontAndKeepsTheTextColour)
         red += p == Rgba{255, 0, 0, 255};
     EXPECT_GT(red, 10) << "the host's text colour is back";
     EXPECT_EQ(0, greyPixels(0, 0)) << "no overlay when not asked";
+
+    // The kinds whose text waits to be drawn with other text show the overlay in the frame too.
+    for (const int kind : {0, 2, 6}) {
+        ASSERT_TRUE(blackFrameWithFont(f, 10 + kind, kind, 12));
+        r->endRendering(true);
+        f.presented();
+        EXPECT_GT(greyPixels(120, 80 - 40), 30) << "kind " << kind;
+    }
 }
 
 // Glyph-texture fonts (kind 6): text at whole pixels, m_height72 below the top of the glyph

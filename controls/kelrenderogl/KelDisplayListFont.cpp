@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -48,6 +50,7 @@ KelDisplayListFont::~KelDisplayListFont()
         glDeleteLists(static_cast<GLuint>(m_iListBase), m_iNumGlyphs);
     if (m_atlas != 0)
         glDeleteTextures(1, &m_atlas);
+    m_labelPages.release();
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
         m_hFont = nullptr;
@@ -231,6 +234,8 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
                 target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
         }
         const float scale = 1.0f / static_cast<float>(side);
+        g.u = px[i];
+        g.v = py[i];
         g.s0 = static_cast<float>(px[i]) * scale;
         g.t0 = static_cast<float>(py[i]) * scale;
         g.s1 = static_cast<float>(px[i] + g.width) * scale;
@@ -254,6 +259,8 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     m_atlasGlyphs = std::move(glyphs);
+    m_atlasCoverage = std::move(coverage);
+    m_atlasSide = side;
     return m_atlas != 0;
 }
 
@@ -286,8 +293,13 @@ template <typename Char>
 bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
                                      const float colour[4])
 {
-    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0 || !_quadsAllowed())
+    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0)
         return false;
+    if (!batch.bitmapStateChecked(this)) {
+        if (!_quadsAllowed())
+            return false;
+        batch.setBitmapStateChecked(this);
+    }
     kelRasterPosition(x, y);
     GLint valid = GL_FALSE;
     glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
@@ -301,12 +313,21 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
     const size_t mark = batch.mark();
     std::vector<float> moves;
     moves.reserve(static_cast<size_t>(len));
+    std::u16string codes;
+    codes.reserve(static_cast<size_t>(len));
     float rx = raster[0];
     const float ry = raster[1];
+    // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
+    // less its origin): the same for all of them, or the label is drawn glyph by glyph.
+    bool oneOffset = true;
+    int cum = 0;
+    float offsetX = 0, offsetY = 0;
+    bool first = true;
     for (int i = 0; i < len; ++i) {
         const auto code = static_cast<std::make_unsigned_t<Char>>(s[i]);
         if (code >= m_atlasGlyphs.size())
             continue; // no list: the lists draw nothing for it either
+        codes.push_back(static_cast<char16_t>(code));
         const AtlasGlyph& g = m_atlasGlyphs[code];
         if (g.width > 0 && g.height > 0) {
             // glBitmap's corner, by the two roundings the driver may take (one glyph at a time,
@@ -320,12 +341,89 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
             batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0, y0,
                           x0 + static_cast<float>(g.width), y0 + static_cast<float>(g.height), g.s0, g.t0, g.s1,
                           g.t1);
+            const float ox = x0 - static_cast<float>(cum - static_cast<int>(g.xorig));
+            const float oy = y0 + g.yorig;
+            if (first) {
+                offsetX = ox;
+                offsetY = oy;
+                first = false;
+            }
+            oneOffset = oneOffset && ox == offsetX && oy == offsetY;
         }
         rx += g.xmove;
+        cum += static_cast<int>(g.xmove);
         moves.push_back(g.xmove);
+    }
+    // The same pixels as one quad of the whole label, where it has one.
+    const Label* label = !first && oneOffset ? _label(codes) : nullptr;
+    if (label != nullptr && label->texture != 0) {
+        batch.rollback(mark);
+        const float scale = 1.0f / KelLabelPages::kPageSize;
+        const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->bottom);
+        batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
+                      y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height),
+                      static_cast<float>(label->u) * scale, static_cast<float>(label->v) * scale,
+                      static_cast<float>(label->u + label->width) * scale,
+                      static_cast<float>(label->v + label->height) * scale);
     }
     batch.setRasterMoves(x, y, moves, colour);
     return true;
+}
+
+// The label's bitmaps at their places from the first pen, in one block; none where two set the
+// same pixel (drawn twice by the lists, it blends twice).
+const KelDisplayListFont::Label* KelDisplayListFont::_label(const std::u16string& codes)
+{
+    const auto found = m_labels.find(codes);
+    if (found != m_labels.end())
+        return &found->second;
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+        return nullptr;
+    int left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN, cum = 0;
+    for (const char16_t code : codes) {
+        const AtlasGlyph& g = m_atlasGlyphs[code];
+        if (g.width > 0 && g.height > 0) {
+            const int gx = cum - static_cast<int>(g.xorig), gy = -static_cast<int>(g.yorig);
+            left = std::min(left, gx);
+            bottom = std::min(bottom, gy);
+            right = std::max(right, gx + g.width);
+            top = std::max(top, gy + g.height);
+        }
+        cum += static_cast<int>(g.xmove);
+    }
+    Label label;
+    const int width = right - left, height = top - bottom;
+    if (right <= left || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
+        return &(m_labels[codes] = label);
+    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
+    cum = 0;
+    for (const char16_t code : codes) {
+        const AtlasGlyph& g = m_atlasGlyphs[code];
+        if (g.width > 0 && g.height > 0) {
+            const int gx = cum - static_cast<int>(g.xorig) - left, gy = -static_cast<int>(g.yorig) - bottom;
+            for (int row = 0; row < g.height; ++row)
+                for (int col = 0; col < g.width; ++col) {
+                    const unsigned char bit =
+                        m_atlasCoverage[static_cast<size_t>(g.v + row) * m_atlasSide + g.u + col];
+                    GLubyte& target = block[static_cast<size_t>(gy + row) * width + gx + col];
+                    if (bit != 0 && target != 0)
+                        return &(m_labels[codes] = label);
+                    target = std::max(target, static_cast<GLubyte>(bit));
+                }
+        }
+        cum += static_cast<int>(g.xmove);
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const bool placed = m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (!placed)
+        return nullptr;
+    label.width = width;
+    label.height = height;
+    label.left = left;
+    label.bottom = bottom;
+    return &(m_labels[codes] = label);
 }
 
 template <typename Char>

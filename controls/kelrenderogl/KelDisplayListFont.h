@@ -11,7 +11,10 @@
 
 #include <vector>
 
-class KelTextBatch;
+#include "KelTextBatch.h"
+
+#include <string>
+#include <unordered_map>
 
 class KelDisplayListFont {
 public:
@@ -50,7 +53,15 @@ private:
         int width = 0, height = 0;
         float xorig = 0, yorig = 0, xmove = 0;
         float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+        int u = 0, v = 0; // its block in m_atlasCoverage
     };
+    // A whole string's bitmaps in one block of a label page, where no two glyphs set the same
+    // pixel: (left, bottom) is the block's corner from the first glyph's pen in whole pixels.
+    struct Label {
+        GLuint texture = 0; // 0: drawn glyph by glyph
+        int u = 0, v = 0, width = 0, height = 0, left = 0, bottom = 0;
+    };
+    const Label* _label(const std::u16string& codes);
     bool _buildAtlas(HDC dc);
     bool _quadsAllowed() const;
     template <typename Char>
@@ -76,4 +87,8 @@ private:
     GLuint m_atlas = 0;        // the glyphs' bitmaps as coverage 0 or 255, rows bottom first
     bool m_atlasTried = false; // made once; a font whose atlas could not be made draws by its lists
     std::vector<AtlasGlyph> m_atlasGlyphs;
+    std::vector<unsigned char> m_atlasCoverage; // the atlas's pixels, kept to compose labels
+    int m_atlasSide = 0;
+    std::unordered_map<std::u16string, Label> m_labels;
+    KelLabelPages m_labelPages;
 };

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -83,6 +85,7 @@ public:
                 memcpy(target, source, static_cast<size_t>(m_width));
             }
         }
+        m_coverage = coverage;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, place.texture);
@@ -112,6 +115,7 @@ public:
             const float x0 = static_cast<float>(pen.Xf() + m_left);
             const float y0 = static_cast<float>(-pen.Yf() - m_top);
             m_font.addQuad(m_texture, x0, y0, x0 + m_width, y0 + m_height, m_u0, m_v0, m_u1, m_v1);
+            m_font.addPiece(&m_coverage, m_width, m_height, x0, y0);
         }
         m_advance = FTPoint(Advance(), 0.0);
         return m_advance;
@@ -122,6 +126,7 @@ private:
     int m_width = 0, m_height = 0, m_left = 0, m_top = 0;
     unsigned m_texture = 0;
     float m_u0 = 0, m_v0 = 0, m_u1 = 0, m_v1 = 0;
+    std::vector<unsigned char> m_coverage; // what the page holds of the glyph, kept to compose labels
     FTPoint m_advance;
 };
 
@@ -136,6 +141,7 @@ KelFtglTextureFont::KelFtglTextureFont(const char* path, bool monochrome) : FTFo
 
 KelFtglTextureFont::~KelFtglTextureFont()
 {
+    m_labelPages.release();
     for (const Page& page : m_pages) {
         const GLuint name = page.texture;
         glDeleteTextures(1, &name);
@@ -270,16 +276,97 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
 {
     if (x != std::floor(x) || y != std::floor(y))
         return false;
+    // A label made before was laid out from the pen's start as now: its quad needs no layout.
+    const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
+    const auto known = m_labels.find(key);
+    if (known != m_labels.end() && known->second.texture != 0) {
+        _addLabel(batch, known->second, x, y);
+        return true;
+    }
     const size_t mark = batch.mark();
     m_sink = &batch;
     m_sinkX = x;
     m_sinkY = y;
     m_sinkWhole = true;
+    m_pieces.clear();
     FTFont::Render(s, len);
     m_sink = nullptr;
-    if (!m_sinkWhole)
+    if (!m_sinkWhole) {
         batch.rollback(mark);
-    return m_sinkWhole;
+        return false;
+    }
+    // The same pixels as one quad of the whole label, where it has one.
+    const Label* label = m_pieces.empty() ? nullptr : _label(key);
+    if (label != nullptr && label->texture != 0) {
+        batch.rollback(mark);
+        _addLabel(batch, *label, x, y);
+    }
+    return true;
+}
+
+void KelFtglTextureFont::_addLabel(KelTextBatch& batch, const Label& label, float x, float y)
+{
+    const float scale = 1.0f / KelLabelPages::kPageSize;
+    batch.addQuad(label.texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y,
+                  static_cast<float>(label.left), static_cast<float>(label.top),
+                  static_cast<float>(label.left + label.width), static_cast<float>(label.top + label.height),
+                  static_cast<float>(label.u) * scale, static_cast<float>(label.v) * scale,
+                  static_cast<float>(label.u + label.width) * scale, static_cast<float>(label.v + label.height) * scale);
+}
+
+void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, int width, int height, float x0, float y0)
+{
+    if (m_sink != nullptr)
+        m_pieces.push_back(Piece{coverage, width, height, x0, y0});
+}
+
+// The pieces RenderInto just laid out, in one block; none where two glyphs cover one pixel
+// (each glyph's quad blends it on its own) or a piece kept no coverage.
+const KelFtglTextureFont::Label* KelFtglTextureFont::_label(const std::wstring& key)
+{
+    const auto found = m_labels.find(key);
+    if (found != m_labels.end())
+        return &found->second;
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+        return nullptr;
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    bool composable = true;
+    for (const Piece& p : m_pieces) {
+        composable = composable && p.coverage->size() == static_cast<size_t>(p.width) * p.height;
+        left = std::min(left, static_cast<int>(p.x0));
+        top = std::min(top, static_cast<int>(p.y0));
+        right = std::max(right, static_cast<int>(p.x0) + p.width);
+        bottom = std::max(bottom, static_cast<int>(p.y0) + p.height);
+    }
+    Label label;
+    const int width = right - left, height = bottom - top;
+    if (!composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
+        return &(m_labels[key] = label);
+    std::vector<unsigned char> block(static_cast<size_t>(width) * height, 0);
+    for (const Piece& p : m_pieces) {
+        const int px = static_cast<int>(p.x0) - left, py = static_cast<int>(p.y0) - top;
+        for (int row = 0; row < p.height; ++row)
+            for (int col = 0; col < p.width; ++col) {
+                const unsigned char a = (*p.coverage)[static_cast<size_t>(row) * p.width + col];
+                unsigned char& target = block[static_cast<size_t>(py + row) * width + px + col];
+                if (a != 0 && target != 0)
+                    return &(m_labels[key] = label);
+                target = std::max(target, a);
+            }
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint texture = 0;
+    const bool placed = m_labelPages.place(width, height, block.data(), &texture, &label.u, &label.v);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (!placed)
+        return nullptr;
+    label.texture = texture;
+    label.left = left;
+    label.top = top;
+    label.width = width;
+    label.height = height;
+    return &(m_labels[key] = label);
 }
 
 FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)

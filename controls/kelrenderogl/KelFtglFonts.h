@@ -12,9 +12,11 @@
 
 #include <FTGL/ftgl.h>
 
-#include <vector>
+#include "KelTextBatch.h"
 
-class KelTextBatch;
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // The size every glyph of a font is made at, and the face it was set on.
 class KelGlyphSize {
@@ -97,6 +99,9 @@ public:
     // A glyph quad for the string being drawn: (x0, y0)-(x1, y1) showing (u0, v0)-(u1, v1) of
     // a page. Quads are drawn in batches, one draw per page change and one at the end.
     void addQuad(unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
+    // While RenderInto lays out: a glyph's coverage (width x height, rows top first) with its
+    // quad's corner at (x0, y0).
+    void addPiece(const std::vector<unsigned char>* coverage, int width, int height, float x0, float y0);
 
 protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
@@ -120,4 +125,20 @@ private:
     KelTextBatch* m_sink = nullptr; // where addQuad puts the quads while RenderInto lays out
     float m_sinkX = 0, m_sinkY = 0;
     bool m_sinkWhole = true; // every quad added since RenderInto began lies on whole pixels
+    struct Piece {
+        const std::vector<unsigned char>* coverage;
+        int width, height;
+        float x0, y0;
+    };
+    std::vector<Piece> m_pieces; // the glyphs RenderInto laid out
+    // Whole labels as one quad of a label page (no pixel covered by two glyphs): the block's
+    // place from the pen's start; texture 0 where the label draws glyph by glyph.
+    struct Label {
+        unsigned texture = 0;
+        int u = 0, v = 0, left = 0, top = 0, width = 0, height = 0;
+    };
+    const Label* _label(const std::wstring& key);
+    void _addLabel(KelTextBatch& batch, const Label& label, float x, float y);
+    std::unordered_map<std::wstring, Label> m_labels;
+    KelLabelPages m_labelPages;
 };

@@ -5,7 +5,7 @@
 
 void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
 {
-    if (!m_runs.empty() && context != m_context)
+    if (!empty() && context != m_context)
         flush();
     if (m_runs.empty()) {
         m_dc = dc;
@@ -23,8 +23,14 @@ void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float
 {
     if (m_runs.empty() || m_runs.back().texture != texture || m_runs.back().blending != blending ||
         m_runs.back().space != space)
-        m_runs.push_back(Run{texture, blending, space, static_cast<GLint>(m_vertices.size() / 4), 0});
-    m_runs.back().count += 4;
+        m_runs.push_back(Run{texture, blending, space, static_cast<GLint>(m_vertices.size() / 4), 0, true});
+    Run& run = m_runs.back();
+    if (run.count > 0 && run.oneColour) {
+        const GLfloat* first = m_colours.data() + static_cast<size_t>(run.first) * 4;
+        run.oneColour = first[0] == m_colour[0] && first[1] == m_colour[1] && first[2] == m_colour[2] &&
+                        first[3] == m_colour[3];
+    }
+    run.count += 4;
     x0 += originX;
     x1 += originX;
     y0 += originY;
@@ -62,12 +68,17 @@ void KelTextBatch::discard()
     m_vertices.clear();
     m_colours.clear();
     m_rasterMoves.wanted = false;
+    m_checkedFont = nullptr;
 }
 
 void KelTextBatch::flush()
 {
-    if (m_runs.empty())
+    if (empty())
         return;
+    if (m_runs.empty() && !m_rasterMoves.wanted) {
+        discard();
+        return;
+    }
     // Another renderer of the thread may have made its context current meanwhile.
     HDC previousDc = wglGetCurrentDC();
     HGLRC previousContext = wglGetCurrentContext();
@@ -77,25 +88,8 @@ void KelTextBatch::flush()
         return;
     }
 
-    // The state every label was drawn in: its translation is in the vertices now.
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
-    glColorPointer(4, GL_FLOAT, 0, m_colours.data());
-    glEnable(GL_TEXTURE_2D);
-
-    _drawRuns();
-    glBindTexture(GL_TEXTURE_2D, m_boundAfter);
-    glDisable(GL_TEXTURE_2D);
-    glPopClientAttrib();
-    glPopMatrix();
+    if (!m_runs.empty())
+        _drawAll();
     if (m_rasterMoves.wanted) {
         // The same raster calls as the lists' own, in the colour they were made in.
         glColor4fv(m_rasterMoves.colour);
@@ -107,6 +101,28 @@ void KelTextBatch::flush()
     discard();
     if (switched)
         wglMakeCurrent(previousDc, previousContext);
+}
+
+void KelTextBatch::_drawAll()
+{
+    // The state every label was drawn in: its translation is in the vertices now.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
+    glColorPointer(4, GL_FLOAT, 0, m_colours.data());
+    glEnable(GL_TEXTURE_2D);
+
+    _drawRuns();
+    glBindTexture(GL_TEXTURE_2D, m_boundAfter);
+    glDisable(GL_TEXTURE_2D);
+    glPopClientAttrib();
+    glPopMatrix();
 }
 
 void KelTextBatch::_drawRuns()
@@ -162,6 +178,14 @@ void KelTextBatch::_drawRuns()
             glBindTexture(GL_TEXTURE_2D, run.texture);
             bound = run.texture;
         }
+        // A run of one colour takes it as the current colour, as each label did: one attribute
+        // less for the driver to fetch and pass on per vertex.
+        if (run.oneColour) {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4fv(m_colours.data() + static_cast<size_t>(run.first) * 4);
+        } else {
+            glEnableClientState(GL_COLOR_ARRAY);
+        }
         glDrawArrays(GL_QUADS, run.first, run.count);
     }
     if (space == Space::Window) {
@@ -175,4 +199,65 @@ void KelTextBatch::_drawRuns()
         if (!blend)
             glDisable(GL_BLEND);
     }
+}
+
+bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v)
+{
+    if (m_full || width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
+        return false;
+    if (!m_pages.empty() && m_x + width > kPageSize) {
+        m_y += m_row + 1;
+        m_x = 0;
+        m_row = 0;
+    }
+    if (m_pages.empty() || m_x + width > kPageSize || m_y + height > kPageSize) {
+        if (m_pages.size() >= kMaxPages) {
+            m_full = true;
+            return false;
+        }
+        GLuint page = 0;
+        glGenTextures(1, &page);
+        if (page == 0) {
+            m_full = true;
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, page);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const std::vector<GLubyte> zeros(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+        glPopClientAttrib();
+        m_pages.push_back(page);
+        m_x = m_y = m_row = 0;
+    }
+    *texture = m_pages.back();
+    *u = m_x;
+    *v = m_y;
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, m_x, m_y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage);
+    glPopClientAttrib();
+    m_x += width + 1;
+    m_row = std::max(m_row, height);
+    return true;
+}
+
+void KelLabelPages::release()
+{
+    for (const GLuint page : m_pages)
+        if (glIsTexture(page))
+            glDeleteTextures(1, &page);
+    m_pages.clear();
+    m_x = m_y = m_row = 0;
+    m_full = false;
 }

@@ -22,7 +22,8 @@ public:
     // glyph-texture font draws under the blending in force.
     enum class Blending { Own, InForce };
 
-    bool empty() const { return m_runs.empty(); }
+    // Nothing to draw, no raster position to move and no state found.
+    bool empty() const { return m_runs.empty() && !m_rasterMoves.wanted && m_checkedFont == nullptr; }
 
     // Starts a label in `context` (a label of another context first draws what is pending).
     // `colour` is the current colour the label is drawn in.
@@ -44,6 +45,11 @@ public:
     // page bound; the FTGL texture font puts the binding back).
     void leaveBound(GLuint texture) { m_boundAfter = texture; }
 
+    // Whether a bitmap font found the GL state it needs for quads since the batch last drew:
+    // the state changes only through operations that draw the batch first.
+    bool bitmapStateChecked(const void* font) const { return m_checkedFont == font; }
+    void setBitmapStateChecked(const void* font) { m_checkedFont = font; }
+
     // Where the batch stands, and back to there (a label that cannot wait after all).
     size_t mark() const { return m_vertices.size() / 4; }
     void rollback(size_t mark);
@@ -60,6 +66,7 @@ private:
         Space space;
         GLint first;
         GLsizei count;
+        bool oneColour; // every vertex of the run has the colour of its first
     };
     struct RasterMoves {
         bool wanted = false;
@@ -67,6 +74,7 @@ private:
         std::vector<float> moves;
         float colour[4] = {0, 0, 0, 0};
     };
+    void _drawAll();
     void _drawRuns();
 
     HDC m_dc = nullptr;
@@ -77,4 +85,34 @@ private:
     std::vector<GLfloat> m_vertices; // u, v, x, y
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
+    const void* m_checkedFont = nullptr;
+};
+
+// Pages of whole labels for the fonts that draw a label as one quad: 1024 x 1024 alpha textures
+// (nearest texel, so that a quad at whole pixels shows its texels one to one), blocks in rows a
+// pixel apart, up to a limit of pages; then nothing more is placed.
+class KelLabelPages {
+public:
+    static constexpr int kPageSize = 1024;
+    static constexpr size_t kMaxPages = 8;
+    // Labels remembered at most, with or without a block: strings that never come back must
+    // not grow the memory without end.
+    static constexpr size_t kMaxLabels = 32768;
+
+    KelLabelPages() = default;
+    KelLabelPages(const KelLabelPages&) = delete;
+    KelLabelPages& operator=(const KelLabelPages&) = delete;
+    ~KelLabelPages() { release(); }
+
+    bool full() const { return m_full; }
+    // Uploads a width x height block of coverage (rows in the order of the quad's v); false when
+    // no page has room or may be made. The binding is left on the page.
+    bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v);
+    // Deletes the pages (their context current).
+    void release();
+
+private:
+    std::vector<GLuint> m_pages;
+    int m_x = 0, m_y = 0, m_row = 0;
+    bool m_full = false;
 };

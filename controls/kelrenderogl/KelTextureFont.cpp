@@ -6,6 +6,8 @@
 #include "KelLog.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +181,8 @@ void CTextureFont::_addPage()
 
 void CTextureFont::_releaseTextures()
 {
+    m_labelPages.release();
+    m_labels.clear();
     for (GLuint name : m_textureNames)
         if (glIsTexture(name))
             glDeleteTextures(1, &name);
@@ -316,6 +320,12 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
         GdipBitmapUnlockBits(m_stagingBitmap, &data);
     }
     glyph->inked = inkRight >= 0;
+    if (shrink == 1 && glyph->inked) {
+        glyph->coverLeft = inkLeft;
+        glyph->coverTop = inkTop;
+        glyph->coverRight = inkRight;
+        glyph->coverBottom = inkBottom;
+    }
     if (rightmost == 0) {
         rightmost = cellW - 1;
         inkLeft = 0, inkRight = 15, inkTop = 0, inkBottom = 0;
@@ -333,6 +343,8 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
 
     if (shrink > 1)
         alpha = _shrink(alpha, cellW, cellH, shrink);
+    else
+        glyph->coverage = alpha;
     GlyphPage* page = m_page;
     if (cellW > 0 && cellH > 0) {
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -460,11 +472,99 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
-void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len)
+const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
+{
+    const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
+    const auto found = m_labels.find(key);
+    if (found != m_labels.end())
+        return &found->second;
+    // Full: not remembered either, so that strings that never come back take no memory.
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+        return nullptr;
+
+    // The covered pixels of the glyphs' quads as RenderText lays them out.
+    struct Piece {
+        const Glyph* glyph;
+        int x, y;
+    };
+    std::vector<Piece> pieces;
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    int penX = 0, penY = -m_height72;
+    bool composable = true;
+    for (const char16_t code : key) {
+        if (code == 10) {
+            penX = 0;
+            penY -= m_height72;
+            continue;
+        }
+        const Glyph* glyph = _find(code);
+        if (glyph == nullptr)
+            continue;
+        if (glyph->page != nullptr && glyph->inked) {
+            if (glyph->coverRight < glyph->coverLeft || glyph->coverage.empty())
+                composable = false;
+            pieces.push_back(Piece{glyph, penX, penY});
+            left = std::min(left, penX + glyph->coverLeft);
+            top = std::min(top, penY + glyph->coverTop);
+            right = std::max(right, penX + glyph->coverRight + 1);
+            bottom = std::max(bottom, penY + glyph->coverBottom + 1);
+        }
+        penX += glyph->advance;
+    }
+    Label label;
+    const int width = right - left, height = bottom - top;
+    if (pieces.empty() || !composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
+        return &(m_labels[key] = label);
+    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
+    for (const Piece& piece : pieces) {
+        const Glyph& g = *piece.glyph;
+        for (int row = g.coverTop; row <= g.coverBottom; ++row)
+            for (int col = g.coverLeft; col <= g.coverRight; ++col) {
+                const GLubyte a = g.coverage[static_cast<size_t>(row) * g.cellW + col];
+                GLubyte& target =
+                    block[static_cast<size_t>(piece.y + row - top) * width + (piece.x + col - left)];
+                if (a != 0 && target != 0)
+                    return &(m_labels[key] = label); // covered twice: blended twice by the glyphs
+                if (a != 0)
+                    target = a;
+            }
+    }
+
+    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v))
+        return nullptr;
+    label.left = left;
+    label.top = top;
+    label.width = width;
+    label.height = height;
+    return &(m_labels[key] = label);
+}
+
+void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
 {
     if (!m_valid || s == nullptr)
         return;
     PrepareGlyphs(s, len, true);
+    // Where every pixel of coverage 0 leaves the picture as it was, the label's covered pixels
+    // alone are the picture: one quad of them.
+    const Label* label = sourceAlphaBlending ? _label(s, len) : nullptr;
+    if (label != nullptr && label->texture != 0) {
+        const float scale = 1.0f / KelLabelPages::kPageSize;
+        batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                      static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),
+                      static_cast<float>(label->top), static_cast<float>(label->left + label->width),
+                      static_cast<float>(label->top + label->height), static_cast<float>(label->u) * scale,
+                      static_cast<float>(label->v) * scale, static_cast<float>(label->u + label->width) * scale,
+                      static_cast<float>(label->v + label->height) * scale);
+        // The binding the glyphs' own drawing leaves: the last glyph's page.
+        for (int i = lengthOf(s, len) - 1; i >= 0; --i) {
+            const Glyph* glyph = s[i] != 10 ? _find(s[i]) : nullptr;
+            if (glyph != nullptr && glyph->page != nullptr) {
+                batch.leaveBound(glyph->page->texture);
+                break;
+            }
+        }
+        return;
+    }
     int penX = 0, penY = -m_height72;
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
         if (s[i] == 10) {
@@ -476,11 +576,24 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
         if (glyph == nullptr)
             continue;
         if (glyph->page != nullptr) {
-            batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
-                          static_cast<float>(x),
-                          static_cast<float>(y), static_cast<float>(penX), static_cast<float>(penY),
-                          static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
-                          glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            if (!sourceAlphaBlending || (glyph->inked && glyph->coverRight < glyph->coverLeft)) {
+                batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                              fx, fy, static_cast<float>(penX), static_cast<float>(penY),
+                              static_cast<float>(penX + glyph->cellW), static_cast<float>(penY + glyph->cellH),
+                              glyph->texLeft, glyph->texTop, glyph->texRight, glyph->texBottom);
+            } else if (glyph->inked) {
+                // The covered pixels alone, at their own texels (whole texels of the page).
+                const float scale = 1.0f / kPageSize;
+                const float u0 = glyph->texLeft + static_cast<float>(glyph->coverLeft) * scale;
+                const float v0 = glyph->texTop + static_cast<float>(glyph->coverTop) * scale;
+                const float u1 = glyph->texLeft + static_cast<float>(glyph->coverRight + 1) * scale;
+                const float v1 = glyph->texTop + static_cast<float>(glyph->coverBottom + 1) * scale;
+                batch.addQuad(glyph->page->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
+                              fx, fy, static_cast<float>(penX + glyph->coverLeft),
+                              static_cast<float>(penY + glyph->coverTop), static_cast<float>(penX + glyph->coverRight + 1),
+                              static_cast<float>(penY + glyph->coverBottom + 1), u0, v0, u1, v1);
+            }
             batch.leaveBound(glyph->page->texture);
         }
         penX += glyph->advance;

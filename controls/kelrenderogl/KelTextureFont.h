@@ -30,9 +30,11 @@
 
 #include <GL/gl.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
-class KelTextBatch;
+#include "KelTextBatch.h"
 
 class CTextureFont {
 public:
@@ -53,8 +55,10 @@ public:
     void RenderText(const WCHAR* s, int len);
     // Whether every character of the string has its glyph already.
     bool HasGlyphs(const WCHAR* s, int len) const;
-    // RenderText from (x, y) into `batch`: the same quads, added instead of drawn.
-    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len);
+    // RenderText from (x, y) into `batch`: the same quads, added instead of drawn. Where the
+    // blending in force leaves a pixel of coverage 0 as it was (sourceAlphaBlending), each quad
+    // is cut down to the glyph's covered pixels and a glyph without any draws none.
+    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
     void MeasureGlyphs(const WCHAR* s, int len, int* width, int* height, int* top);
@@ -86,6 +90,10 @@ private:
         int inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
         int advance = 0;
         bool inked = false;
+        // The pixels of the cell whose coverage is not 0 (inclusive), where the cell is stored at
+        // its own size; unset (right below left) for a cell stored shrunk.
+        int coverLeft = 0, coverTop = 0, coverRight = -1, coverBottom = -1;
+        std::vector<GLubyte> coverage; // the cell's coverage, kept where it is stored at its own size
         int code = 0;
         Glyph* next = nullptr;
     };
@@ -104,6 +112,18 @@ private:
     void _freeStaging();
     template <typename Char>
     void _renderText(const Char* s, int len);
+
+    // Labels drawn as one quad: a string whose glyphs cover no pixel twice has its covered
+    // pixels composed once into a label page; drawing it again is one quad of that page, the
+    // same texels the glyphs' own quads would sample.
+    struct Label {
+        GLuint texture = 0; // 0: the string cannot be drawn as one quad
+        int u = 0, v = 0;   // its block in the page
+        int left = 0, top = 0, width = 0, height = 0; // the block's place from the pen's start
+    };
+    const Label* _label(const WCHAR* s, int len);
+    std::unordered_map<std::u16string, Label> m_labels;
+    KelLabelPages m_labelPages;
 
     const LOGFONTA* m_desc;
     bool m_valid = false;

@@ -157,6 +157,8 @@ int CRendererOgl::_update()
         memcpy(m_textColor, kept, sizeof(kept));
     }
 
+    // Whatever waits in the batches belongs to this frame.
+    _flushPendingText();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(wglGetCurrentDC());
     // The next frame starts with nothing of this one outstanding.

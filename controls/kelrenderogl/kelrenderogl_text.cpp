@@ -260,8 +260,14 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         return 0;
     }
 
+    // The extent places centred and right-aligned text, sizes the background box and shifts
+    // turned glyph-texture text; measuring costs a layout of its own, so the fast calls measure
+    // only for those (or for the measure's own log record).
     int w = 0, h = 0;
-    getTextExtentTmpl(s, n, &w, &h, 0);
+    const bool extentUsed = !(batched || listBatched) || (align & kAlignCenter) != 0 || !transparent ||
+                            kellog::enabled(kellog::kFontDetail) || kellog::enabled(kellog::kFontCache);
+    if (extentUsed)
+        getTextExtentTmpl(s, n, &w, &h, 0);
     _setTextAlign(&x, &y, align, w, h);
     if (!transparent) {
         setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
@@ -282,7 +288,13 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
                 _flushPendingText();
             glyphs->PrepareGlyphs(wide.data(), n, true);
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
-            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n);
+            GLint source = 0, destination = 0;
+            glGetIntegerv(GL_BLEND_SRC, &source);
+            glGetIntegerv(GL_BLEND_DST, &destination);
+            const bool sourceAlpha =
+                glIsEnabled(GL_BLEND) && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n,
+                               sourceAlpha);
         } else {
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
             if (!ftglTexture->RenderInto(m_textBatch, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
