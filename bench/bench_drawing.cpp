@@ -7,6 +7,7 @@
 // shuffled order; the table gives the median of the rounds, the spread between the quartiles,
 // and the speed-up over the designed calls. For the renderer's default the pixels differing from
 // the designed calls' picture are counted (0 where the faster calls keep the picture).
+#include "BenchRounds.h"
 #include "CoreRenderer.h"
 #include "KelGeometry.h"
 
@@ -92,7 +93,7 @@ void cairoPolyline(cairo_t* cr, const std::vector<POINT>& points, double width)
 
 struct Way {
     std::string name;
-    std::function<void()> frame;
+    std::function<void()> run;
     std::vector<double> times;
 };
 
@@ -109,24 +110,6 @@ double quantile(std::vector<double> v, double q)
     const size_t i = size_t(at);
     const double f = at - double(i);
     return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-}
-
-void run(Case& c, std::mt19937& random)
-{
-    for (Way& w : c.ways)
-        w.frame(); // warm-up: first-use allocations of the driver and the surface
-    std::vector<size_t> order(c.ways.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    for (int round = 0; round < kRounds; ++round) {
-        std::shuffle(order.begin(), order.end(), random);
-        for (size_t i : order) {
-            const auto start = std::chrono::steady_clock::now();
-            c.ways[i].frame();
-            c.ways[i].times.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-    }
 }
 
 void print(const Case& c)
@@ -206,9 +189,15 @@ int main(int argc, char** argv)
         return 1;
     }
     CairoTarget cairo;
-    std::mt19937 random(17);
     std::vector<Case> cases;
 
+    {
+        // What every frame costs before it draws anything.
+        Case c{"empty frame: clear, present, read back", {}, -1};
+        c.ways.push_back({"renderer", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        c.ways.push_back({"cairo", [&cairo] { cairo.frame(false, [](cairo_t*) {}); }, {}});
+        cases.push_back(std::move(c));
+    }
     const std::vector<POINT> million = series(1000000, 1, 0, kHeight);
     const std::vector<POINT> hundredK = series(100000, 2, 0, kHeight);
     for (int width : {1, 3}) {
@@ -493,7 +482,7 @@ int main(int argc, char** argv)
     for (Case& c : cases) {
         if (c.name.find(only) == std::string::npos)
             continue;
-        run(c, random);
+        timeShuffledRounds(c.ways, kRounds, 17u, 1e3);
         print(c);
         fflush(stdout);
     }
