@@ -1,6 +1,7 @@
 // Text throughput, every font kind of the module against cairo's FreeType text on an image
-// surface, side by side in one run: 10,000 labels of 8 characters per frame, one paragraph of
-// 10,000 characters per frame, and the first activation of a font (its object made and the 95
+// surface, side by side in one run: 10,000 labels of 8 characters per frame (the same labels in
+// every frame, and labels whose texts are new in every frame), one paragraph of 10,000
+// characters per frame, and the first activation of a font (its object made and the 95
 // printable ASCII glyphs drawn once). The renderer is built from the module's sources and draws
 // each case twice: with the faster calls it takes by default and with its designed call
 // sequence; the pixels in which the two pictures differ are counted. A frame is clear, draw,
@@ -34,16 +35,51 @@ struct Label {
     char text[9];
 };
 
-std::vector<Label> labels()
+// The labels of one frame. Label i of frame f shows (f * kLabels + i) * 7919 modulo 10^8 in
+// eight digits: 7919 is prime to 10^8, so no two labels of the first 10^8 / kLabels frames show
+// the same text. Frame 0 is the labels drawn in every frame.
+void labels(long frame, std::vector<Label>* all)
 {
-    std::vector<Label> all(kLabels);
+    all->resize(kLabels);
     for (int i = 0; i < kLabels; ++i) {
-        all[i].x = float((i * 61) % (kWidth - 70));
-        all[i].y = float(14 + (i * 17) % (kHeight - 20));
-        snprintf(all[i].text, sizeof(all[i].text), "%08d", (i * 7919) % 100000000);
+        Label& l = (*all)[i];
+        l.x = float((i * 61) % (kWidth - 70));
+        l.y = float(14 + (i * 17) % (kHeight - 20));
+        const unsigned long long shown = (static_cast<unsigned long long>(frame) * kLabels + i) * 7919 % 100000000;
+        snprintf(l.text, sizeof(l.text), "%08llu", shown);
     }
+}
+
+std::vector<Label> labels(long frame)
+{
+    std::vector<Label> all;
+    labels(frame, &all);
     return all;
 }
+
+// Labels new in every frame, made before the timing: the n-th frame a way draws shows set n, so
+// that in every round all ways draw the same texts and no text comes back in a later frame. Past
+// the sets made (a profiler's long run) a frame's texts are made as it draws.
+class NewLabels {
+public:
+    NewLabels(long firstFrame, int frames) : m_first(firstFrame)
+    {
+        for (int f = 0; f < frames; ++f)
+            m_sets.push_back(labels(firstFrame + f));
+    }
+    const std::vector<Label>& frame(long n)
+    {
+        if (n < static_cast<long>(m_sets.size()))
+            return m_sets[static_cast<size_t>(n)];
+        labels(m_first + n, &m_late);
+        return m_late;
+    }
+
+private:
+    long m_first;
+    std::vector<std::vector<Label>> m_sets;
+    std::vector<Label> m_late;
+};
 
 std::string paragraph()
 {
@@ -138,7 +174,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "no renderer\n");
         return 1;
     }
-    const std::vector<Label> all = labels();
+    const std::vector<Label> all = labels(0);
+    // The pixel comparison draws kDiffFrames frames of new labels in each kind first (the first
+    // two compose label pages until the font's pages are full, the third finds them full); the
+    // rounds then start at the frame after them, each way counting its own frames.
+    const int kDiffFrames = 3;
+    NewLabels compared(1, kDiffFrames);
+    NewLabels fresh(1 + kDiffFrames, 1 + kRounds);
     const std::string text = paragraph();
     const std::string glyphs = printable();
     CairoText cairo;
@@ -149,6 +191,7 @@ int main(int argc, char** argv)
     } kinds[] = {{0, "FTGL texture"}, {1, "FTGL bitmap"}, {2, "display list"}, {6, "glyph texture"}};
 
     std::vector<Case> cases;
+    std::vector<long> newLabelsDiffering;
     int nextId = 100;
     for (const auto& kind : kinds) {
         const int id = nextId++;
@@ -161,6 +204,28 @@ int main(int argc, char** argv)
             for (const Label& l : all)
                 r->text(l.x, l.y, l.text, 8, true, 24);
         };
+        // A font of its own, so that the labels drawn in every frame keep what they find in
+        // their font, whatever order the rounds take.
+        const int newId = nextId++;
+        core.renderer()->cacheFont(newId, &desc);
+        const auto drawNewLabels = [newId, hint](const std::vector<Label>& set) {
+            return [&set, newId, hint](CRendererOgl* r) {
+                r->activateFont(newId, hint);
+                r->setTextColor(255, 255, 255, 255);
+                for (const Label& l : set)
+                    r->text(l.x, l.y, l.text, 8, true, 24);
+            };
+        };
+        if (only.empty()) {
+            long differing = 0;
+            for (int f = 0; f < kDiffFrames; ++f) {
+                const std::function<void(CRendererOgl*)> d = drawNewLabels(compared.frame(f));
+                differing += long(differingPixels(core.frame(true, d), core.frame(false, d)));
+            }
+            newLabelsDiffering.push_back(differing);
+        } else {
+            newLabelsDiffering.push_back(-1);
+        }
         const std::function<void(CRendererOgl*)> drawParagraph = [&text, id, hint](CRendererOgl* r) {
             r->activateFont(id, hint);
             r->setTextColor(255, 255, 255, 255);
@@ -185,10 +250,29 @@ int main(int argc, char** argv)
             cases.push_back({name, name, "renderer", [&core, d] { core.frame(false, d); }, {}, differing});
             cases.push_back({name, name, "designed calls", [&core, d] { core.frame(true, d); }, {}, -1});
         }
+        const std::string name = std::string("labels, new each frame, ") + kind.name;
+        for (const bool designed : {false, true}) {
+            long drawn = 0;
+            cases.push_back({name, name, designed ? "designed calls" : "renderer",
+                             [&core, &fresh, drawNewLabels, designed, drawn]() mutable {
+                                 core.frame(designed, drawNewLabels(fresh.frame(drawn++)));
+                             },
+                             {}, designed ? -1 : newLabelsDiffering.back()});
+        }
     }
     cases.push_back({"labels, cairo", "labels", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
                              for (const Label& l : all) {
+                                 cairo_move_to(cr, l.x, l.y);
+                                 cairo_show_text(cr, l.text);
+                             }
+                         });
+                     }, {}, -1});
+    long cairoDrawn = 0;
+    cases.push_back({"labels, new each frame, cairo", "labels, new each frame", "cairo", [&] {
+                         const std::vector<Label>& set = fresh.frame(cairoDrawn++);
+                         cairo.frame([&](cairo_t* cr) {
+                             for (const Label& l : set) {
                                  cairo_move_to(cr, l.x, l.y);
                                  cairo_show_text(cr, l.text);
                              }
@@ -224,12 +308,12 @@ int main(int argc, char** argv)
 
     printf("Frame %dx%d: clear, draw, present, read back; %d rounds, every case once a round, shuffled\n\n", kWidth,
            kHeight, kRounds);
-    printf("| %-32s | %-14s | %9s | %-15s | %8s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
+    printf("| %-38s | %-14s | %9s | %-15s | %8s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
            "vs cairo", "vs designed", "differing");
-    printf("|----------------------------------|----------------|-----------|-----------------|----------|----------"
-           "---|-----------|\n");
+    printf("|----------------------------------------|----------------|-----------|-----------------|----------|----"
+           "---------|-----------|\n");
     for (const Case& c : cases) {
-        const std::string cairoGroup = c.name.substr(0, c.name.find(','));
+        const std::string cairoGroup = c.name.substr(0, c.name.rfind(','));
         const auto cairoCase = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
             return other.way == "cairo" && other.group == cairoGroup;
         });
@@ -242,7 +326,7 @@ int main(int argc, char** argv)
             snprintf(vsDesigned, sizeof vsDesigned, "%.2fx", spreadOf(designed->times).median / spread.median);
         if (c.differing >= 0)
             snprintf(differing, sizeof differing, "%ld", c.differing);
-        printf("| %-32s | %-14s | %9.2f | %6.1f - %-6.1f | %7.2fx | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
+        printf("| %-38s | %-14s | %9.2f | %6.1f - %-6.1f | %7.2fx | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
                spread.median, spread.fastest, spread.slowest, spread.median / spreadOf(cairoCase->times).median,
                vsDesigned, differing);
     }
