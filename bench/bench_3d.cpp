@@ -369,6 +369,19 @@ int main()
         d3->begin3D();
         d3->lookAt(kEye.x, kEye.y, kEye.z, 0, 0, 0, 0, 0, 1);
     };
+    // The module's light on for the drawing, off again after it.
+    auto moduleLit = [&](const std::function<void()>& draw) {
+        glFrame([&] {
+            moduleCamera();
+            const Point3F ambient{0.2f, 0.2f, 0.2f}, diffuse{0.9f, 0.9f, 0.9f};
+            d3->setLight(&kLight, &ambient, &diffuse, nullptr, 0);
+            d3->enableLight(0);
+            d3->enableLighting(true);
+            draw();
+            d3->enableLighting(false);
+            d3->end3D();
+        });
+    };
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
@@ -407,19 +420,12 @@ int main()
          {}},
         {"10,000 lit quads", "module",
          [&] {
-             glFrame([&] {
-                 moduleCamera();
-                 const Point3F ambient{0.2f, 0.2f, 0.2f}, diffuse{0.9f, 0.9f, 0.9f};
-                 d3->setLight(&kLight, &ambient, &diffuse, nullptr, 0);
-                 d3->enableLight(0);
-                 d3->enableLighting(true);
+             moduleLit([&] {
                  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
                  glEnable(GL_COLOR_MATERIAL);
                  callSlot<int>(r, kDrawQuads3D, s.quads.data(), s.quadColours.data(),
                                static_cast<const DWORD*>(nullptr), quadPoints);
                  glDisable(GL_COLOR_MATERIAL);
-                 d3->enableLighting(false);
-                 d3->end3D();
              });
          },
          {}},
@@ -485,18 +491,6 @@ int main()
         compileRawBoxGrid(rawBoxes, boxes, boxAnchor, boxMargin);
         r->endRendering(false);
     }
-    auto moduleLit = [&](const std::function<void()>& draw) {
-        glFrame([&] {
-            moduleCamera();
-            const Point3F ambient{0.2f, 0.2f, 0.2f}, diffuse{0.9f, 0.9f, 0.9f};
-            d3->setLight(&kLight, &ambient, &diffuse, nullptr, 0);
-            d3->enableLight(0);
-            d3->enableLighting(true);
-            draw();
-            d3->enableLighting(false);
-            d3->end3D();
-        });
-    };
     auto rawLit = [&](GLuint list) {
         glFrame([&] {
             rawCamera();

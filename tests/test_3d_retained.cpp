@@ -22,30 +22,15 @@ const Point3F kFlat[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
 const DWORD kFlatFill[4] = {packed(0, 128, 255), packed(0, 128, 255), packed(0, 128, 255), packed(0, 128, 255)};
 const DWORD kEdge[4] = {packed(10, 20, 30), packed(1, 1, 1), packed(1, 1, 1), packed(1, 1, 1)};
 
-class Retained3D : public ::testing::Test {
+class Retained3D : public Scene3DTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s.ready());
-        ASSERT_TRUE(s.f.beginFrame());
-        d3()->begin3D();
+        Scene3DTest::SetUp();
+        if (HasFatalFailure())
+            return;
         d3()->lookAt(1, -2, 10, 0, 0, 0, 0, 1, 0);
         r()->setColor(BYTE{200}, BYTE{100}, BYTE{50}, BYTE{255});
-    }
-    void TearDown() override
-    {
-        if (r()->isRendering()) {
-            d3()->end3D();
-            s.f.endFrame();
-        }
-    }
-    IRenderer3* r() { return s.f.renderer(); }
-    IRenderer3D2* d3() { return s.d3; }
-    bool exists(int id)
-    {
-        bool out = false;
-        EXPECT_EQ(0, d3()->objectExists(id, &out));
-        return out;
     }
     // What a drawing puts out, as the vertices of its primitives in order.
     std::vector<FeedbackVertex> drawn(const std::function<void()>& draw)
@@ -55,7 +40,6 @@ protected:
             vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
         return vertices;
     }
-    Scene3D s{64, 64};
 };
 
 } // namespace

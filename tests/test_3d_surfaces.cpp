@@ -106,29 +106,15 @@ std::vector<Point3F> grid(int columns, int rows, std::vector<float> z = {}, bool
     return points;
 }
 
-class Surfaces3D : public ::testing::Test {
+class Surfaces3D : public Scene3DTest {
 protected:
+    Surfaces3D() : Scene3DTest(kSize, kSize) {}
     void SetUp() override
     {
-        ASSERT_TRUE(s.ready());
-        ASSERT_TRUE(s.f.beginFrame());
-        d3()->begin3D();
+        Scene3DTest::SetUp();
+        if (HasFatalFailure())
+            return;
         orthoView();
-    }
-    void TearDown() override
-    {
-        if (r()->isRendering()) {
-            d3()->end3D();
-            s.f.endFrame();
-        }
-    }
-    IRenderer3* r() { return s.f.renderer(); }
-    IRenderer3D2* d3() { return s.d3; }
-    bool exists(int id)
-    {
-        bool out = false;
-        d3()->objectExists(id, &out);
-        return out;
     }
     // Replayed from its list, this driver's feedback reports only the first of the glBegin/glEnd
     // blocks that run into each other, so the object's drawing is caught as it is issued: inside
@@ -168,7 +154,6 @@ protected:
     {
         return !feedback3([&] { EXPECT_EQ(0, d3()->drawSurfaceObject(id)); }).empty();
     }
-    Scene3D s{kSize, kSize};
 };
 
 } // namespace

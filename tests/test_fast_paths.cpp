@@ -66,6 +66,14 @@ std::vector<POINT> spiral(double cx, double cy, int turns, int perTurn)
     return p;
 }
 
+// The clipped cases: a viewport smaller than the window and a clip inside it.
+void ownViewportAndClip(CRendererOgl* q)
+{
+    q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
+    const RECT clip = {30, 20, 110, 90};
+    q->setClipRect(&clip);
+}
+
 class FastPaths : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(r.ready()); }
@@ -200,11 +208,8 @@ TEST_F(FastPaths, DensePolylinesDrawTheirPixels)
         if (c.inWindow)
             points = inside(points, 160, 120);
         expectSamePicture(c.name, [&](CRendererOgl* q) {
-            if (c.clipped) {
-                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
-                const RECT clip = {30, 20, 110, 90};
-                q->setClipRect(&clip);
-            }
+            if (c.clipped)
+                ownViewportAndClip(q);
             q->setPen(0, 200, 255, 255, c.width, 0);
             q->polyLine(points.data(), int(points.size()));
             q->setPen(255, 255, 0, 255, 1, 0);
@@ -243,11 +248,8 @@ TEST_F(FastPaths, DenseAreaFillsDrawTheirPixels)
             p.y = p.y <= -2147483647 ? -999999 : p.y;
         const int base[4] = {0, 60, 150, 80};
         expectSamePicture(std::string(c.name) + ", gradient", [&](CRendererOgl* q) {
-            if (c.clipped) {
-                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
-                const RECT clip = {30, 20, 110, 90};
-                q->setClipRect(&clip);
-            }
+            if (c.clipped)
+                ownViewportAndClip(q);
             q->gradientPolyLine(a.data(), int(a.size()), base, 20, 110, top, bottom);
         });
         expectSamePicture(std::string(c.name) + ", band", [&](CRendererOgl* q) {
@@ -311,11 +313,8 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
             return std::pair<float, float>(float(points[i].x) * c.xScale, float(points[i].y) + c.yOffset);
         };
         expectSamePicture(c.name, [&](CRendererOgl* q) {
-            if (c.clipped) {
-                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
-                const RECT clip = {30, 20, 110, 90};
-                q->setClipRect(&clip);
-            }
+            if (c.clipped)
+                ownViewportAndClip(q);
             q->setPen(0, 200, 255, 255, c.width, 0);
             q->moveTo(at(0).first, at(0).second, RAL_LINE_STRIP);
             for (size_t i = 1; i < points.size(); ++i) {
@@ -403,11 +402,8 @@ TEST_F(FastPaths, RectanglesAndPolygonsDrawTheirPixels)
     };
     for (const Case& c : cases) {
         expectSamePicture(c.name, [&](CRendererOgl* q) {
-            if (c.clipped) {
-                q->setViewport(20, 10, 120, 100, 20, 10, 120, 100);
-                const RECT clip = {30, 20, 110, 90};
-                q->setClipRect(&clip);
-            }
+            if (c.clipped)
+                ownViewportAndClip(q);
             q->setPen(255, 255, 255, 255, 2, 0);
             q->setFillColor(0, 128, 255, 255);
             std::vector<POINT> set;

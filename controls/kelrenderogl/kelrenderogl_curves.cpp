@@ -7,6 +7,7 @@
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
 #include "KelGlEmit.h"
+#include "KelGlMatrix.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
@@ -27,19 +28,10 @@ bool CRendererOgl::_drawingBox(kelgeom::VisibleBox* box, double marginPixels)
 {
     // The drawing coordinates that the projection maps into the viewport, when they map
     // axis-aligned (always, for 2D drawing).
-    GLdouble projection[16], modelview[16];
-    GLint viewport[4];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetIntegerv(GL_VIEWPORT, viewport);
     double m[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + r] * modelview[c * 4 + k];
-            m[c * 4 + r] = sum;
-        }
+    kelgl::drawingToClip(m);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
     const bool axisAligned = m[1] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[7] == 0.0 && m[15] == 1.0 &&
                              m[0] != 0.0 && m[5] != 0.0 && viewport[2] > 0 && viewport[3] > 0;
     if (!axisAligned)

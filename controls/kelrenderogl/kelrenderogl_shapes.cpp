@@ -16,6 +16,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlMatrix.h"
 #include "KelGlScopes.h"
 
 #include <GL/gl.h>
@@ -95,18 +96,9 @@ bool CRendererOgl::_openShapeBatch()
         return false;
 
     // The 2D projection: x and y do not depend on z, and z maps linearly to depth.
-    GLdouble projection[16], modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetIntegerv(GL_VIEWPORT, m_shapes.viewport);
     double m[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + r] * modelview[c * 4 + k];
-            m[c * 4 + r] = sum;
-        }
+    kelgl::drawingToClip(m);
+    glGetIntegerv(GL_VIEWPORT, m_shapes.viewport);
     const bool planar = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[6] == 0.0 && m[7] == 0.0 &&
                         m[8] == 0.0 && m[9] == 0.0 && m[11] == 0.0 && m[15] == 1.0 && m[0] != 0.0 &&
                         m[5] != 0.0 && m[10] != 0.0 && std::isfinite(m[10]) && std::isfinite(m[14]);

@@ -281,6 +281,21 @@ Region::~Region()
 
 using namespace kelwin;
 
+namespace {
+
+// A new region of the boxes; nullptr where pixman cannot take them. Throws std::bad_alloc.
+HRGN regionOf(const std::vector<pixman_box32_t>& boxes)
+{
+    auto* region = new Region;
+    if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
+        delete region;
+        return nullptr;
+    }
+    return reinterpret_cast<HRGN>(region);
+}
+
+} // namespace
+
 // The edges are put in order of their first row by counting them into a bucket per row of the
 // square (their figures' order kept within a row): linear in the edges, where a sort of a
 // million edges was a fifth of the work.
@@ -337,12 +352,7 @@ HRGN kelwinCreatePolyPolygonRegion(const POINT* points, const int* counts, int f
         else
             scanConvert<__int128>(edges, boxes);
 
-        auto* region = new Region;
-        if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
-            delete region;
-            return nullptr;
-        }
-        return reinterpret_cast<HRGN>(region);
+        return regionOf(boxes);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -429,12 +439,7 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
             if (r.left < r.right && r.top < r.bottom)
                 boxes.push_back({r.left, r.top, r.right, r.bottom});
         }
-        auto* region = new Region;
-        if (!pixman_region32_init_rects(&region->area, boxes.data(), static_cast<int>(boxes.size()))) {
-            delete region;
-            return nullptr;
-        }
-        return reinterpret_cast<HRGN>(region);
+        return regionOf(boxes);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

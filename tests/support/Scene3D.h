@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <gtest/gtest.h>
 
 #include <array>
 
@@ -75,4 +76,35 @@ public:
 
     FrameFixture f;
     IRenderer3D2* d3 = nullptr;
+};
+
+// A test inside an open 3D frame of its own scene: SetUp opens the frame and enters 3D mode (a
+// fixture's own SetUp calls it first and goes on unless it failed), TearDown ends what the test
+// left open.
+class Scene3DTest : public ::testing::Test {
+protected:
+    explicit Scene3DTest(int width = 64, int height = 64) : s(width, height) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.f.beginFrame());
+        d3()->begin3D();
+    }
+    void TearDown() override
+    {
+        if (r()->isRendering()) {
+            d3()->end3D();
+            s.f.endFrame();
+        }
+    }
+    IRenderer3* r() { return s.f.renderer(); }
+    IRenderer3D2* d3() { return s.d3; }
+    bool exists(int id)
+    {
+        bool out = false;
+        EXPECT_EQ(0, d3()->objectExists(id, &out));
+        return out;
+    }
+
+    Scene3D s;
 };
