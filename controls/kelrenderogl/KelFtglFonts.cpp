@@ -1,4 +1,5 @@
 #include "KelFtglFonts.h"
+#include "KelGlTexturing.h"
 #include "KelTextBatch.h"
 
 #include <GL/gl.h>
@@ -88,16 +89,7 @@ public:
         m_coverage = coverage;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, place.texture);
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, place.x, place.y, m_width, m_height, GL_ALPHA, GL_UNSIGNED_BYTE,
-                        coverage.data());
-        glPopClientAttrib();
+        kelgl::uploadCoverage(place.texture, place.x, place.y, m_width, m_height, coverage.data());
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         const float size = static_cast<float>(place.pageSize);
         m_texture = place.texture;
