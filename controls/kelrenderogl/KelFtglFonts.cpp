@@ -222,11 +222,7 @@ void KelFtglTextureFont::_flush()
     glBindTexture(GL_TEXTURE_2D, m_batchTexture);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data() + 2);
+    kelgl::pointAtTexturedQuads(m_batch.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batch.size() / 4));
     glPopClientAttrib();
     m_batch.clear();

@@ -21,4 +21,15 @@ inline void uploadCoverage(GLuint texture, int x, int y, int width, int height, 
     glPopClientAttrib();
 }
 
+// The vertex and texture-coordinate arrays on, read from interleaved u, v, x, y floats, and the
+// normal array off. The caller pushes the client state around it.
+inline void pointAtTexturedQuads(const GLfloat* uvxy)
+{
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), uvxy);
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), uvxy + 2);
+}
+
 } // namespace kelgl

@@ -111,11 +111,7 @@ void KelTextBatch::_drawAll()
     glPushMatrix();
     glLoadIdentity();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
+    kelgl::pointAtTexturedQuads(m_vertices.data());
     glColorPointer(4, GL_FLOAT, 0, m_colours.data());
     glEnable(GL_TEXTURE_2D);
 
