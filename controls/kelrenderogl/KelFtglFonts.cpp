@@ -1,4 +1,5 @@
 #include "KelFtglFonts.h"
+#include "KelGlTexturing.h"
 #include "KelTextBatch.h"
 
 #include <GL/gl.h>
@@ -88,16 +89,7 @@ public:
         m_coverage = coverage;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, place.texture);
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, place.x, place.y, m_width, m_height, GL_ALPHA, GL_UNSIGNED_BYTE,
-                        coverage.data());
-        glPopClientAttrib();
+        kelgl::uploadCoverage(place.texture, place.x, place.y, m_width, m_height, coverage.data());
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         const float size = static_cast<float>(place.pageSize);
         m_texture = place.texture;
@@ -230,11 +222,7 @@ void KelFtglTextureFont::_flush()
     glBindTexture(GL_TEXTURE_2D, m_batchTexture);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_batch.data() + 2);
+    kelgl::pointAtTexturedQuads(m_batch.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batch.size() / 4));
     glPopClientAttrib();
     m_batch.clear();

@@ -1,4 +1,5 @@
 #include "KelTextBatch.h"
+#include "KelGlTexturing.h"
 #include "KelRasterPosition.h"
 
 #include <algorithm>
@@ -110,11 +111,7 @@ void KelTextBatch::_drawAll()
     glPushMatrix();
     glLoadIdentity();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), m_vertices.data() + 2);
+    kelgl::pointAtTexturedQuads(m_vertices.data());
     glColorPointer(4, GL_FLOAT, 0, m_colours.data());
     glEnable(GL_TEXTURE_2D);
 
@@ -238,15 +235,7 @@ bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint
     *texture = m_pages.back();
     *u = m_x;
     *v = m_y;
-    glBindTexture(GL_TEXTURE_2D, *texture);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, m_x, m_y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage);
-    glPopClientAttrib();
+    kelgl::uploadCoverage(*texture, m_x, m_y, width, height, coverage);
     m_x += width + 1;
     m_row = std::max(m_row, height);
     return true;

@@ -2,6 +2,7 @@
 
 #include "KelTextureFont.h"
 #include "KelTextBatch.h"
+#include "KelGlTexturing.h"
 
 #include "KelLog.h"
 
@@ -347,16 +348,7 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
         glyph->coverage = alpha;
     GlyphPage* page = m_page;
     if (cellW > 0 && cellH > 0) {
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, page->texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, page->penX, page->penY, storedW, storedH, GL_ALPHA, GL_UNSIGNED_BYTE,
-                        alpha.data());
-        glPopClientAttrib();
+        kelgl::uploadCoverage(page->texture, page->penX, page->penY, storedW, storedH, alpha.data());
         if (shrink > 1) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
