@@ -613,3 +613,74 @@ TEST_F(FastPaths, ShapesWaitingTogetherLeaveTheDepthBufferClear)
             ASSERT_EQ(1.0f, depth[i]) << "pixel " << i % 160 << ", " << i / 160;
     });
 }
+
+TEST_F(FastPaths, DisplayListLabelsLandOnTheDriversPixelsAtRoundingEdges)
+{
+    // Display-list labels take their raster position from the CPU, not from the driver, and
+    // glBitmap floors it: positions a hair either side of a pixel edge, in matrices whose float
+    // steps round (odd viewports, a scaled and moved model-view), must still give the lists'
+    // pixels, and leave the raster position where the lists leave it.
+    LOGFONTA desc = {};
+    desc.lfHeight = 13;
+    desc.lfWeight = 400;
+    strcpy(desc.lfFaceName, "Arial");
+    ASSERT_EQ(0, r.renderer()->cacheFont(40, &desc));
+    r.renderer()->activateFont(40, 2);
+    const float fractions[] = {0.0f, 0.4999f, 0.5f, 0.5001f, 0.9999f, 0.0001f, 0.99995f, 0.00005f, 0.25f};
+    std::vector<std::pair<float, float>> places;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            places.push_back({float(1 + 17 * i) + fractions[j], float(11 + 12 * j) + fractions[(i + j) % 9]});
+    // At the viewport's edges, partly and wholly outside it.
+    for (const auto& p : std::vector<std::pair<float, float>>{{0.0f, 60.0f},
+                                                              {0.0001f, 119.9999f},
+                                                              {140.4999f, 0.0001f},
+                                                              {155.0f, 30.5f},
+                                                              {159.9999f, 80.0f},
+                                                              {60.0f, 130.0f},
+                                                              {400.0f, 50.0f},
+                                                              {30.0f, 4000.0f},
+                                                              {20.5f, 40.9999f}})
+        places.push_back(p);
+    struct Setup {
+        const char* name;
+        int viewport[4];
+        float translate[2], scale[2];
+    } setups[] = {
+        {"whole window", {0, 0, 160, 120}, {0, 0}, {1, 1}},
+        {"offset odd viewport", {13, 7, 131, 97}, {0, 0}, {1, 1}},
+        {"scaled, moved model-view", {0, 0, 160, 120}, {-3.25f, 2.4999f}, {1.37f, 0.8125f}},
+        {"scaled model-view in an offset viewport", {9, 21, 147, 83}, {0.5f, -0.0001f}, {0.6f, 1.1f}},
+        {"mirrored model-view", {0, 0, 160, 120}, {159.5f, 0.0f}, {-1.0f, 1.0f}},
+    };
+    for (const Setup& s : setups) {
+        std::vector<std::vector<GLfloat>> after;
+        expectSamePicture(std::string("display-list labels, ") + s.name, [&](CRendererOgl* q) {
+            q->setViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3], s.viewport[0], s.viewport[1],
+                           s.viewport[2], s.viewport[3]);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glTranslatef(s.translate[0], s.translate[1], 0.0f);
+            glScalef(s.scale[0], s.scale[1], 1.0f);
+            q->activateFont(40, 0);
+            int n = 0;
+            for (const auto& [x, y] : places) {
+                q->setTextColor(255, BYTE(80 + n % 3 * 80), BYTE(255 - n % 5 * 40), 255);
+                q->text(x, y, n % 2 == 0 ? "Tj|1" : "iW.l", -1, true, 24);
+                ++n;
+            }
+            // Drawing what waits; the raster position is then the lists'.
+            q->resetClipRect();
+            std::vector<GLfloat> raster(5, 0.0f);
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, raster.data());
+            GLint valid = GL_FALSE;
+            glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+            raster[4] = GLfloat(valid);
+            after.push_back(raster);
+            glLoadIdentity();
+        });
+        ASSERT_EQ(2u, after.size()) << s.name;
+        EXPECT_EQ(after[0], after[1]) << s.name;
+    }
+    r.renderer()->deleteFont(40);
+}

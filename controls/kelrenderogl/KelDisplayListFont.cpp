@@ -299,17 +299,34 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         if (!_quadsAllowed())
             return false;
         batch.setBitmapStateChecked(this);
+        m_rasterModelRead = !m_rasterModelMissed && m_rasterModel.read();
+        m_rasterModelMatched = false;
     }
-    kelRasterPosition(x, y);
-    GLint valid = GL_FALSE;
-    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (valid != GL_TRUE) {
-        // The lists draw nothing and leave the position where the call put it.
-        batch.clearRasterMoves();
-        return true;
-    }
+    // The batch sets the raster position the lists leave when it draws; until then only the
+    // position the lists would start from matters, and the model gives it once it has given
+    // the driver's own in these matrices.
     GLfloat raster[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    float modelX = 0, modelY = 0;
+    const bool modelled = m_rasterModelRead && m_rasterModel.place(x, y, &modelX, &modelY);
+    if (modelled && m_rasterModelMatched) {
+        raster[0] = modelX;
+        raster[1] = modelY;
+    } else {
+        kelRasterPosition(x, y);
+        GLint valid = GL_FALSE;
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+        if (modelled) {
+            m_rasterModelMatched = valid == GL_TRUE && raster[0] == modelX && raster[1] == modelY;
+            m_rasterModelMissed = !m_rasterModelMatched;
+            m_rasterModelRead = m_rasterModelMatched;
+        }
+        if (valid != GL_TRUE) {
+            // The lists draw nothing and leave the position where the call put it.
+            batch.clearRasterMoves();
+            return true;
+        }
+    }
     const size_t mark = batch.mark();
     std::vector<float> moves;
     moves.reserve(static_cast<size_t>(len));

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "KelRasterPosition.h"
 #include "KelTextBatch.h"
 
 #include <string>
@@ -91,4 +92,12 @@ private:
     int m_atlasSide = 0;
     std::unordered_map<std::u16string, Label> m_labels;
     KelLabelPages m_labelPages;
+    // The labels' raster positions without a driver query each: the model, read when the batch
+    // last drew (the matrices change only through operations that draw it first), whether it
+    // stands for the driver there, whether it has matched the driver since, and whether it ever
+    // missed (then the driver places every label).
+    KelRasterModel m_rasterModel;
+    bool m_rasterModelRead = false;
+    bool m_rasterModelMatched = false;
+    bool m_rasterModelMissed = false;
 };

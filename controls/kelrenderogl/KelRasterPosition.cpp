@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,4 +62,75 @@ void kelRasterPosition(float x, float y)
     GLfloat anchor[4] = {0, 0, 0, 0};
     glGetFloatv(GL_CURRENT_RASTER_POSITION, anchor);
     glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(wx - anchor[0]), static_cast<GLfloat>(wy - anchor[1]), nullptr);
+}
+
+bool KelRasterModel::read()
+{
+    glGetFloatv(GL_MODELVIEW_MATRIX, m_modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, m_projection);
+    // w stays 1 through both: no division that could round.
+    for (const float* m : {m_modelview, m_projection})
+        if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
+            return false;
+    GLint planes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    for (GLint i = 0; i < planes; ++i)
+        if (glIsEnabled(static_cast<GLenum>(GL_CLIP_PLANE0 + i)))
+            return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    m_scale[0] = 0.5f * static_cast<float>(viewport[2]);
+    m_scale[1] = 0.5f * static_cast<float>(viewport[3]);
+    m_translate[0] = m_scale[0] + static_cast<float>(viewport[0]);
+    m_translate[1] = m_scale[1] + static_cast<float>(viewport[1]);
+    return viewport[2] > 0 && viewport[3] > 0;
+}
+
+bool KelRasterModel::place(float x, float y, float* wx, float* wy) const
+{
+    // The driver's steps, each rounded to float in its order (the point's z of 0 and w of 1
+    // kept as terms, as the driver keeps them).
+    float eye[3];
+    for (int row = 0; row < 3; ++row) {
+        float sum = m_modelview[row] * x;
+        sum += m_modelview[4 + row] * y;
+        sum += m_modelview[8 + row] * 0.0f;
+        sum += m_modelview[12 + row] * 1.0f;
+        eye[row] = sum;
+    }
+    float clip[3];
+    for (int row = 0; row < 3; ++row) {
+        float sum = m_projection[row] * eye[0];
+        sum += m_projection[4 + row] * eye[1];
+        sum += m_projection[8 + row] * eye[2];
+        sum += m_projection[12 + row] * 1.0f;
+        clip[row] = sum;
+    }
+    // Well inside the view volume (w is 1), where the driver's clipping cannot drop it.
+    const float inside = 1.0f - 1e-5f;
+    for (const float c : clip)
+        if (!(std::fabs(c) < inside))
+            return false;
+    // Divided by a w of 1, unchanged.
+    const float px = clip[0] * m_scale[0];
+    const float py = clip[1] * m_scale[1];
+    const float fx = px + m_translate[0];
+    const float fy = py + m_translate[1];
+
+    // The same in double: a float result far from it means the steps above are not the ones
+    // that ran.
+    double e[3];
+    for (int i = 0; i < 3; ++i)
+        e[i] = double(m_modelview[i]) * x + double(m_modelview[4 + i]) * y + double(m_modelview[12 + i]);
+    double exact[2];
+    for (int row = 0; row < 2; ++row) {
+        const double c = double(m_projection[row]) * e[0] + double(m_projection[4 + row]) * e[1] +
+                         double(m_projection[8 + row]) * e[2] + double(m_projection[12 + row]);
+        exact[row] = c * double(m_scale[row]) + double(m_translate[row]);
+    }
+    if (!(std::fabs(exact[0] - fx) < 1e-3 && std::fabs(exact[1] - fy) < 1e-3))
+        return false;
+    *wx = fx;
+    *wy = fy;
+    return true;
 }
