@@ -99,8 +99,8 @@ private:
 // ones it does repeat glyph by glyph for good. The font counts, per frame, the labels drawn from
 // the pages and the ones that found no room; a label that found none in the frame before as well
 // is one that comes back. At the end of a frame (no quad of the pages waiting in a batch) pages
-// whose returning labels outnumber the ones they hold are emptied: the font forgets its labels and
-// the next blocks are written over the old ones in the same textures. Labels that never come back
+// whose returning labels outnumber the labels drawn from them are emptied: the font forgets its
+// labels and the next blocks are written over the old ones in the same textures. Labels that never come back
 // do not empty them, nor does a set of labels the pages hold; a set larger than the pages, which
 // no emptying can seat, empties them ever more rarely (after 1, 2, 4 ... up to 64 such frames).
 class KelLabelPages {
