@@ -2,6 +2,7 @@
 // case is drawn by a renderer built from the module's sources, once with the designed sequence
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
+#include "KelTextBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -560,6 +561,134 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
         drawLabels(q, 12, {labels[6], labels[7]});
         q->deleteFont(20);
     });
+}
+
+namespace {
+
+// The texture names alive in the current context.
+int liveTextures()
+{
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    int live = 0;
+    for (GLuint name = 1; name < probe; ++name)
+        live += glIsTexture(name) ? 1 : 0;
+    glDeleteTextures(1, &probe);
+    return live;
+}
+
+} // namespace
+
+TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesThatDo)
+{
+    // A font's label pages fill up with labels drawn once (a scrolling axis); a set of labels
+    // that then comes back frame after frame must get pages again, drawn as one quad each with
+    // the pixels of their glyphs, while labels that never return keep coming. A steady set is
+    // composed once, and emptied pages are written over, not made again.
+    using Counts = KelLabelPages::Counts;
+    const auto since = [](const Counts& before) {
+        const Counts now = KelLabelPages::counts();
+        return Counts{now.composed - before.composed, now.drawn - before.drawn, now.emptied - before.emptied};
+    };
+    int serial = 0;
+    const auto neverAgain = [&serial](int count) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back("n" + std::to_string(100000 + serial++));
+        return texts;
+    };
+    std::vector<std::string> fixed;
+    for (int i = 0; i < 12; ++i)
+        fixed.push_back("n" + std::to_string(900000 + i * 7));
+    const auto drawn = [](int id, const std::vector<std::string>& texts) {
+        return [id, &texts](CRendererOgl* q) {
+            q->activateFont(id, 0);
+            q->setTextColor(255, 255, 255, 255);
+            for (size_t i = 0; i < texts.size(); ++i)
+                q->text(float(2 + (i * 13) % 60), float(24 + (i * 7) % 90), texts[i].c_str(), -1, true, 24);
+        };
+    };
+    for (const int hint : {0, 2, 6}) {
+        const std::string kind = "hint " + std::to_string(hint);
+        const int live = liveTextures();
+        const int id = 40 + hint;
+        LOGFONTA desc = {};
+        desc.lfHeight = 30;
+        desc.lfWeight = 400;
+        strcpy(desc.lfFaceName, "Arial");
+        ASSERT_EQ(0, r.renderer()->cacheFont(id, &desc));
+        r.renderer()->activateFont(id, hint);
+
+        // Frames of labels never drawn again, until the pages have no room for them.
+        const auto fill = [&] {
+            for (int frame = 0; frame < 40; ++frame) {
+                const Counts before = KelLabelPages::counts();
+                const std::vector<std::string> once = neverAgain(1000);
+                r.frame(false, drawn(id, once));
+                if (since(before).composed < once.size())
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(fill()) << kind;
+        const int filled = liveTextures();
+        const Counts atFull = KelLabelPages::counts();
+        for (int frame = 0; frame < 3; ++frame)
+            r.frame(false, drawn(id, neverAgain(1000)));
+        EXPECT_EQ(0u, since(atFull).emptied) << kind << ": labels that never come back empty no pages";
+
+        // The fixed set comes back in every frame, among new labels: found missing twice, it
+        // empties the pages once, and is drawn from them from then on.
+        const Counts beforeFixed = KelLabelPages::counts();
+        Counts last;
+        for (int frame = 0; frame < 8; ++frame) {
+            std::vector<std::string> texts = fixed;
+            const std::vector<std::string> once = neverAgain(frame < 4 ? 1000 : 10);
+            texts.insert(texts.end(), once.begin(), once.end());
+            const Counts before = KelLabelPages::counts();
+            r.frame(false, drawn(id, texts));
+            last = since(before);
+        }
+        EXPECT_EQ(1u, since(beforeFixed).emptied) << kind;
+        EXPECT_EQ(fixed.size(), last.drawn) << kind << ": the fixed set is drawn from label pages again";
+        expectSamePicture(kind + ": labels of pages written over", drawn(id, fixed));
+        EXPECT_EQ(filled, liveTextures()) << kind << ": emptied pages are reused";
+
+        // Full again, another set takes the fixed one's place: emptied again, written over again.
+        ASSERT_TRUE(fill()) << kind;
+        std::vector<std::string> other = fixed;
+        for (std::string& text : other)
+            text[1] = '8';
+        const Counts beforeOther = KelLabelPages::counts();
+        for (int frame = 0; frame < 6; ++frame) {
+            std::vector<std::string> texts = other;
+            const std::vector<std::string> once = neverAgain(10);
+            texts.insert(texts.end(), once.begin(), once.end());
+            const Counts before = KelLabelPages::counts();
+            r.frame(false, drawn(id, texts));
+            last = since(before);
+        }
+        EXPECT_EQ(1u, since(beforeOther).emptied) << kind;
+        EXPECT_EQ(other.size(), last.drawn) << kind;
+        expectSamePicture(kind + ": another set of pages written over", drawn(id, other));
+        EXPECT_EQ(filled, liveTextures()) << kind;
+        r.renderer()->deleteFont(id);
+        EXPECT_EQ(live, liveTextures()) << kind << ": no texture left behind";
+
+        // A steady set in a fresh font: composed in its first frame, then only drawn.
+        ASSERT_EQ(0, r.renderer()->cacheFont(id, &desc));
+        r.renderer()->activateFont(id, hint);
+        const Counts first = KelLabelPages::counts();
+        r.frame(false, drawn(id, fixed));
+        EXPECT_EQ(fixed.size(), since(first).composed) << kind;
+        const Counts steady = KelLabelPages::counts();
+        for (int frame = 0; frame < 5; ++frame)
+            r.frame(false, drawn(id, fixed));
+        EXPECT_EQ(0u, since(steady).composed) << kind << ": a steady set is composed once";
+        EXPECT_EQ(0u, since(steady).emptied) << kind;
+        EXPECT_EQ(5 * fixed.size(), since(steady).drawn) << kind;
+        r.renderer()->deleteFont(id);
+    }
 }
 
 TEST_F(FastPaths, WaitingTextDrawsInItsOwnContext)

@@ -286,6 +286,8 @@ private:
     // Destroys every font object of the context about to go; the cached descriptions stay, and
     // the next activation of an ID makes its object anew.
     void _releaseFontObjects();
+    // The frame's text is drawn and nothing of its fonts waits: their label pages may be emptied.
+    void _endTextFrame();
     int _logPixels(int axis);
     bool _loadPrivateFonts();
     GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);

@@ -392,10 +392,15 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
 const KelDisplayListFont::Label* KelDisplayListFont::_label(const std::u16string& codes)
 {
     const auto found = m_labels.find(codes);
-    if (found != m_labels.end())
+    if (found != m_labels.end()) {
+        if (found->second.texture != 0)
+            m_labelPages.countHit();
         return &found->second;
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+    }
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
+        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
         return nullptr;
+    }
     int left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN, cum = 0;
     for (const char16_t code : codes) {
         const AtlasGlyph& g = m_atlasGlyphs[code];
@@ -434,13 +439,21 @@ const KelDisplayListFont::Label* KelDisplayListFont::_label(const std::u16string
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     const bool placed = m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed)
+    if (!placed) {
+        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
         return nullptr;
+    }
     label.width = width;
     label.height = height;
     label.left = left;
     label.bottom = bottom;
     return &(m_labels[codes] = label);
+}
+
+void KelDisplayListFont::endFrame()
+{
+    if (m_labelPages.endFrame())
+        m_labels.clear();
 }
 
 template <typename Char>

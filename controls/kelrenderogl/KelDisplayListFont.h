@@ -48,6 +48,10 @@ public:
 
     const LOGFONTA& logFont() const { return m_logFont; }
 
+    // The frame is over and no quad of the font waits in a batch: label pages crowded out by
+    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    void endFrame();
+
 private:
     // One glyph as its list draws it: glBitmap's size, origin and move, and its place in the atlas.
     struct AtlasGlyph {

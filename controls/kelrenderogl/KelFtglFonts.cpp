@@ -268,6 +268,7 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
     const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
     const auto known = m_labels.find(key);
     if (known != m_labels.end() && known->second.texture != 0) {
+        m_labelPages.countHit();
         _addLabel(batch, known->second, x, y);
         return true;
     }
@@ -315,8 +316,10 @@ const KelFtglTextureFont::Label* KelFtglTextureFont::_label(const std::wstring& 
     const auto found = m_labels.find(key);
     if (found != m_labels.end())
         return &found->second;
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
+        m_labelPages.countMiss(std::hash<std::wstring>{}(key));
         return nullptr;
+    }
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     bool composable = true;
     for (const Piece& p : m_pieces) {
@@ -347,14 +350,22 @@ const KelFtglTextureFont::Label* KelFtglTextureFont::_label(const std::wstring& 
     GLuint texture = 0;
     const bool placed = m_labelPages.place(width, height, block.data(), &texture, &label.u, &label.v);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed)
+    if (!placed) {
+        m_labelPages.countMiss(std::hash<std::wstring>{}(key));
         return nullptr;
+    }
     label.texture = texture;
     label.left = left;
     label.top = top;
     label.width = width;
     label.height = height;
     return &(m_labels[key] = label);
+}
+
+void KelFtglTextureFont::endFrame()
+{
+    if (m_labelPages.endFrame())
+        m_labels.clear();
 }
 
 FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)

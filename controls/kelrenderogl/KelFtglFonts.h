@@ -87,6 +87,9 @@ public:
     // every corner falls on a whole pixel: elsewhere the linear filter's weights would follow
     // the rounding of the moved translation. False, with nothing added, for any other string.
     bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len);
+    // The frame is over and no quad of the font waits in a batch: label pages crowded out by
+    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    void endFrame();
 
     // A place for a w x h block of coverage: the page's texture and the block's corner, or
     // texture 0 when no page can hold it. Used by the glyphs as they are made.

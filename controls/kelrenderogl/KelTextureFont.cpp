@@ -468,11 +468,16 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
 {
     const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
     const auto found = m_labels.find(key);
-    if (found != m_labels.end())
+    if (found != m_labels.end()) {
+        if (found->second.texture != 0)
+            m_labelPages.countHit();
         return &found->second;
+    }
     // Full: not remembered either, so that strings that never come back take no memory.
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels)
+    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
+        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
         return nullptr;
+    }
 
     // The covered pixels of the glyphs' quads as RenderText lays them out.
     struct Piece {
@@ -522,13 +527,21 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
             }
     }
 
-    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v))
+    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v)) {
+        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
         return nullptr;
+    }
     label.left = left;
     label.top = top;
     label.width = width;
     label.height = height;
     return &(m_labels[key] = label);
+}
+
+void CTextureFont::endFrame()
+{
+    if (m_labelPages.endFrame())
+        m_labels.clear();
 }
 
 void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)

@@ -59,6 +59,9 @@ public:
     // blending in force leaves a pixel of coverage 0 as it was (sourceAlphaBlending), each quad
     // is cut down to the glyph's covered pixels and a glyph without any draws none.
     void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
+    // The frame is over and no quad of the font waits in a batch: label pages crowded out by
+    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    void endFrame();
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
     void MeasureGlyphs(const WCHAR* s, int len, int* width, int* height, int* top);

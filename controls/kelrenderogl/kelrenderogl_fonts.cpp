@@ -386,6 +386,22 @@ void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
     }
 }
 
+void CRendererOgl::_endTextFrame()
+{
+    const auto end = [](KelFontEntry* entry) {
+        if (entry->listFont != nullptr)
+            entry->listFont->endFrame();
+        if (entry->textureFont != nullptr)
+            entry->textureFont->endFrame();
+        if (auto* texture = dynamic_cast<KelFtglTextureFont*>(entry->ftglFont))
+            texture->endFrame();
+    };
+    for (auto& [id, entry] : m_fontCache)
+        end(entry);
+    if (m_legacyFont != nullptr)
+        end(m_legacyFont);
+}
+
 void CRendererOgl::_setGdiFontRendering(bool gdi)
 {
     m_gdiFontRendering = gdi;

@@ -159,6 +159,7 @@ int CRendererOgl::_update()
 
     // Whatever waits in the batches belongs to this frame.
     _flushPendingText();
+    _endTextFrame();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(wglGetCurrentDC());
     // The next frame starts with nothing of this one outstanding.
