@@ -328,10 +328,11 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         }
     }
     const size_t mark = batch.mark();
-    std::vector<float> moves;
-    moves.reserve(static_cast<size_t>(len));
-    std::u16string codes;
-    codes.reserve(static_cast<size_t>(len));
+    // Kept from label to label: fresh memory for each would cost more than the label's layout.
+    std::vector<float>& moves = m_scratchMoves;
+    moves.clear();
+    std::u16string& codes = m_scratchCodes;
+    codes.clear();
     float rx = raster[0];
     const float ry = raster[1];
     // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance

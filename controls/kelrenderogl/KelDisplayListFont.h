@@ -104,4 +104,6 @@ private:
     bool m_rasterModelRead = false;
     bool m_rasterModelMatched = false;
     bool m_rasterModelMissed = false;
+    std::vector<float> m_scratchMoves; // a label's pen moves and codes, while it is laid out
+    std::u16string m_scratchCodes;
 };
