@@ -327,12 +327,13 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
             return true;
         }
     }
-    const size_t mark = batch.mark();
     // Kept from label to label: fresh memory for each would cost more than the label's layout.
     std::vector<float>& moves = m_scratchMoves;
     moves.clear();
     std::u16string& codes = m_scratchCodes;
     codes.clear();
+    std::vector<Corner>& corners = m_scratchCorners;
+    corners.clear();
     float rx = raster[0];
     const float ry = raster[1];
     // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
@@ -352,13 +353,9 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
             // or a glyph atlas of its own for a whole call); where they part, the lists draw.
             const float epsilon = 0.0001f;
             const float x0 = std::floor(rx + epsilon - g.xorig), y0 = std::floor(ry + epsilon - g.yorig);
-            if (x0 != std::floor(rx - g.xorig + epsilon) || y0 != std::floor(ry - g.yorig + epsilon)) {
-                batch.rollback(mark);
+            if (x0 != std::floor(rx - g.xorig + epsilon) || y0 != std::floor(ry - g.yorig + epsilon))
                 return false;
-            }
-            batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0, y0,
-                          x0 + static_cast<float>(g.width), y0 + static_cast<float>(g.height), g.s0, g.t0, g.s1,
-                          g.t1);
+            corners.push_back({x0, y0, &g});
             const float ox = x0 - static_cast<float>(cum - static_cast<int>(g.xorig));
             const float oy = y0 + g.yorig;
             if (first) {
@@ -375,7 +372,6 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
     // The same pixels as one quad of the whole label, where it has one.
     const Label* label = !first && oneOffset ? _label(codes) : nullptr;
     if (label != nullptr && label->texture != 0) {
-        batch.rollback(mark);
         const float scale = 1.0f / KelLabelPages::kPageSize;
         const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->bottom);
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
@@ -383,6 +379,11 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
                       static_cast<float>(label->u) * scale, static_cast<float>(label->v) * scale,
                       static_cast<float>(label->u + label->width) * scale,
                       static_cast<float>(label->v + label->height) * scale);
+    } else {
+        for (const Corner& c : corners)
+            batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0,
+                          c.y0, c.x0 + static_cast<float>(c.glyph->width), c.y0 + static_cast<float>(c.glyph->height),
+                          c.glyph->s0, c.glyph->t0, c.glyph->s1, c.glyph->t1);
     }
     batch.setRasterMoves(x, y, moves, colour);
     return true;

@@ -104,6 +104,13 @@ private:
     bool m_rasterModelRead = false;
     bool m_rasterModelMatched = false;
     bool m_rasterModelMissed = false;
-    std::vector<float> m_scratchMoves; // a label's pen moves and codes, while it is laid out
+    // A label's pen moves, codes and glyph corners, while it is laid out: its quads join the
+    // batch once it is known whether a label block stands for them.
+    struct Corner {
+        float x0, y0;
+        const AtlasGlyph* glyph;
+    };
+    std::vector<float> m_scratchMoves;
     std::u16string m_scratchCodes;
+    std::vector<Corner> m_scratchCorners;
 };
