@@ -235,9 +235,10 @@ private:
     // text batch unless told to leave it waiting: the prologue of nearly every operation that
     // touches GL.
     bool _enter(bool drawWaitingText = true);
-    // Draws the text that waits in the text batch (kelrenderogl_text.cpp), and the shapes that
-    // wait in the shape batch (kelrenderogl_shapes.cpp).
-    void _flushPendingText()
+    // Draws what waits: the shapes of the shape batch (kelrenderogl_shapes.cpp), then the text
+    // of the text batch (kelrenderogl_text.cpp). Only one of them holds anything at a time, since
+    // each is drawn before the other takes something in.
+    void _flushWaiting()
     {
         _flushShapes();
         _flushWaitingText();

@@ -152,8 +152,8 @@ private:
 
 #if KEL_GL_CHECKS
 #define KEL_GL_CHECK_OPERATION()                                                                                   \
-    _flushPendingText();                                                                                           \
+    _flushWaiting();                                                                                           \
     CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
 #else
-#define KEL_GL_CHECK_OPERATION() _flushPendingText()
+#define KEL_GL_CHECK_OPERATION() _flushWaiting()
 #endif

@@ -90,7 +90,7 @@ int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, co
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> %d points\n", count);
     if (points != nullptr && count >= 4) {
-        _flushPendingText();
+        _flushWaiting();
         const KeepCurrentColor keep;
         const int quads = count / 4;
         if (fillColors != nullptr) {
@@ -221,7 +221,7 @@ int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float
                             DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
                             float mz)
 {
-    _flushPendingText();
+    _flushWaiting();
     // The colour, and the material the colours gave the box, go with it, so that lit drawing
     // after it keeps its own.
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);

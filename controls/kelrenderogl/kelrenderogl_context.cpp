@@ -224,7 +224,7 @@ void CRendererOgl::_set2DState()
 bool CRendererOgl::_enter(bool drawWaitingText)
 {
     if (drawWaitingText)
-        _flushPendingText();
+        _flushWaiting();
     // Only the device contexts are compared: a renderer has one context per device context.
     if (wglGetCurrentDC() == m_target.dc)
         return true;
@@ -294,7 +294,7 @@ void CRendererOgl::_releaseContext()
     if (m_target.context == nullptr)
         return;
     // Text still waiting is drawn while its context lives.
-    _flushPendingText();
+    _flushWaiting();
     // The saved background lives in the buffers of this context and goes with it; a region kept
     // past it would fail the next save and switch background saving off for good.
     if (m_bufferRegion != nullptr) {

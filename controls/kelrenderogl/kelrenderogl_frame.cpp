@@ -158,7 +158,7 @@ int CRendererOgl::_update()
     }
 
     // Whatever waits in the batches belongs to this frame.
-    _flushPendingText();
+    _flushWaiting();
     _endTextFrame();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(wglGetCurrentDC());
@@ -326,7 +326,7 @@ void CRendererOgl::_restoreViewportScissor()
 
 void CRendererOgl::setClipRect(const RECT* rect)
 {
-    _flushPendingText();
+    _flushWaiting();
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
@@ -348,7 +348,7 @@ void CRendererOgl::setClipRect(const RECT* rect)
 
 void CRendererOgl::resetClipRect()
 {
-    _flushPendingText();
+    _flushWaiting();
     if (!m_clipActive)
         return;
     _restoreViewportScissor();
@@ -358,7 +358,7 @@ void CRendererOgl::resetClipRect()
 void CRendererOgl::setWindowPos()
 {
     KEL_LOG_NOID(kellog::kTrace, "<--->\n");
-    _flushPendingText();
+    _flushWaiting();
     glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -244,7 +244,7 @@ struct CRendererOgl::COffscreenSurface {
 
 HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
 {
-    _flushPendingText();
+    _flushWaiting();
     if (!m_offscreenSupportKnown) {
         m_offscreenSupported = _initializeSurfaceContext();
         m_offscreenSupportKnown = true;

@@ -196,7 +196,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     // Display-list text goes through the batch too, which tells itself whether it can wait.
     const bool listBatched = fast && list != nullptr;
     if (!batched && !listBatched)
-        _flushPendingText();
+        _flushWaiting();
 
     if (vertical) {
         // One character per line; (x, y) is the baseline of the first one.
@@ -285,7 +285,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
                 wide[static_cast<size_t>(i)] = static_cast<WCHAR>(static_cast<std::make_unsigned_t<Char>>(s[i]));
             // A new glyph may change its page's filtering: what waits is drawn with the old.
             if (!glyphs->HasGlyphs(wide.data(), n))
-                _flushPendingText();
+                _flushWaiting();
             glyphs->PrepareGlyphs(wide.data(), n, true);
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
             GLint source = 0, destination = 0;
@@ -299,7 +299,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
             m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
             if (!ftglTexture->RenderInto(m_textBatch, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
                 // Between pixels: drawn now, as designed.
-                _flushPendingText();
+                _flushWaiting();
                 batched = false;
             }
         }
