@@ -207,7 +207,7 @@ void drawLabels(IRenderer3* renderer, IRenderer3D2* d3)
     desc.lfWeight = 700;
     strncpy(desc.lfFaceName, "Arial", sizeof(desc.lfFaceName) - 1);
     const int font = 31;
-    if (renderer->cacheFont(font, &desc) != 0 || renderer->activateFont(font, 6) != 0)
+    if (renderer->cacheFont(font, &desc) != 0 || renderer->activateFont(font, FONT_HINT_GLYPH_TEXTURE) != 0)
         return;
     static const WCHAR x[] = {'x', 0}, y[] = {'y', 0}, z[] = {'z', 0};
     static const WCHAR title[] = {'h', 'e', 'i', 'g', 'h', 't', 0};
@@ -312,7 +312,7 @@ int runDemo3D(int argc, char** argv)
     }
     IRenderer3* renderer = window.renderer();
     IRenderer3D2* d3 = window.object().renderer3D;
-    renderer->setProperty(0, 1);
+    renderer->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     renderer->setClearColor(BYTE{232}, BYTE{238}, BYTE{246}, BYTE{255});
     renderer->clear();
     d3->begin3D();
