@@ -6,6 +6,7 @@
 
 #include "KelModuleLoader.h"
 #include "kelwin/registry.h"
+#include "kelwin/text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,7 @@ int runInfo(int argc, char** argv)
     printf("module: %s\n", module.c_str());
     printf("version: %d.%d\n", loader.versionMajor(), loader.versionMinor());
     printf("built for: %s\n", KELRENDEROGL2_VERSION);
+    printf("narrow strings: code page %u\n", GetACP());
     const KelRendererObject object = loader.createRenderer();
     if (!object) {
         fprintf(stderr, "kelhost info: %s\n", loader.error().c_str());
