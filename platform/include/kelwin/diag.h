@@ -20,3 +20,7 @@ extern "C" KELWIN_API KelLiveCounts KelGetLiveCounts();
 // Whether wglGetExtensionsStringARB lists WGL_ARB_pbuffer (it does unless told otherwise), so
 // that tests can run the module as on a machine without pbuffers.
 extern "C" KELWIN_API void KelOfferPbuffers(BOOL offered);
+
+// Why this thread's last wglCreateContext failed (no EGL display, or the EGL error), or an empty
+// text when it did not fail. The text stays valid until the next call on the thread.
+extern "C" KELWIN_API const char* KelDescribeContextFailure();
