@@ -1,9 +1,9 @@
 # The two commands of the README: `make demo` and `make test`. Both install what is missing
-# and build first.
+# and build first; the demo only what it needs.
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo.png
 
-.PHONY: setup build build-asan build-fuzz demo gallery test fuzz bench
+.PHONY: setup build build-demo build-asan build-fuzz demo gallery test fuzz bench
 setup:
 	./scripts/setup.sh
 
@@ -13,8 +13,15 @@ WERROR ?=
 CMAKE_WERROR = $(if $(WERROR),-DKEL_WARNINGS_AS_ERRORS=$(WERROR))
 
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_WERROR)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_WERROR)
 	cmake --build build -j $(JOBS)
+
+# What the demo needs alone: the module, the platform layer and kelhost, in the same folder
+# (a later `make build` adds the tests and benchmarks to it).
+build-demo:
+	./scripts/setup.sh demo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_WERROR)
+	cmake --build build -j $(JOBS) --target kelhost kelrenderogl2
 
 build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON $(CMAKE_WERROR)
@@ -27,7 +34,7 @@ build-fuzz: setup
 	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ_LONG_SECONDS=$(FUZZ_SECONDS) $(CMAKE_WERROR)
 	cmake --build build-fuzz -j $(JOBS)
 
-demo: build
+demo: build-demo
 	./build/bin/kelhost demo --out $(DEMO_OUT)
 	./build/bin/kelhost info
 

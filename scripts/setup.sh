@@ -1,19 +1,36 @@
 #!/bin/sh
-# Installs the Debian packages that the build, the tests and the benchmarks need.
+# Installs the Debian packages the project needs: `setup.sh demo` only those of the module, the
+# platform layer and kelhost (what `make demo` builds); `setup.sh` everything the tests, the
+# benchmarks and the fuzzers need as well.
 set -e
-packages="cmake g++ make pkg-config git
+# The module, the platform layer, the SDK and kelhost.
+demo_packages="cmake g++ make pkg-config
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
-  libpixman-1-dev libpng-dev libcairo2-dev
+  libpixman-1-dev libpng-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
-  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libftgl-dev"
+# The tests, the benchmarks and the fuzzers.
+packages="$demo_packages git
+  libcairo2-dev fonttools
   libgtest-dev binutils
   clang libclang-rt-dev"
+[ "$1" = demo ] && packages="$demo_packages"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
+cannot_install() {
+  echo "setup.sh: these Debian packages are missing:$missing" >&2
+  echo "setup.sh: $1; as root, run:  apt-get install$missing" >&2
+  exit 1
+}
 as_root=""
-[ "$(id -u)" -eq 0 ] || as_root="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || cannot_install "not root and no sudo here"
+  # sudo that would ask for a password where no one can answer.
+  sudo -n true 2>/dev/null || [ -t 0 ] || cannot_install "sudo needs a password and there is no terminal"
+  as_root="sudo"
+fi
 $as_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing

@@ -304,3 +304,39 @@ TEST(Log, MacrosFillFileLineAndMethod)
 }
 
 } // namespace
+
+// KEL_ERRORS_TO_STDERR=1 lets a host's user see why a call failed without the host setting a
+// mask: error records reach standard error, other records keep to what the mask says.
+TEST(Log, EnvironmentSendsErrorRecordsToStandardError)
+{
+    TempFolder temp;
+    fs::create_directories(temp.logFolder());
+    setenv("KEL_ERRORS_TO_STDERR", "1", 1);
+    const struct {
+        int mask;
+        std::string errorsSeen, fileHolds;
+    } cases[] = {
+        {0, "e[@][4] kelrenderogl:7:beginRendering ERROR: no context\n", ""},
+        {0x60, "e[@][4] kelrenderogl:7:beginRendering ERROR: no context\nk[@][4] kelrenderogl:7:beginRendering <--->\n", ""},
+        // The host's file sink keeps the records it asked for; the forced one goes to standard error.
+        {static_cast<int>(0x80000060u), "e[@][4] kelrenderogl:7:beginRendering ERROR: no context\n", "<--->\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        kellog::setMask(c.mask);
+        StderrCapture capture;
+        kellog::write(1, "kelrenderogl", 7, "CRendererOgl::beginRendering", 4, "ERROR: no context\n");
+        kellog::write(96, "kelrenderogl", 7, "CRendererOgl::beginRendering", 4, "<--->\n");
+        const std::string seen = capture.finish();
+        EXPECT_TRUE(matchesRecord(seen, c.errorsSeen)) << seen;
+        if (fs::exists(temp.logFile()))
+            EXPECT_EQ(readFile(temp.logFile()), c.fileHolds);
+        else
+            EXPECT_EQ(c.fileHolds, "");
+    }
+    setenv("KEL_ERRORS_TO_STDERR", "0", 1);
+    kellog::setMask(0);
+    StderrCapture capture;
+    kellog::write(1, "kelrenderogl", 7, "CRendererOgl::beginRendering", 4, "ERROR: no context\n");
+    EXPECT_EQ(capture.finish(), "");
+}

@@ -397,7 +397,58 @@ TEST(PlatformAnsiCodePage, MultiByteToWideCharIsWindows1252)
     EXPECT_EQ(out[4], 0);
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, 4, out, 3), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, text, 4, out, 8), 0);
+    EXPECT_EQ(GetACP(), 1252u);
+    EXPECT_EQ(MultiByteToWideChar(437, 0, text, 4, out, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(PlatformAnsiCodePage, Utf8DecodesScalarValuesAndReplacesWhatIsNotWellFormed)
+{
+    const struct {
+        const char* bytes;
+        std::u16string units;
+    } cases[] = {
+        {"25 \xC2\xB0""C \xC2\xB1""3 \xC2\xB5s", u"25 \u00B0C \u00B13 \u00B5s"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},      // a surrogate pair
+        {"a\xC3", u"a\uFFFD"},                     // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},             // overlong: two bad bytes
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"\xE2\x82x", u"\uFFFDx"},                 // one replacement for the maximal bad prefix
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const int length = static_cast<int>(strlen(c.bytes));
+        const int units = MultiByteToWideChar(CP_UTF8, 0, c.bytes, length, nullptr, 0);
+        ASSERT_EQ(units, static_cast<int>(c.units.size()));
+        std::u16string out(static_cast<size_t>(units), u'?');
+        ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes, length, out.data(), units), units);
+        EXPECT_TRUE(out == c.units);
+    }
+    WCHAR one[1];
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xF0\x9F\x98\x80", 4, one, 1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST(PlatformAnsiCodePage, HostOrEnvironmentMakesNarrowStringsUtf8)
+{
+    EXPECT_FALSE(KelSetAnsiCodePage(437));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(KelSetAnsiCodePage(CP_UTF8));
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    WCHAR out[4] = {};
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC2\xB5", -1, out, 4), 2);
+    EXPECT_EQ(out[0], u'\u00B5');
+    // Narrow GDI text follows it: the two bytes of one character measure as that character.
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE narrow = {}, wide = {};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "\xC2\xB5", 2, &narrow));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"\u00B5", 1, &wide));
+    EXPECT_EQ(narrow.cx, wide.cx);
+    DeleteDC(dc);
+    ASSERT_TRUE(KelSetAnsiCodePage(1252));
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC2\xB5", -1, out, 4), 3);
 }
 
 // A 64 x 64 window with a current GL context, y-down pixel projection, black background.

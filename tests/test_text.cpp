@@ -543,3 +543,40 @@ TEST(Text, DisplayListFontsDrawNothingForCodesAbove255)
     f.endFrame();
     EXPECT_FALSE(inkOf(f).empty());
 }
+
+// A Linux host holds UTF-8; Windows-1252 stays the narrow code page until the host says so.
+TEST(Text, NarrowStringsAreReadInTheAnsiCodePage)
+{
+    const char utf8[] = "25 \xC2\xB0" "C \xC2\xB1" "3 \xC2\xB5s";
+    const WCHAR* meant = u"25 \u00B0C \u00B13 \u00B5s";
+    const WCHAR* asWindows1252 = u"25 \u00C2\u00B0C \u00C2\u00B13 \u00C2\u00B5s";
+    FrameFixture f(240, 48);
+    ASSERT_TRUE(f.ready());
+    // The pixels and the extent of one string drawn alone in a frame of its own.
+    auto drawn = [&](int kind, auto s, int len, int* width) {
+        EXPECT_TRUE(blackFrameWithFont(f, 20 + kind, kind, 20));
+        f.renderer()->setTextColor(255, 255, 255, 255);
+        int height = 0;
+        EXPECT_EQ(0, f.renderer()->getTextExtent(s, len, width, &height, 0));
+        EXPECT_EQ(0, f.renderer()->text(8, 32, s, len, true, kBaseline));
+        f.endFrame();
+        return f.pixels();
+    };
+    for (const int kind : {0, 1, 2, 6}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        int wMeant = 0, wUtf8 = 0, w1252 = 0, wNarrow = 0;
+        const auto pixelsMeant = drawn(kind, meant, -1, &wMeant);
+        const auto pixels1252 = drawn(kind, asWindows1252, -1, &w1252);
+        ASSERT_NE(pixelsMeant, pixels1252);
+        EXPECT_EQ(drawn(kind, utf8, -1, &wNarrow), pixels1252);
+        EXPECT_EQ(wNarrow, w1252);
+        ASSERT_TRUE(KelSetAnsiCodePage(CP_UTF8));
+        EXPECT_EQ(drawn(kind, utf8, -1, &wUtf8), pixelsMeant);
+        EXPECT_EQ(wUtf8, wMeant);
+        // The length counts bytes: the first four are "25 " and the degree sign.
+        int wPrefix = 0, wWidePrefix = 0;
+        EXPECT_EQ(drawn(kind, utf8, 5, &wPrefix), drawn(kind, meant, 4, &wWidePrefix));
+        EXPECT_EQ(wPrefix, wWidePrefix);
+        ASSERT_TRUE(KelSetAnsiCodePage(1252));
+    }
+}

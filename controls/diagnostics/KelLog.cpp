@@ -9,11 +9,24 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kellog {
 
 int s_logMask = 0;
+
+namespace {
+
+int errorsToStandardError()
+{
+    const char* value = getenv("KEL_ERRORS_TO_STDERR");
+    return value != nullptr && strcmp(value, "1") == 0 ? kError : 0;
+}
+
+} // namespace
+
+int s_activeMask = errorsToStandardError();
 
 namespace {
 
@@ -65,7 +78,8 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     GetLocalTime(&now);
     const char* source = afterLastBackslash(sourceName != nullptr ? sourceName : "");
     const char* function = afterFirstScope(functionName != nullptr ? functionName : "");
-    const bool toFile = (s_logMask & kFileSinkBit) != 0;
+    // A record the host did not ask for goes to standard error: only the environment forces one.
+    const bool toFile = (s_logMask & kFileSinkBit) != 0 && (level & s_logMask) != 0;
 
     size_t headerLength = 0;
     if (!toFile) {
@@ -97,6 +111,7 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
 void setMask(int mask)
 {
     s_logMask = mask;
+    s_activeMask = mask | errorsToStandardError();
     if (mask >= 0)
         return;
     s_logFilePath[0] = '\0';
@@ -118,7 +133,7 @@ const char* filePath() { return s_logFilePath; }
 void write(int level, const char* sourceName, int line, const char* functionName, int rendererId, const char* format,
            ...)
 {
-    if ((level & s_logMask) == 0)
+    if ((level & s_activeMask) == 0)
         return;
     va_list arguments;
     va_start(arguments, format);
@@ -128,7 +143,7 @@ void write(int level, const char* sourceName, int line, const char* functionName
 
 void writeNoId(int level, const char* sourceName, int line, const char* functionName, const char* format, ...)
 {
-    if ((level & s_logMask) == 0)
+    if ((level & s_activeMask) == 0)
         return;
     va_list arguments;
     va_start(arguments, format);

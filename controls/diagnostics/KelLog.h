@@ -23,8 +23,11 @@ enum Level : int {
 };
 
 extern int s_logMask;
+// The host's mask, with the error bit added when the environment variable KEL_ERRORS_TO_STDERR
+// is 1: then error records reach standard error whatever the host asked for.
+extern int s_activeMask;
 
-inline bool enabled(int level) { return (level & s_logMask) != 0; }
+inline bool enabled(int level) { return (level & s_activeMask) != 0; }
 
 // Stores the mask; a negative mask (bit 31) recomputes the log file path.
 void setMask(int mask);

@@ -6,6 +6,7 @@
 // slot that does nothing in this module and 3 for an unregistered ID or an invalid rectangle.
 #pragma once
 
+#include "KelRenderValues.h"
 #include "kelwin/types.h"
 
 struct IKelGraphicsPath2;

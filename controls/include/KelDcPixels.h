@@ -3,11 +3,12 @@
 // or printer DC it is the selected bitmap. Header-only, for hosts and tests alike.
 //
 //     KelDcPixels pixels = KelDcPixels::ofWindow(window, width, height);
-//     if (pixels.valid()) writePicture(pixels.width(), pixels.height(), pixels.bgra(), pixels.stride());
+//     if (!pixels.savePng("chart.png")) perror("chart.png");
 #pragma once
 
 #include "kelwin/kelwin.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,16 @@ public:
     // B, G, R, A bytes, top row first, stride() bytes a row.
     const uint8_t* bgra() const { return m_bgra.data(); }
     int stride() const { return m_width * 4; }
+    // Writes the picture as a PNG file (KelWritePng); false, with errno telling why, when the
+    // picture is empty or the file cannot be written.
+    bool savePng(const char* path) const
+    {
+        if (!valid()) {
+            errno = ENODATA;
+            return false;
+        }
+        return KelWritePng(path, m_width, m_height, m_bgra.data(), stride()) != FALSE;
+    }
     // The four bytes of pixel (x, y), (0, 0) the top-left one; null outside the picture.
     const uint8_t* at(int x, int y) const
     {

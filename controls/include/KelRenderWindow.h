@@ -42,8 +42,12 @@ public:
         m_object.renderer->initialize(m_window);
         m_object.renderer->setTargetMode(KEL_TARGET_WINDOW);
         m_contextResult = m_object.renderer->initializeContext();
-        if (m_contextResult != 0)
+        if (m_contextResult != 0) {
             m_error = "the renderer could not create its OpenGL context";
+            const std::string reason = KelDescribeContextFailure();
+            if (!reason.empty())
+                m_error += ": " + reason;
+        }
     }
     ~KelRenderWindow()
     {

@@ -8,7 +8,9 @@
 
 #include "KelRenderWindow.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,7 +21,7 @@ int runDemo(int argc, char** argv)
     bool stats = false;
     CommandLine cli("demo", "--out FILE.png [--size WxH] [--stats] [--module PATH]",
                     "Renders the demo chart through the module into a window and writes what the window shows.");
-    cli.text("--out", &out, "the PNG file to write (required)")
+    cli.pngOutput("--out", &out, "the PNG file to write (required)")
         .size("--size", &width, &height, "the window's client size (default 640x400)")
         .flag("--stats", &stats, "draw the frame statistics overlay")
         .module(&module);
@@ -42,7 +44,7 @@ int runDemo(int argc, char** argv)
     window.renderer()->endRendering(stats);
     printDemoHitTests(window.renderer(), width, height);
     if (!writePng(out.c_str(), window.presented())) {
-        fprintf(stderr, "kelhost demo: cannot write %s\n", out.c_str());
+        fprintf(stderr, "kelhost demo: cannot write %s: %s\n", out.c_str(), strerror(errno));
         return 1;
     }
     printf("kelhost demo: wrote %s (%dx%d)\n", out.c_str(), width, height);

@@ -207,7 +207,7 @@ void drawLabels(IRenderer3* renderer, IRenderer3D2* d3)
     desc.lfWeight = 700;
     strncpy(desc.lfFaceName, "Arial", sizeof(desc.lfFaceName) - 1);
     const int font = 31;
-    if (renderer->cacheFont(font, &desc) != 0 || renderer->activateFont(font, 6) != 0)
+    if (renderer->cacheFont(font, &desc) != 0 || renderer->activateFont(font, FONT_HINT_GLYPH_TEXTURE) != 0)
         return;
     static const WCHAR x[] = {'x', 0}, y[] = {'y', 0}, z[] = {'z', 0};
     static const WCHAR title[] = {'h', 'e', 'i', 'g', 'h', 't', 0};
@@ -285,7 +285,7 @@ int runDemo3D(int argc, char** argv)
     CommandLine cli("demo3d", "--out FILE.png [--size WxH] [--eye X,Y,Z] [--target X,Y,Z] [--module PATH]",
                     "Renders a lit 3D scene through the module's 3D face, seen from the camera given, and writes "
                     "what the window shows.");
-    cli.text("--out", &out, "the PNG file to write (required)")
+    cli.pngOutput("--out", &out, "the PNG file to write (required)")
         .size("--size", &width, &height, "the window's client size (default 640x400)")
         .text("--eye", &eyeText, "where the camera stands (default 9,-11,7); z is up")
         .text("--target", &targetText, "the point the camera looks at (default 0,0,0.8)")
@@ -312,7 +312,7 @@ int runDemo3D(int argc, char** argv)
     }
     IRenderer3* renderer = window.renderer();
     IRenderer3D2* d3 = window.object().renderer3D;
-    renderer->setProperty(0, 1);
+    renderer->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     renderer->setClearColor(BYTE{232}, BYTE{238}, BYTE{246}, BYTE{255});
     renderer->clear();
     d3->begin3D();
@@ -333,7 +333,7 @@ int runDemo3D(int argc, char** argv)
     else
         printf("window centre shows nothing of the scene\n");
     if (!writePng(out.c_str(), window.presented())) {
-        fprintf(stderr, "kelhost demo3d: cannot write %s\n", out.c_str());
+        fprintf(stderr, "kelhost demo3d: cannot write %s: %s\n", out.c_str(), strerror(errno));
         return 1;
     }
     printf("kelhost demo3d: wrote %s (%dx%d)\n", out.c_str(), width, height);

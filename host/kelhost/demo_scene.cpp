@@ -54,8 +54,6 @@ void fill(IRenderer3* r, const Colour& c) { r->setFillColor(c.r, c.g, c.b, c.a);
 
 // The demo's fonts, by the host's own IDs, and the kind each is drawn as.
 enum DemoFont { kTitleFont = 1, kAxisFont = 2, kLegendFont = 3, kShareFont = 4 };
-enum FontKind { kFtglTexture = 0, kFtglRaster = 1, kDisplayList = 2, kGlyphTexture = 6 };
-enum : unsigned { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6, kAlignBaseline = 24 };
 
 void cacheDemoFonts(IRenderer3* r)
 {
@@ -78,7 +76,7 @@ void cacheDemoFonts(IRenderer3* r)
     }
 }
 
-void label(IRenderer3* r, int font, FontKind kind, const Colour& c, float x, float y, const char* s, unsigned align)
+void label(IRenderer3* r, int font, FontHint kind, const Colour& c, float x, float y, const char* s, unsigned align)
 {
     if (r->activateFont(font, kind) != 0)
         return;
@@ -136,17 +134,17 @@ void drawFrame(IRenderer3* r, const Plot& p, int columns, int rows, const char* 
     r->finalizeLineTos();
 
     const Colour kTitle = {40, 46, 58, 255};
-    label(r, kTitleFont, kFtglTexture, kTitle, p.left, p.top - 2, title, kAlignLeft | kAlignBaseline);
+    label(r, kTitleFont, FONT_HINT_FTGL_TEXTURE, kTitle, p.left, p.top - 2, title, KEL_ALIGN_LEFT | KEL_ALIGN_BASELINE);
     char text[16];
     for (int i = 0; i <= rows; i += 2) {
         snprintf(text, sizeof(text), "%d", int(p.yMax * i / rows));
         const float y = p.bottom - (p.bottom - p.top) * i / rows;
-        label(r, kAxisFont, kDisplayList, kAxis, p.left - 8, y + 4, text, kAlignRight | kAlignBaseline);
+        label(r, kAxisFont, FONT_HINT_DISPLAY_LIST, kAxis, p.left - 8, y + 4, text, KEL_ALIGN_RIGHT | KEL_ALIGN_BASELINE);
     }
     for (int i = 0; i <= columns; i += 2) {
         snprintf(text, sizeof(text), "%d", int(p.xMax * i / columns));
         const float x = p.left + (p.right - p.left) * i / columns;
-        label(r, kAxisFont, kDisplayList, kAxis, x, p.bottom + 18, text, kAlignCenter | kAlignBaseline);
+        label(r, kAxisFont, FONT_HINT_DISPLAY_LIST, kAxis, x, p.bottom + 18, text, KEL_ALIGN_CENTER | KEL_ALIGN_BASELINE);
     }
 }
 
@@ -181,16 +179,16 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
         path->Release();
     }
     pen(r, kBlue, 2);
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     r->setRecordGraphicsPath(true);
     r->polyLine(area.data(), 17);
     r->polyLine(area.data() + 20, int(area.size()) - 20);
     r->setRecordGraphicsPath(false);
 
     auto dashed = series(p, 31, [](float t) { return 28 + 2.1f * t + 7 * std::cos(t * 0.9f); });
-    pen(r, kOrange, 2, 1);
+    pen(r, kOrange, 2, KEL_LINE_DASH);
     r->polyLine(dashed.data(), int(dashed.size()));
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 
     // Markers on the solid series.
     fill(r, kPanel);
@@ -206,7 +204,7 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
         Colour colour;
         int lineType;
         const char* name;
-    } entries[] = {{kBlue, 0, "measured"}, {kOrange, 1, "forecast"}};
+    } entries[] = {{kBlue, KEL_LINE_SOLID, "measured"}, {kOrange, KEL_LINE_DASH, "forecast"}};
     float x = p.right - 150;
     for (const auto& e : entries) {
         pen(r, e.colour, 2, e.lineType);
@@ -215,7 +213,7 @@ void drawAreaPlot(IRenderer3* r, const Plot& p)
         pen(r, kAxis);
         // Glyph-texture text stands a few pixels above the y it is given, so the legend passes one
         // lower to sit level with its swatches.
-        label(r, kLegendFont, kGlyphTexture, kAxis, x + 23, p.top + 4, e.name, kAlignLeft | kAlignBaseline);
+        label(r, kLegendFont, FONT_HINT_GLYPH_TEXTURE, kAxis, x + 23, p.top + 4, e.name, KEL_ALIGN_LEFT | KEL_ALIGN_BASELINE);
         x += 78;
     }
 }
@@ -232,12 +230,12 @@ void drawBandPlot(IRenderer3* r, const Plot& p)
     r->filledPolyLines(first.data(), int(first.size()), second.data(), int(second.size()), int(p.bottom),
                        int(p.top), colours);
 
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     pen(r, kPurple, 2);
     r->polyLine(first.data(), int(first.size()));
-    pen(r, kAxis, 2, 2);
+    pen(r, kAxis, 2, KEL_LINE_DOT);
     r->polyLine(second.data(), int(second.size()));
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 }
 
 // Rounded bars with darker outlines, and a smooth trend curve over them.
@@ -258,11 +256,11 @@ void drawBarPlot(IRenderer3* r, const Plot& p)
     const RECT plotBox = {LONG(p.left), LONG(p.top), LONG(p.right), LONG(p.bottom)};
     r->setClipRect(&plotBox);
     pen(r, kOrange, 2);
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     const float x0 = p.left + slot * 0.5f, x3 = p.right + slot * 1.5f;
     r->bezier(x0, float(p.y(40)), p.left + (p.right - p.left) * 0.35f, float(p.y(95)),
               p.left + (p.right - p.left) * 0.6f, float(p.y(40)), x3, float(p.y(125)));
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
     r->resetClipRect();
 }
 
@@ -293,8 +291,8 @@ void drawPie(IRenderer3* r, float cx, float cy, float radius)
         const float mid = start + shares[i] * kPi;
         char text[8];
         snprintf(text, sizeof(text), "%d%%", int(std::lround(shares[i] * 100)));
-        label(r, kShareFont, kFtglTexture, kWhite, cx + radius * 0.62f * std::cos(mid),
-              cy - radius * 0.62f * std::sin(mid) + 5, text, kAlignCenter | kAlignBaseline);
+        label(r, kShareFont, FONT_HINT_FTGL_TEXTURE, kWhite, cx + radius * 0.62f * std::cos(mid),
+              cy - radius * 0.62f * std::sin(mid) + 5, text, KEL_ALIGN_CENTER | KEL_ALIGN_BASELINE);
         start += shares[i] * 2 * kPi;
     }
 }
@@ -332,9 +330,9 @@ void drawRing(IRenderer3* r, float cx, float cy, float outer, float inner)
     int noCache = -1;
     r->tessellatedPolygon(points.data(), int(points.size()), &noCache);
     pen(r, {176, 124, 10, 255}, 1);
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     r->polygon(points.data(), int(points.size()), false, false);
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 }
 
 // A small plot for the tiles between the pie and the ring: a panel, a filled area and its line,
@@ -403,8 +401,8 @@ void drawLabel(IRenderer3* r, const Plot& p)
     fill(r, kPanel);
     pen(r, kBlue);
     r->rectangle(float(box.left), float(box.top), float(box.right), float(box.bottom), true, 4);
-    label(r, kLegendFont, kFtglRaster, kBlue, float(box.left + box.right) / 2, float(box.bottom - 5), "peak",
-          kAlignCenter | kAlignBaseline);
+    label(r, kLegendFont, FONT_HINT_FTGL_RASTER, kBlue, float(box.left + box.right) / 2, float(box.bottom - 5), "peak",
+          KEL_ALIGN_CENTER | KEL_ALIGN_BASELINE);
     printf("label over the area series: %s to (%ld, %ld)-(%ld, %ld)\n", moved ? "moved" : "kept", long(box.left),
            long(box.top), long(box.right), long(box.bottom));
 }

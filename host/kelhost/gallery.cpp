@@ -111,7 +111,7 @@ int runGallery(int argc, char** argv)
         const std::string path = out + "/" + page.name + ".png";
         if (!error.empty() || !writePng(path.c_str(), picture)) {
             fprintf(stderr, "kelhost gallery: page %s: %s\n", page.name,
-                    error.empty() ? ("cannot write " + path).c_str() : error.c_str());
+                    error.empty() ? ("cannot write " + path + ": " + strerror(errno)).c_str() : error.c_str());
             return 1;
         }
         printf("kelhost gallery: wrote %s (%zu pixels drawn)\n", path.c_str(), drawnPixels(picture));
@@ -121,7 +121,7 @@ int runGallery(int argc, char** argv)
     const std::vector<uint8_t> sheet = contactSheet(pictures, width, height);
     const std::string path = out + "/contact_sheet.png";
     if (!writePng(path.c_str(), width, height, sheet.data(), width * 4)) {
-        fprintf(stderr, "kelhost gallery: cannot write %s\n", path.c_str());
+        fprintf(stderr, "kelhost gallery: cannot write %s: %s\n", path.c_str(), strerror(errno));
         return 1;
     }
     printf("kelhost gallery: wrote %s (%zu pages)\n", path.c_str(), pictures.size());

@@ -52,10 +52,10 @@ void drawPens(const GalleryCanvas& c)
     std::vector<POINT> zigzag;
     for (int i = 0; i <= 12; ++i)
         zigzag.push_back(at(172.0f + i * 11.0f, i % 2 == 0 ? 200.0f : 140.0f + (i % 4) * 8.0f));
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     pen(r, kPurple, 2);
     r->polyLine(zigzag.data(), int(zigzag.size()));
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 }
 
 // Outlines in three pen widths, filled and outlined boxes, and rounded corners of growing radius.
@@ -189,12 +189,12 @@ void drawCurves(const GalleryCanvas& c)
     r->ellipse(104, 14, 154, 64, true);
     pen(r, kRed, 3);
     r->arc(14, 78, 94, 148, 94, 113, 54, 78);
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     pen(r, kPurple, 2);
     r->bezier(104, 140, 124, 70, 144, 180, 160, 84);
     pen(r, kGreen, 2);
     r->bezier(14, 200, 60, 150, 110, 230, 158, 170);
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 
     const float shares[4] = {0.4f, 0.25f, 0.2f, 0.15f};
     const Colour colours[4] = {kBlue, kOrange, kGreen, kPurple};

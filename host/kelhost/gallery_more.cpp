@@ -28,8 +28,6 @@ void pen(IRenderer3* r, const Colour& c, BYTE width = 1) { r->setPen(c.r, c.g, c
 
 void fill(IRenderer3* r, const Colour& c) { r->setFillColor(c.r, c.g, c.b, c.a); }
 
-enum FontKind { kFtglTexture = 0, kFtglRaster = 1, kDisplayList = 2 };
-enum : unsigned { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6, kAlignBaseline = 24 };
 
 void cache(IRenderer3* r, int id, const char* face, LONG height, LONG weight, LONG escapement = 0)
 {
@@ -41,7 +39,7 @@ void cache(IRenderer3* r, int id, const char* face, LONG height, LONG weight, LO
     r->cacheFont(id, &desc);
 }
 
-void label(IRenderer3* r, int font, FontKind kind, const Colour& c, float x, float y, const char* s, unsigned align)
+void label(IRenderer3* r, int font, FontHint kind, const Colour& c, float x, float y, const char* s, unsigned align)
 {
     if (r->activateFont(font, kind) != 0)
         return;
@@ -66,21 +64,21 @@ void drawText(const GalleryCanvas& c)
     r->lineTo(160.0f, 208.0f, true);
     const struct {
         int font;
-        FontKind kind;
+        FontHint kind;
         const char* name;
         Colour colour;
-    } rows[] = {{kTitle, kFtglTexture, "texture", kBlue},
-                {kBody, kFtglRaster, "raster", kGreen},
-                {kSystem, kDisplayList, "display list", kPurple}};
-    const unsigned aligns[3] = {kAlignLeft, kAlignCenter, kAlignRight};
+    } rows[] = {{kTitle, FONT_HINT_FTGL_TEXTURE, "texture", kBlue},
+                {kBody, FONT_HINT_FTGL_RASTER, "raster", kGreen},
+                {kSystem, FONT_HINT_DISPLAY_LIST, "display list", kPurple}};
+    const unsigned aligns[3] = {KEL_ALIGN_LEFT, KEL_ALIGN_CENTER, KEL_ALIGN_RIGHT};
     for (int i = 0; i < 3; ++i) {
         const float y = 30.0f + i * 64;
-        label(r, rows[i].font, rows[i].kind, kInk, 44, y, rows[i].name, kAlignLeft | kAlignBaseline);
+        label(r, rows[i].font, rows[i].kind, kInk, 44, y, rows[i].name, KEL_ALIGN_LEFT | KEL_ALIGN_BASELINE);
         for (int k = 0; k < 3; ++k)
             label(r, rows[i].font, rows[i].kind, rows[i].colour, 160, y + 18.0f * k, "Aligned 123",
-                  aligns[k] | kAlignBaseline);
+                  aligns[k] | KEL_ALIGN_BASELINE);
     }
-    label(r, kTurned, kFtglTexture, kOrange, 26, 200, "turned upward", kAlignLeft | kAlignBaseline);
+    label(r, kTurned, FONT_HINT_FTGL_TEXTURE, kOrange, 26, 200, "turned upward", KEL_ALIGN_LEFT | KEL_ALIGN_BASELINE);
 }
 
 // The logo at three sizes, on white and over coloured bands so that its soft edges show.
@@ -148,7 +146,7 @@ void drawScene3D(const GalleryCanvas& c)
 {
     IRenderer3* r = c.renderer;
     IRenderer3D2* d3 = c.renderer3D;
-    r->setProperty(0, 1);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 1);
     r->setClearColor(232, 238, 246, 255);
     r->clear();
     d3->begin3D();
@@ -186,7 +184,7 @@ void drawScene3D(const GalleryCanvas& c)
         d3->enableLighting(false);
     }
     d3->end3D();
-    r->setProperty(0, 0);
+    r->setProperty(KEL_PROPERTY_LINE_SMOOTHING, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "KelModuleLoader.h"
 #include "kelwin/registry.h"
+#include "kelwin/text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,8 +32,13 @@ void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRen
 {
     printf("renderer type: %d\n", renderer->getRendererType());
     printf("renderer name: %s\n", renderer->getRendererName());
-    for (int index = 0; index < 6; ++index)
-        printf("property %d: %d\n", index, renderer->getProperty(index));
+    // Property 0 reads 1 from the start, but lines are smoothed only once a host sets it.
+    printf("property %d (line smoothing): %d, lines not smoothed until setProperty(%d, 1)\n",
+           KEL_PROPERTY_LINE_SMOOTHING, renderer->getProperty(KEL_PROPERTY_LINE_SMOOTHING), KEL_PROPERTY_LINE_SMOOTHING);
+    const char* const targetNames[] = {"target mode", "target left", "target top", "target right", "target bottom"};
+    for (int index = KEL_PROPERTY_TARGET_MODE; index <= KEL_PROPERTY_TARGET_BOTTOM; ++index)
+        printf("property %d (%s): %d\n", index, targetNames[index - KEL_PROPERTY_TARGET_MODE],
+               renderer->getProperty(index));
     printf("target mode: %d\n", renderer->getTargetMode());
     printf("renderer id: %d\n", renderer->getRendererId());
     printf("reserved value A: %d\n", renderer->getReservedValueA());
@@ -43,7 +49,9 @@ void printRenderer(IRenderer3* renderer, IRenderFeatures* features, IHardwareRen
         const bool on = features->isFeatureEnabled(feature.id);
         printf("feature %d (%s): %s\n", feature.id, feature.name, on ? "on" : "off");
     }
-    printf("error code: %d\n", errors->getErrorCode());
+    const int error = errors->getErrorCode();
+    const char* const errorNames[] = {"none", "video memory exceeded", "slow frame"};
+    printf("error code: %d (%s)\n", error, error >= 0 && error <= 2 ? errorNames[error] : "unknown");
 }
 
 // The file the system's font registry gives for a face, or an empty string.
@@ -107,6 +115,7 @@ int runInfo(int argc, char** argv)
     printf("module: %s\n", module.c_str());
     printf("version: %d.%d\n", loader.versionMajor(), loader.versionMinor());
     printf("built for: %s\n", KELRENDEROGL2_VERSION);
+    printf("narrow strings: code page %u\n", GetACP());
     const KelRendererObject object = loader.createRenderer();
     if (!object) {
         fprintf(stderr, "kelhost info: %s\n", loader.error().c_str());

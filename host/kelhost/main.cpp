@@ -1,7 +1,10 @@
 // kelhost: loads libkelrenderogl2.so the way a host application does and exercises it.
 #include "kelhost.h"
 
+#include "KelVersion.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +20,19 @@ std::vector<KelhostCommand>& registry()
 
 void printUsage(FILE* out)
 {
-    fprintf(out, "usage: kelhost COMMAND [OPTIONS]\n       kelhost COMMAND --help\n\ncommands:\n");
+    fprintf(out, "usage: kelhost COMMAND [OPTIONS]\n       kelhost COMMAND --help\n       kelhost --version\n\ncommands:\n");
     for (const KelhostCommand& command : kelhostCommands())
         fprintf(out, "  %-10s %s\n", command.name, command.summary);
+}
+
+// Output that could not be written (a full disk, a closed pipe) fails the command.
+int finished(const char* who, int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "%s: cannot write the output: %s\n", who, strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
@@ -53,11 +66,15 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printUsage(stdout);
-        return 0;
+        return finished("kelhost", 0);
+    }
+    if (name == "--version") {
+        printf("kelhost %s\n", KELRENDEROGL2_VERSION);
+        return finished("kelhost", 0);
     }
     for (const KelhostCommand& command : kelhostCommands()) {
         if (name == command.name)
-            return command.run(argc - 2, argv + 2);
+            return finished(("kelhost " + name).c_str(), command.run(argc - 2, argv + 2));
     }
     fprintf(stderr, "kelhost: unknown command '%s'\n", name.c_str());
     printUsage(stderr);

@@ -1,4 +1,5 @@
-// Writes 32-bit BGRA pixels (GDI's DIB byte order, top row first) as an 8-bit RGB PNG file.
+// Writes 32-bit BGRA pixels (GDI's DIB byte order, top row first) as an 8-bit RGB PNG file, with
+// the layer's KelWritePng: false with errno telling why.
 #pragma once
 
 #include "KelDcPixels.h"

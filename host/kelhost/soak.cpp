@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,19 +95,16 @@ void churn(IRenderer3* renderer, int frame)
 
 int runSoak(int argc, char** argv)
 {
-    std::string module, framesText = "10000", everyText = "1000";
+    std::string module;
+    int frames = 10000, every = 1000;
     CommandLine cli("soak", "[--frames N] [--every N] [--module PATH]",
                     "Draws the demo chart frame after frame with resizes, prints, font and surface churn, and "
                     "prints what the process holds every few frames.");
-    cli.text("--frames", &framesText, "frames to draw (default 10000)")
-        .text("--every", &everyText, "frames between two reports (default 1000)")
+    cli.number("--frames", &frames, 1, INT_MAX, "frames to draw (default 10000)")
+        .number("--every", &every, 1, INT_MAX, "frames between two reports (default 1000)")
         .module(&module);
     if (const auto status = cli.parse(argc, argv))
         return *status;
-    const int frames = atoi(framesText.c_str());
-    const int every = atoi(everyText.c_str());
-    if (frames < 1 || every < 1)
-        return cli.fail("--frames and --every must be positive");
 
     KelModuleLoader loader(module);
     if (!loader.loaded()) {

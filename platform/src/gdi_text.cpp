@@ -3,6 +3,7 @@
 // and ABC widths are GDI's, computed from the sized face.
 #include "text_internal.h"
 
+#include "code_page.h"
 #include "drawable.h"
 #include "kelwin/kernel.h"
 #include "wgl_internal.h"
@@ -39,9 +40,7 @@ bool codePointsOf(const CHAR* text, int length, std::u32string& out)
 {
     if (length < 0 || (text == nullptr && length > 0))
         return false;
-    out.clear();
-    for (int i = 0; i < length; ++i)
-        out.push_back(ansiToCodePoint(static_cast<BYTE>(text[i])));
+    out = kelwin::narrowToCodePoints(CP_ACP, text, static_cast<size_t>(length));
     return true;
 }
 
@@ -366,29 +365,6 @@ BOOL TextOutW(HDC handle, int x, int y, const WCHAR* text, int length)
     if (sharedWithOpenGl)
         writeDrawable(view);
     return TRUE;
-}
-
-int MultiByteToWideChar(UINT codePage, DWORD, const CHAR* text, int length, WCHAR* out, int outSize)
-{
-    if (text == nullptr || (codePage != CP_ACP && codePage != 1252) || length < -1 || outSize < 0 ||
-        (outSize > 0 && out == nullptr)) {
-        t_lastError = ERROR_INVALID_PARAMETER;
-        return 0;
-    }
-    const size_t count = length == -1 ? strlen(text) + 1 : static_cast<size_t>(length);
-    if (count > 0x7FFFFFFF) {
-        t_lastError = ERROR_INVALID_PARAMETER;
-        return 0;
-    }
-    if (outSize == 0)
-        return static_cast<int>(count);
-    if (static_cast<size_t>(outSize) < count) {
-        t_lastError = ERROR_INSUFFICIENT_BUFFER;
-        return 0;
-    }
-    for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<WCHAR>(ansiToCodePoint(static_cast<BYTE>(text[i])));
-    return static_cast<int>(count);
 }
 
 DWORD GetLastError()

@@ -6,6 +6,7 @@
 // size: binding uploads the bitmap's pixels, and letting the context go (or GdiFlush) copies the
 // drawing back, so that the bitmap holds the picture as GDI's software OpenGL leaves it.
 #include "buffer_region.h"
+#include "context_failure.h"
 #include "kelwin/diag.h"
 #include "drawable.h"
 #include "egl_display.h"
@@ -159,6 +160,7 @@ HGLRC wglCreateContext(HDC handle)
     if (dc == nullptr || dcPixelFormat(dc) == 0)
         return nullptr;
     EGLContext egl = createEglContext(EGL_NO_CONTEXT);
+    noteContextFailure(egl == EGL_NO_CONTEXT ? eglGetError() : EGL_SUCCESS);
     if (egl == EGL_NO_CONTEXT)
         return nullptr;
     auto* context = new Context;

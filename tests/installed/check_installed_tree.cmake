@@ -56,6 +56,16 @@ run("build through pkg-config" ${CXX} -std=c++17 ${extra} -o ${WORK}/pkgconfig-h
   ${WORK}/pkgconfig-host/sample_host.cpp "-DKEL_MODULE=\"${module}\"" ${flags} -Wl,-rpath,${libdir})
 expect_frame("host built through pkg-config" ${WORK}/pkgconfig-host/sample_host)
 
+# The README's first host, built with pkg-config's line alone, writes its chart.
+file(MAKE_DIRECTORY ${WORK}/first-chart)
+run("build the first host" ${CXX} -std=c++17 ${extra} -o ${WORK}/first-chart/first_chart
+  ${SOURCE}/../../host/first_chart/first_chart.cpp ${flags} -Wl,-rpath,${libdir})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK}/first-chart/first_chart
+  WORKING_DIRECTORY ${WORK}/first-chart RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/first-chart/chart.png)
+  message(FATAL_ERROR "the first host failed (${rc}):\n${out}\n${err}")
+endif()
+
 # The installed kelhost finds the installed module next to it.
 run("installed kelhost" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${prefix}/bin/kelhost info)
 file(REAL_PATH ${prefix}/lib/libkelrenderogl2.so module)

@@ -1,18 +1,12 @@
 // Font kinds and the decisions of the font cache that depend only on their inputs.
 #pragma once
 
+#include "KelRenderValues.h"
 #include "kelwin/types.h"
 
 #include <string>
 
-// The kind of a font object is the hint that created it.
-enum FontHint {
-    FONT_HINT_FTGL_TEXTURE = 0,
-    FONT_HINT_FTGL_RASTER = 1,
-    FONT_HINT_DISPLAY_LIST = 2,
-    FONT_HINT_TEXTURE_ALT = 4,
-    FONT_HINT_GLYPH_TEXTURE = 6,
-};
+// The kind of a font object is the hint that created it (FontHint).
 
 // The face name of a description, read only within its 32 bytes.
 std::string kelFaceName(const LOGFONTA& desc);

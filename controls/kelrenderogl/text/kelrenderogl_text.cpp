@@ -33,6 +33,19 @@ std::string loggable(const WCHAR* s, int n) { return kelUtf8(kelCodePoints(s, st
 BOOL textExtentPoint(HDC dc, const char* s, int n, SIZE* size) { return GetTextExtentPoint32A(dc, s, n, size); }
 BOOL textExtentPoint(HDC dc, const WCHAR* s, int n, SIZE* size) { return GetTextExtentPoint32W(dc, s, n, size); }
 
+// Where the host made UTF-8 the narrow code page, a narrow string is drawn and measured as the
+// wide string it holds (its length counts bytes), so that every font kind sees its characters.
+bool asUtf8(const char* s, int len, std::u16string* wide)
+{
+    if (s == nullptr || GetACP() != CP_UTF8)
+        return false;
+    const int n = kelBoundedLength(s, len);
+    wide->assign(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, s, n, nullptr, 0)), u'\0');
+    if (!wide->empty())
+        MultiByteToWideChar(CP_UTF8, 0, s, n, wide->data(), static_cast<int>(wide->size()));
+    return true;
+}
+
 } // namespace
 
 int CRendererOgl::text(float x, float y, const WCHAR* s, int len, bool transparent, unsigned align)
@@ -42,6 +55,9 @@ int CRendererOgl::text(float x, float y, const WCHAR* s, int len, bool transpare
 
 int CRendererOgl::text(float x, float y, const char* s, int len, bool transparent, unsigned align)
 {
+    std::u16string wide;
+    if (asUtf8(s, len, &wide))
+        return textTmpl(x, y, wide.c_str(), static_cast<int>(wide.size()), transparent, align);
     return textTmpl(x, y, s, len, transparent, align);
 }
 
@@ -52,6 +68,9 @@ int CRendererOgl::getTextExtent(const WCHAR* s, int len, int* width, int* height
 
 int CRendererOgl::getTextExtent(const char* s, int len, int* width, int* height, unsigned align)
 {
+    std::u16string wide;
+    if (asUtf8(s, len, &wide))
+        return getTextExtentTmpl(wide.c_str(), static_cast<int>(wide.size()), width, height, align);
     return getTextExtentTmpl(s, len, width, height, align);
 }
 

@@ -42,6 +42,7 @@
 #define TRANSPARENT 1
 #define OPAQUE 2
 #define CP_ACP 0
+#define CP_UTF8 65001
 #define CLR_INVALID 0xFFFFFFFF
 
 struct TEXTMETRICA {
@@ -172,9 +173,17 @@ KELWIN_API BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listB
 KELWIN_API DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
                                   const MAT2* transform);
 
-// Only CP_ACP (Windows-1252) is known. Same result convention as Win32: with outSize 0, the
-// units needed.
+// CP_ACP (the code page GetACP answers), 1252 and CP_UTF8. Same result convention as Win32: with
+// outSize 0, the units needed; UTF-8 that is not well formed gives U+FFFD.
 KELWIN_API int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* text, int length, WCHAR* out,
                                    int outSize);
+
+// The code page of narrow strings, in the layer and in the module: 1252 (Windows-1252) unless
+// KelSetAnsiCodePage or the environment variable KELWIN_ACP (65001 or UTF-8) made it CP_UTF8.
+KELWIN_API UINT GetACP();
+// 1252 or CP_UTF8, for every narrow string from the next call on; any other answers FALSE
+// (ERROR_INVALID_PARAMETER). Calls that take one character code (GetCharABCWidthsA,
+// wglUseFontBitmapsA, GetGlyphOutlineA) read it as Windows-1252 in either.
+KELWIN_API BOOL KelSetAnsiCodePage(UINT codePage);
 
 } // extern "C"
