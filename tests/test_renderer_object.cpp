@@ -1,8 +1,9 @@
 // The renderer object as a host sees it: faces and identity, reference counting with the
 // process-wide GDI+ lifetime, and the slots the renderer answers itself, called by slot number.
 //
-// Most cases load the module; those that must see what a slot forwards, or set a flag that only
-// a frame sets, use a small observing subclass of the renderer built from the same sources.
+// The program links the module's core (tests/support/ModuleHost.h): most cases take a renderer
+// as the module's factory makes it; those that must see what a slot forwards, or set a flag that
+// only a frame sets, use a small observing subclass of the renderer.
 #include "CRendererOgl.h"
 #include "FakeUnknown.h"
 #include "IKelGraphicsPath.h"
@@ -170,7 +171,7 @@ ObservedRenderer* newObservedRenderer(std::vector<std::string>* events = nullptr
 
 void release(ObservedRenderer* renderer) { static_cast<CUserCtrlObject*>(renderer)->Release(); }
 
-// A renderer loaded from the module, with its renderer face.
+// A renderer as the module's factory makes it, with its renderer face.
 class LoadedRendererTest : public testing::Test {
 protected:
     void SetUp() override

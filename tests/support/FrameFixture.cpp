@@ -2,15 +2,59 @@
 
 #include <GL/gl.h>
 
-FrameFixture::FrameFixture(int width, int height, const KelRenderWindow::Prepare& beforeContext)
-    : m_window(m_host, width, height, beforeContext)
+#if KEL_TEST_CORE
+#include "CRendererOgl.h"
+#endif
+
+FrameFixture::FrameFixture(int width, int height, const Prepare& beforeContext)
+    : m_width(width), m_height(height)
 {
+    m_window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
+                               nullptr, nullptr);
+    m_object = m_host.createRendererObject();
+    if (m_window == nullptr || !m_object)
+        return;
+    if (beforeContext)
+        beforeContext(m_object);
+    m_object.renderer->initialize(m_window);
+    m_object.renderer->setTargetMode(KEL_TARGET_WINDOW);
+    m_contextResult = m_object.renderer->initializeContext();
+}
+
+FrameFixture::~FrameFixture()
+{
+    m_object.reset();
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+}
+
+#if KEL_TEST_CORE
+CRendererOgl* FrameFixture::core() const
+{
+    return static_cast<CRendererOgl*>(m_object.renderer);
+}
+#endif
+
+int FrameFixture::beginFrameStatus()
+{
+    InvalidateRect(m_window, nullptr, FALSE);
+    const int status = m_object.renderer->beginRendering(0);
+    if (status == 0)
+        m_object.renderer->setViewport(0, 0, m_width, m_height, 0, 0, m_width, m_height);
+    return status;
 }
 
 void FrameFixture::endFrame()
 {
-    m_window.endFrame();
+    m_object.renderer->endRendering(false);
     presented();
+}
+
+void FrameFixture::resizeWindow(int width, int height)
+{
+    MoveWindow(m_window, 0, 0, width, height, FALSE);
+    m_width = width;
+    m_height = height;
 }
 
 void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
@@ -23,7 +67,7 @@ void FrameFixture::frame(const std::function<void(IRenderer3*)>& draw)
 
 const DcPixels& FrameFixture::presented()
 {
-    m_presented = DcPixels(m_window.presented());
+    m_presented = DcPixels(KelDcPixels::ofWindow(m_window, m_width, m_height));
     return m_presented;
 }
 

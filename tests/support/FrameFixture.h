@@ -1,14 +1,14 @@
-// A renderer drawing into a window of its own, the way a host uses it: the module loaded through
-// ModuleHost, a headless window, initialize / setTargetMode(1) / initializeContext, and frames
-// whose viewport is the whole client area (host coordinates: origin top-left, y downward). The
-// one fixture of the renderer tests and the benchmarks.
+// A renderer drawing into a window of its own, the way a host uses it: a renderer from ModuleHost
+// (the loaded module, or in a program of the core alone a renderer of the linked core), a
+// headless window, initialize / setTargetMode(1) / initializeContext, and frames whose viewport
+// is the whole client area (host coordinates: origin top-left, y downward). The one fixture of
+// the renderer tests and the benchmarks.
 //
 // What a frame drew is read two ways: the presented pixels, copied with BitBlt from the window
 // DC into a DIB section after endRendering; and, for the vertex sequence of a drawing, GL
 // feedback mode around a drawing call inside a frame.
 #pragma once
 
-#include "KelRenderWindow.h"
 #include "RendererTestSupport.h"
 
 #include <functional>
@@ -37,29 +37,40 @@ inline size_t occurrences(const std::string& log, const std::string& record)
     return n;
 }
 
+#if KEL_TEST_CORE
+class CRendererOgl;
+#endif
+
 class FrameFixture {
 public:
-    explicit FrameFixture(int width = 64, int height = 64,
-                          const KelRenderWindow::Prepare& beforeContext = nullptr);
+    // Runs on the new renderer before initializeContext, for settings that must come first.
+    using Prepare = std::function<void(const KelRendererObject&)>;
+
+    explicit FrameFixture(int width = 64, int height = 64, const Prepare& beforeContext = nullptr);
+    ~FrameFixture();
     FrameFixture(const FrameFixture&) = delete;
     FrameFixture& operator=(const FrameFixture&) = delete;
 
     // The renderer is loaded, its context made and its window ready to paint.
     bool ready() const { return renderer() != nullptr && contextResult() == 0; }
     // What initializeContext answered (-1 when no renderer was made).
-    int contextResult() const { return m_window.contextResult(); }
-    IRenderer3* renderer() const { return m_window.object().renderer; }
-    IRenderer3D2* renderer3D() const { return m_window.object().renderer3D; }
-    IRenderFeatures* features() const { return m_window.object().features; }
-    IHardwareRendererErrorCodes* errors() const { return m_window.object().errors; }
-    HWND window() const { return m_window.window(); }
-    int width() const { return m_window.width(); }
-    int height() const { return m_window.height(); }
+    int contextResult() const { return m_contextResult; }
+    IRenderer3* renderer() const { return m_object.renderer; }
+    IRenderer3D2* renderer3D() const { return m_object.renderer3D; }
+    IRenderFeatures* features() const { return m_object.features; }
+    IHardwareRendererErrorCodes* errors() const { return m_object.errors; }
+#if KEL_TEST_CORE
+    // The renderer as the core's own class, for its inner switches.
+    CRendererOgl* core() const;
+#endif
+    HWND window() const { return m_window; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
     // Invalidates the window, as a host's paint message would find it (after a resize or an
     // expose), calls beginRendering and, when the frame opened, sets a viewport over the whole
     // window. Answers beginRendering's status.
-    int beginFrameStatus() { return m_window.beginFrame(); }
+    int beginFrameStatus();
     // The same; false when the frame was refused.
     bool beginFrame() { return beginFrameStatus() == 0; }
     // endRendering, then the presented image into pixels().
@@ -67,7 +78,7 @@ public:
     // A whole frame: begin, draw, end.
     void frame(const std::function<void(IRenderer3*)>& draw);
     // Moves the window to the origin with a new client size (the renderer is not told).
-    void resizeWindow(int width, int height) { m_window.resizeWindow(width, height); }
+    void resizeWindow(int width, int height);
 
     // Reads what the window shows now; pixel() and pixels() answer from it afterwards.
     const DcPixels& presented();
@@ -91,10 +102,13 @@ public:
 
     // Drops the fixture's faces and hands its reference to the renderer's identity to the
     // caller, whose Release is then the last one.
-    IUnknown* takeRenderer() { return m_window.takeRenderer(); }
+    IUnknown* takeRenderer() { return m_object.release(); }
 
 private:
+    int m_width, m_height;
     ModuleHost m_host;
-    KelRenderWindow m_window;
+    HWND m_window = nullptr;
+    KelRendererObject m_object;
+    int m_contextResult = -1;
     DcPixels m_presented;
 };

@@ -1,12 +1,36 @@
-// The module of this build, loaded the way a host loads it (the SDK's loader: dlopen, the four
-// exports, the version check), and interface slots called by their number in the object's table,
-// so that tests check the binary contract itself.
+// The module of this build as a test program reaches it. A program takes one way, never both, so
+// that it holds one copy of the module's process-wide state (log mask, identifier counter, GDI+
+// start, font and image caches):
+// - kelhostsupport: the module loaded the way a host loads it (the SDK's loader: dlopen, the four
+//   exports, the version check), for tests of what a host sees;
+// - kelcoresupport (KEL_TEST_CORE): renderers made from kelrenderogl_core linked into the
+//   program, the way the module's factory makes them, for tests that reach a part's own units.
+// Interface slots are called by their number in the object's table, so that tests check the
+// binary contract itself.
 #pragma once
 
 #include "KelModuleLoader.h"
 
 #include <cstddef>
+#include <string>
 
+#if KEL_TEST_CORE
+class ModuleHost {
+public:
+    // Always: the core is part of the program.
+    bool loaded() const { return true; }
+    const std::string& error() const { return m_error; }
+
+    // A new renderer's identity (host-control face) with one reference, as ControlFactoryX hands
+    // it out.
+    IUnknown* createRenderer();
+    // A new renderer with its faces.
+    KelRendererObject createRendererObject();
+
+private:
+    std::string m_error;
+};
+#else
 class ModuleHost : public KelModuleLoader {
 public:
     ModuleHost();
@@ -16,6 +40,7 @@ public:
     // A new renderer with its faces.
     KelRendererObject createRendererObject() { return KelModuleLoader::createRenderer(); }
 };
+#endif
 
 // The face that QueryInterface answers for iid, with a reference; null when refused.
 template <typename T>
