@@ -4,6 +4,8 @@
 # Arguments: KELHOST (the program), COMPARE (compare_pictures), REFERENCE (the reference folder),
 # WORK (a scratch folder, where new pictures and difference images stay), BUILD (the build
 # folder, for the approval command shown), APPROVE (optional).
+# Scripts run by cmake -P start with old policies; IN_LIST needs the new one.
+cmake_policy(SET CMP0057 NEW)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
