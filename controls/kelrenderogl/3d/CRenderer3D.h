@@ -1,5 +1,6 @@
-// The renderer's 3D face. It lives inside CRendererOgl and works on the renderer's context,
-// colours and state, which it reaches through owner(). Its operations live in the
+// The renderer's 3D face. It lives inside the renderer and owns the scene: 3D mode, the retained
+// objects, the snapshots and the text queue. What it needs of the renderer (context, colours,
+// viewport, font) it asks of the renderer's KelSceneHost. Its operations live in the
 // kelrenderogl3d*.cpp files.
 //
 // 3D mode is GL state between begin3D and end3D. The face keeps what it needs to give the 2D
@@ -11,10 +12,12 @@
 
 #include "CResourceRegistry.h"
 #include "IRenderer3D.h"
+#include "KelSceneHost.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
-class CRendererOgl;
 class CTextureFont;
 
 // A text object waiting for end3D: the model-view matrix it was asked to draw with, and its
@@ -25,8 +28,24 @@ struct KelQueuedText {
     double key;
 };
 
+// A snapshot's frame-buffer copy: a rectangle of the window in 256 x 256 textures, drawn back
+// in 2D by ID (kelrenderogl3d_snapshots.cpp).
+struct CSnapshotTiles {
+    std::vector<unsigned> textures; // column x rows + row
+    double width = 0, height = 0, left = 0, top = 0;
+    int columns = 0, rows = 0;
+    bool dirty = true; // the display list is compiled again on the next draw
+    int displayList = -1;
+    double viewportHeight = 0;
+};
+
 class CRenderer3D : public IRenderer3D2 {
 public:
+    // The host is the renderer the face lives in; it is only stored here, not yet asked.
+    explicit CRenderer3D(KelSceneHost& host) : m_host(host) {}
+    CRenderer3D(const CRenderer3D&) = delete;
+    CRenderer3D& operator=(const CRenderer3D&) = delete;
+
     int STDMETHODCALLTYPE end3D() override;
     int STDMETHODCALLTYPE begin3D() override;
     int STDMETHODCALLTYPE popMatrix() override;
@@ -100,6 +119,11 @@ public:
     // A polyline with one colour per point (mode 1) or separate segments in the current colour
     // with gaps at missing points (mode 2); what the retained polyline objects compile.
     int drawSimpleLines3D(int count, const Point3F* points, const DWORD* colors, int lineMode);
+    // The renderer's own table entries 115 and 116 forward here (kelrenderogl3d_primitives.cpp):
+    // quads with per-vertex fills and per-quad outlines, and a lit box with optional edges.
+    int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count);
+    int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz, DWORD first,
+                  DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz);
 
 protected:
     // Pushes the model-view matrix for the host; false (and nothing pushed) when the stack is
@@ -115,8 +139,9 @@ protected:
     int _deleteObject(int id);
     // Releases every retained object and snapshot, with the context they belong to current.
     void _releaseRetained();
-    // The current font when it is a glyph-texture font, else null.
-    CTextureFont* _glyphFont();
+    // Deletes the tiles' textures and display list, with their context current.
+    static void _freeSnapshotTiles(CSnapshotTiles& tiles);
+    void _freeSnapshots();
     // Draws the queued text objects nearest first (equal keys in queue order) and empties the queue.
     void _drawTextQueue();
 
@@ -129,7 +154,10 @@ protected:
     bool m_lightingSuspended = false;
     CResourceRegistry m_resources;
     std::vector<KelQueuedText> m_textQueue;
+    // Snapshots: an ID without tiles until its rectangle is set; IDs from a counter of their own.
+    std::unordered_map<int, std::unique_ptr<CSnapshotTiles>> m_snapshots;
+    int m_nextSnapshotId = 0;
 
 private:
-    CRendererOgl& owner();
+    KelSceneHost& m_host;
 };
