@@ -9,6 +9,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlLineFlags.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -37,6 +38,9 @@ void CRenderer3D::_endObject()
 {
     glPopAttrib();
     glEndList();
+    // The line flags a pen or a line switched while the list compiled went into the list only;
+    // what the context has is read again when next asked.
+    kelgl::forgetTrackedFlags();
 }
 
 int CRenderer3D::createQuadObject(int* outId, const Point3F* points, const DWORD* fillColors,

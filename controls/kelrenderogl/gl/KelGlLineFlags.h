@@ -8,8 +8,9 @@ namespace kelgl {
 // operations that hand them back as they found them need not ask the driver at each call (a
 // query makes the driver hand over its queued vertices first). What is known is read from GL
 // once: after forgetTrackedFlags() (at the start of each frame, since the host may set GL state
-// of its own between frames) and whenever another context is current. The module changes these
-// flags only through setLineSmooth and setLineStipple.
+// of its own between frames, and after a display list compiled, since what it switched went into
+// the list only) and whenever another context is current. The module changes these flags only
+// through setLineSmooth and setLineStipple.
 bool lineSmoothEnabled();
 void setLineSmooth(bool on);
 bool lineStippleEnabled();
