@@ -126,6 +126,13 @@ public:
                   DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz);
 
 protected:
+    // What the renderer asks of its 3D face: whether 3D mode is on (2D drawing takes no faster
+    // calls there), and releasing the scene's GL objects (every retained object and snapshot)
+    // with the context they belong to current, before the context goes.
+    bool m_in3D = false;
+    void _releaseRetained();
+
+private:
     // Pushes the model-view matrix for the host; false (and nothing pushed) when the stack is
     // full, which the host's matching popMatrix then balances without popping.
     bool _pushModelView();
@@ -137,17 +144,15 @@ protected:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Releases every retained object and snapshot, with the context they belong to current.
-    void _releaseRetained();
     // Deletes the tiles' textures and display list, with their context current.
     static void _freeSnapshotTiles(CSnapshotTiles& tiles);
     void _freeSnapshots();
     // Draws the queued text objects nearest first (equal keys in queue order) and empties the queue.
     void _drawTextQueue();
 
+    KelSceneHost& m_host;
     double m_textScale3D = 0.055;
     float m_eyePosition[3] = {1.0f, 0.0f, 0.0f};
-    bool m_in3D = false;
     double m_projection2D[16] = {};
     int m_pushedMatrices = 0;
     int m_refusedPushes = 0;
@@ -157,7 +162,4 @@ protected:
     // Snapshots: an ID without tiles until its rectangle is set; IDs from a counter of their own.
     std::unordered_map<int, std::unique_ptr<CSnapshotTiles>> m_snapshots;
     int m_nextSnapshotId = 0;
-
-private:
-    KelSceneHost& m_host;
 };
