@@ -13,9 +13,8 @@
 #include "CResourceRegistry.h"
 #include "IRenderer3D.h"
 #include "KelSceneHost.h"
+#include "KelSnapshotTable.h"
 
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CTextureFont;
@@ -26,17 +25,6 @@ struct KelQueuedText {
     double matrix[16];
     int id;
     double key;
-};
-
-// A snapshot's frame-buffer copy: a rectangle of the window in 256 x 256 textures, drawn back
-// in 2D by ID (kelrenderogl3d_snapshots.cpp).
-struct CSnapshotTiles {
-    std::vector<unsigned> textures; // column x rows + row
-    double width = 0, height = 0, left = 0, top = 0;
-    int columns = 0, rows = 0;
-    bool dirty = true; // the display list is compiled again on the next draw
-    int displayList = -1;
-    double viewportHeight = 0;
 };
 
 class CRenderer3D : public IRenderer3D2 {
@@ -144,9 +132,6 @@ private:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Deletes the tiles' textures and display list, with their context current.
-    static void _freeSnapshotTiles(CSnapshotTiles& tiles);
-    void _freeSnapshots();
     // Draws the queued text objects nearest first (equal keys in queue order) and empties the queue.
     void _drawTextQueue();
 
@@ -159,7 +144,5 @@ private:
     bool m_lightingSuspended = false;
     CResourceRegistry m_resources;
     std::vector<KelQueuedText> m_textQueue;
-    // Snapshots: an ID without tiles until its rectangle is set; IDs from a counter of their own.
-    std::unordered_map<int, std::unique_ptr<CSnapshotTiles>> m_snapshots;
-    int m_nextSnapshotId = 0;
+    KelSnapshotTable m_snapshots;
 };

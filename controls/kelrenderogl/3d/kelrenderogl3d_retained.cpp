@@ -152,12 +152,12 @@ int CRenderer3D::deleteAllObjects()
     KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     m_host.enterScene();
     m_resources.removeAll();
-    _freeSnapshots();
+    m_snapshots.clear();
     return 0;
 }
 
 void CRenderer3D::_releaseRetained()
 {
     m_resources.removeAll();
-    _freeSnapshots();
+    m_snapshots.clear();
 }

@@ -31,21 +31,56 @@ double largestRectangle()
 
 } // namespace
 
-void CRenderer3D::_freeSnapshotTiles(CSnapshotTiles& tiles)
+void CSnapshotTiles::release()
 {
-    if (!tiles.textures.empty() && glIsTexture(tiles.textures[0]))
-        glDeleteTextures(static_cast<GLsizei>(tiles.textures.size()), tiles.textures.data());
-    tiles.textures.clear();
-    if (tiles.displayList != -1)
-        glDeleteLists(static_cast<GLuint>(tiles.displayList), 1);
-    tiles.displayList = -1;
+    if (!textures.empty() && glIsTexture(textures[0]))
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    textures.clear();
+    if (displayList != -1)
+        glDeleteLists(static_cast<GLuint>(displayList), 1);
+    displayList = -1;
 }
 
-void CRenderer3D::_freeSnapshots()
+int KelSnapshotTable::takeId()
+{
+    const int id = m_nextSnapshotId;
+    unsigned next = static_cast<unsigned>(id) + 1u;
+    if (static_cast<int>(next) == -1)
+        next = 0;
+    m_nextSnapshotId = static_cast<int>(next);
+    return id;
+}
+
+std::unique_ptr<CSnapshotTiles>* KelSnapshotTable::find(int id)
+{
+    auto found = m_snapshots.find(id);
+    return found == m_snapshots.end() ? nullptr : &found->second;
+}
+
+void KelSnapshotTable::reset(int id)
+{
+    std::unique_ptr<CSnapshotTiles>& slot = m_snapshots[id];
+    if (slot != nullptr)
+        slot->release();
+    slot = nullptr;
+}
+
+bool KelSnapshotTable::erase(int id)
+{
+    auto found = m_snapshots.find(id);
+    if (found == m_snapshots.end())
+        return false;
+    if (found->second != nullptr)
+        found->second->release();
+    m_snapshots.erase(found);
+    return true;
+}
+
+void KelSnapshotTable::clear()
 {
     for (auto& entry : m_snapshots)
         if (entry.second != nullptr)
-            _freeSnapshotTiles(*entry.second);
+            entry.second->release();
     m_snapshots.clear();
 }
 
@@ -54,18 +89,12 @@ int CRenderer3D::createSnapshot(int* outId)
     KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (outId == nullptr)
         return 1;
-    const int id = m_nextSnapshotId;
-    // The counter runs on through the negative numbers, never giving out -1.
-    unsigned next = static_cast<unsigned>(id) + 1u;
-    if (static_cast<int>(next) == -1)
-        next = 0;
-    m_nextSnapshotId = static_cast<int>(next);
-    auto found = m_snapshots.find(id);
-    if (found != m_snapshots.end() && found->second != nullptr) {
+    const int id = m_snapshots.takeId();
+    // An ID that came round releases the tiles of its old snapshot, in their context.
+    const std::unique_ptr<CSnapshotTiles>* old = m_snapshots.find(id);
+    if (old != nullptr && *old != nullptr)
         m_host.enterScene();
-        _freeSnapshotTiles(*found->second);
-    }
-    m_snapshots[id] = nullptr;
+    m_snapshots.reset(id);
     *outId = id;
     return 0;
 }
@@ -76,10 +105,10 @@ int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, flo
     const double width = static_cast<double>(right) - left, height = static_cast<double>(bottom) - top;
     if (!(width >= 0.0) || !(height >= 0.0))
         return 3;
-    auto found = m_snapshots.find(id);
-    if (found == m_snapshots.end())
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    std::unique_ptr<CSnapshotTiles>& slot = found->second;
+    std::unique_ptr<CSnapshotTiles>& slot = *found;
     if (slot != nullptr && slot->width == width && slot->height == height)
         return 0;
     m_host.enterScene();
@@ -87,7 +116,7 @@ int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, flo
     if (width > limit || height > limit || !(std::fabs(left) <= limit) || !(std::fabs(top) <= limit))
         return 3;
     if (slot != nullptr)
-        _freeSnapshotTiles(*slot);
+        slot->release();
 
     auto tiles = std::make_unique<CSnapshotTiles>();
     tiles->width = width;
@@ -119,10 +148,10 @@ int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, flo
 int CRenderer3D::captureSnapshot(int id)
 {
     KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
-    auto found = m_snapshots.find(id);
-    if (found == m_snapshots.end())
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    CSnapshotTiles* tiles = found->second.get();
+    CSnapshotTiles* tiles = found->get();
     if (tiles == nullptr)
         return 1;
     m_host.enterScene();
@@ -182,10 +211,10 @@ void drawTiles(const CSnapshotTiles& tiles)
 int CRenderer3D::drawSnapshot(int id, int, int, int, int)
 {
     KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
-    auto found = m_snapshots.find(id);
-    if (found == m_snapshots.end())
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    CSnapshotTiles* tiles = found->second.get();
+    CSnapshotTiles* tiles = found->get();
     if (tiles == nullptr)
         return 1;
     m_host.enterScene();
@@ -224,18 +253,12 @@ int CRenderer3D::drawSnapshot(int id, int, int, int, int)
 
 bool CRenderer3D::snapshotExists(int id)
 {
-    return id != -1 && m_snapshots.count(id) != 0;
+    return m_snapshots.contains(id);
 }
 
 int CRenderer3D::deleteSnapshot(int id)
 {
     KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
     m_host.enterScene();
-    auto found = m_snapshots.find(id);
-    if (found == m_snapshots.end())
-        return 3;
-    if (found->second != nullptr)
-        _freeSnapshotTiles(*found->second);
-    m_snapshots.erase(found);
-    return 0;
+    return m_snapshots.erase(id) ? 0 : 3;
 }
