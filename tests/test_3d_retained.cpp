@@ -391,3 +391,40 @@ TEST_F(Retained3D, ABoxGridReplaysItsEnabledCells)
     });
     EXPECT_TRUE(exists(empty)) << "without positions a grid of no boxes";
 }
+
+// Compiling an object in a pen of its own changes no GL state outside the list, and the 2D
+// drawing after it knows that: a dotted 2D line drawn after an object compiled in a solid pen
+// shows the pixels it shows without the object, not those of a solid pen's faster calls.
+TEST(RetainedObjectPens, ADottedLineAfterAnObjectInASolidPenDrawsAsWithoutIt)
+{
+    // A zigzag of many points per column, which a solid pen may draw cut down to its turns.
+    std::vector<POINT> zigzag;
+    for (int x = 4; x < 60; ++x)
+        for (int y : {8, 50, 12, 46})
+            zigzag.push_back({x, y});
+    const Point3F* lists[1] = {kQuad};
+    const int counts[1] = {4};
+    std::vector<Rgba> pictures[2];
+    for (int withObject = 0; withObject < 2; ++withObject) {
+        Scene3D s;
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.f.beginFrame());
+        IRenderer3* r = s.f.renderer();
+        clearTo(r, 0, 0, 0);
+        r->setPen(BYTE{255}, BYTE{255}, BYTE{255}, BYTE{255}, BYTE{1}, 1);
+        int id = -1;
+        if (withObject != 0)
+            s.d3->createPolylineObject(&id, 1, 2, counts, lists, nullptr, packed(0, 255, 0), 1, 0);
+        r->polyLine(zigzag.data(), static_cast<int>(zigzag.size()));
+        s.f.endFrame();
+        pictures[withObject] = s.f.pixels();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    size_t drawn = 0, differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        drawn += pictures[0][i].g != 0 ? 1 : 0;
+        differing += pictures[0][i] != pictures[1][i] ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 100u);
+    EXPECT_EQ(0u, differing);
+}

@@ -2,7 +2,8 @@
 //
 // Its faces, in the order they lie in the object: the renderer (IRenderer3 and the font-name
 // table, from CRenderer), the host-control face (CUserCtrlObject, the object's identity), the
-// 3D face (CRenderer3D), the error-code face and the feature face. All faces share one
+// 3D face (CRenderer3D), the error-code face and the feature face, then the scene host through
+// which the 3D face asks for what it needs of the renderer (KelSceneHost). All faces share one
 // identity and one reference count. The class is one by contract; its operations live in one
 // source file per concern (kelrenderogl_<concern>.cpp).
 #pragma once
@@ -25,7 +26,8 @@ class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
                      public CRenderer3D,
                      public IHardwareRendererErrorCodes,
-                     public IRenderFeatures {
+                     public IRenderFeatures,
+                     public KelSceneHost {
 public:
     CRendererOgl();
     ~CRendererOgl() override;
@@ -205,25 +207,31 @@ public:
     bool STDMETHODCALLTYPE isSurfaceValid(int id) override;
     HRESULT STDMETHODCALLTYPE supportsOffscreenSurfaces(bool* out) override;
 
-    // 3D primitives and boxes, called by the 3D face (kelrenderogl3d_primitives.cpp)
-    int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count) override;
+    // 3D primitives and boxes, drawn by the 3D face (kelrenderogl3d_primitives.cpp)
+    int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count) override
+    {
+        return CRenderer3D::drawQuads3D(points, fillColors, edgeColors, count);
+    }
     int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz, DWORD first,
-                  DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz) override;
-
-    // Frame-buffer snapshots of the 3D face (kelrenderogl3d_snapshots.cpp): a rectangle of the
-    // window copied into 256 x 256 textures and drawn back in 2D by ID.
-    struct CSnapshotTiles {
-        std::vector<unsigned> textures; // column x rows + row
-        double width = 0, height = 0, left = 0, top = 0;
-        int columns = 0, rows = 0;
-        bool dirty = true;      // the display list is compiled again on the next draw
-        int displayList = -1;
-        double viewportHeight = 0;
-    };
+                  DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz) override
+    {
+        return CRenderer3D::drawBox3D(x, y, z, ax, ay, az, sx, sy, sz, first, second, edge, drawEdges, drawFaces, mx,
+                                      my, mz);
+    }
 
 private:
-    // The 3D face works on the renderer's context, colours and viewport.
-    friend class CRenderer3D;
+    // What the 3D face asks of the renderer (kelrenderogl_scenehost.cpp)
+    int sceneRendererId() override;
+    bool enterScene() override;
+    void drawWaiting2D() override;
+    void sceneViewport(int* x, int* y, int* width, int* height) override;
+    bool sceneTargetRect(RECT* out) override;
+    int setSceneColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int setSceneFillColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    int setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType, bool keepRendererPen) override;
+    bool sceneLineSmoothing() override;
+    bool surfaceMarkersFirst() override;
+    CTextureFont* sceneGlyphFont() override;
 
     // Context helpers (kelrenderogl_context.cpp)
     int _initializeInternal();
@@ -461,11 +469,4 @@ private:
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;
-
-    // Snapshots: an ID without tiles until its rectangle is set; IDs from a counter of their own.
-    std::unordered_map<int, std::unique_ptr<CSnapshotTiles>> m_snapshots;
-    int m_nextSnapshotId = 0;
-    // Deletes the tiles' textures and display list, with their context current.
-    static void _freeSnapshotTiles(CSnapshotTiles& tiles);
-    void _freeSnapshots();
 };

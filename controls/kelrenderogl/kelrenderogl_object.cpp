@@ -43,7 +43,7 @@ void dropRendererRefs(int count)
 }
 } // namespace
 
-CRendererOgl::CRendererOgl()
+CRendererOgl::CRendererOgl() : CRenderer3D(static_cast<KelSceneHost&>(*this))
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
 }

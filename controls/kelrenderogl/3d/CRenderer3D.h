@@ -1,5 +1,6 @@
-// The renderer's 3D face. It lives inside CRendererOgl and works on the renderer's context,
-// colours and state, which it reaches through owner(). Its operations live in the
+// The renderer's 3D face. It lives inside the renderer and owns the scene: 3D mode, the retained
+// objects, the snapshots and the text queue. What it needs of the renderer (context, colours,
+// viewport, font) it asks of the renderer's KelSceneHost. Its operations live in the
 // kelrenderogl3d*.cpp files.
 //
 // 3D mode is GL state between begin3D and end3D. The face keeps what it needs to give the 2D
@@ -11,10 +12,11 @@
 
 #include "CResourceRegistry.h"
 #include "IRenderer3D.h"
+#include "KelSceneHost.h"
+#include "KelSnapshotTable.h"
 
 #include <vector>
 
-class CRendererOgl;
 class CTextureFont;
 
 // A text object waiting for end3D: the model-view matrix it was asked to draw with, and its
@@ -27,6 +29,11 @@ struct KelQueuedText {
 
 class CRenderer3D : public IRenderer3D2 {
 public:
+    // The host is the renderer the face lives in; it is only stored here, not yet asked.
+    explicit CRenderer3D(KelSceneHost& host) : m_host(host) {}
+    CRenderer3D(const CRenderer3D&) = delete;
+    CRenderer3D& operator=(const CRenderer3D&) = delete;
+
     int STDMETHODCALLTYPE end3D() override;
     int STDMETHODCALLTYPE begin3D() override;
     int STDMETHODCALLTYPE popMatrix() override;
@@ -100,8 +107,20 @@ public:
     // A polyline with one colour per point (mode 1) or separate segments in the current colour
     // with gaps at missing points (mode 2); what the retained polyline objects compile.
     int drawSimpleLines3D(int count, const Point3F* points, const DWORD* colors, int lineMode);
+    // The renderer's own table entries 115 and 116 forward here (kelrenderogl3d_primitives.cpp):
+    // quads with per-vertex fills and per-quad outlines, and a lit box with optional edges.
+    int drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count);
+    int drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz, DWORD first,
+                  DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my, float mz);
 
 protected:
+    // What the renderer asks of its 3D face: whether 3D mode is on (2D drawing takes no faster
+    // calls there), and releasing the scene's GL objects (every retained object and snapshot)
+    // with the context they belong to current, before the context goes.
+    bool m_in3D = false;
+    void _releaseRetained();
+
+private:
     // Pushes the model-view matrix for the host; false (and nothing pushed) when the stack is
     // full, which the host's matching popMatrix then balances without popping.
     bool _pushModelView();
@@ -113,23 +132,17 @@ protected:
     void _endObject();
     int _drawObject(int id);
     int _deleteObject(int id);
-    // Releases every retained object and snapshot, with the context they belong to current.
-    void _releaseRetained();
-    // The current font when it is a glyph-texture font, else null.
-    CTextureFont* _glyphFont();
     // Draws the queued text objects nearest first (equal keys in queue order) and empties the queue.
     void _drawTextQueue();
 
+    KelSceneHost& m_host;
     double m_textScale3D = 0.055;
     float m_eyePosition[3] = {1.0f, 0.0f, 0.0f};
-    bool m_in3D = false;
     double m_projection2D[16] = {};
     int m_pushedMatrices = 0;
     int m_refusedPushes = 0;
     bool m_lightingSuspended = false;
     CResourceRegistry m_resources;
     std::vector<KelQueuedText> m_textQueue;
-
-private:
-    CRendererOgl& owner();
+    KelSnapshotTable m_snapshots;
 };

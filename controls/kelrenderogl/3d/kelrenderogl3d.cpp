@@ -3,7 +3,7 @@
 // objects toward the eye and the 3D text scale.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
+#include "CRenderer3D.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -52,15 +52,12 @@ bool normalize(double v[3], double least = 0.0)
 
 } // namespace
 
-CRendererOgl& CRenderer3D::owner() { return static_cast<CRendererOgl&>(*this); }
-
 int CRenderer3D::begin3D()
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     int x = 0, y = 0, width = 0, height = 0;
-    r.getViewport(&x, &y, &width, &height);
+    m_host.sceneViewport(&x, &y, &width, &height);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -87,9 +84,8 @@ int CRenderer3D::begin3D()
 
 int CRenderer3D::end3D()
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     // Outside 3D mode the 2D state is already in force; text queued there has no scene.
     if (!m_in3D) {
         m_textQueue.clear();
@@ -140,9 +136,8 @@ void CRenderer3D::_unwindModelView()
 
 int CRenderer3D::popMatrix()
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     glMatrixMode(GL_MODELVIEW);
     if (m_refusedPushes > 0) {
         --m_refusedPushes;
@@ -158,11 +153,10 @@ int CRenderer3D::popMatrix()
 
 int CRenderer3D::pushTransform(const Transform3D* t)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (t == nullptr)
         return 1;
-    r._enter();
+    m_host.enterScene();
     if (!_pushModelView())
         return 1;
     glMultMatrixd(t->matrix);
@@ -171,22 +165,20 @@ int CRenderer3D::pushTransform(const Transform3D* t)
 
 int CRenderer3D::getModelViewMatrix(double out[16])
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (out == nullptr)
         return 1;
-    r._enter();
+    m_host.enterScene();
     glGetDoublev(GL_MODELVIEW_MATRIX, out);
     return 0;
 }
 
 int CRenderer3D::computeTransform(Transform3D* t)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (t == nullptr)
         return 1;
-    r._enter();
+    m_host.enterScene();
     // Saved and loaded back rather than pushed, so that a full stack cannot change the result.
     glMatrixMode(GL_MODELVIEW);
     double saved[16];
@@ -205,8 +197,7 @@ int CRenderer3D::computeTransform(Transform3D* t)
 int CRenderer3D::lookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX,
                         float upY, float upZ)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> eye=%f,%f,%f centre=%f,%f,%f\n", eyeX, eyeY, eyeZ, centerX, centerY,
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> eye=%f,%f,%f centre=%f,%f,%f\n", eyeX, eyeY, eyeZ, centerX, centerY,
             centerZ);
     if (!allFinite({eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ}))
         return 1;
@@ -226,7 +217,7 @@ int CRenderer3D::lookAt(float eyeX, float eyeY, float eyeZ, float centerX, float
     const double m[16] = {side[0], up[0], -f[0], 0.0, side[1], up[1], -f[1], 0.0,
                           side[2], up[2], -f[2], 0.0, 0.0,     0.0,   0.0,   1.0};
 
-    r._enter();
+    m_host.enterScene();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(m);
     glTranslated(-static_cast<double>(eyeX), -static_cast<double>(eyeY), -static_cast<double>(eyeZ));
@@ -238,26 +229,25 @@ int CRenderer3D::lookAt(float eyeX, float eyeY, float eyeZ, float centerX, float
 
 int CRenderer3D::setColor(UINT r, UINT g, UINT b, UINT a)
 {
-    return owner().setColor(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), static_cast<BYTE>(a));
+    return m_host.setSceneColor(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), static_cast<BYTE>(a));
 }
 
 int CRenderer3D::setFillColor(UINT r, UINT g, UINT b, UINT a)
 {
-    return owner().setFillColor(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b),
+    return m_host.setSceneFillColor(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b),
                                 static_cast<BYTE>(a));
 }
 
 int CRenderer3D::setPen(UINT r, UINT g, UINT b, UINT a, UINT width, int lineType)
 {
-    return owner().setPen(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), static_cast<BYTE>(a),
-                          static_cast<BYTE>(width), lineType);
+    return m_host.setScenePen(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), static_cast<BYTE>(a),
+                              static_cast<BYTE>(width), lineType, false);
 }
 
 int CRenderer3D::faceEye(float x, float y, float z)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %f,%f,%f\n", x, y, z);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %f,%f,%f\n", x, y, z);
+    m_host.enterScene();
     if (!_pushModelView())
         return 1;
     float dx = m_eyePosition[0] - x, dy = m_eyePosition[1] - y;
@@ -277,9 +267,8 @@ int CRenderer3D::faceEye(float x, float y, float z)
 
 int CRenderer3D::pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* depthPoint)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> x=%u y=%u\n", x, y);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> x=%u y=%u\n", x, y);
+    m_host.enterScene();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -290,7 +279,7 @@ int CRenderer3D::pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* 
     // looked at in its centre, where rasterisation sampled its depth.
     RECT bounds = {0, 0, 0, 0};
     long long width = viewport[0] + viewport[2], height = viewport[1] + viewport[3];
-    if (r.m_target.rect(&bounds)) {
+    if (m_host.sceneTargetRect(&bounds)) {
         width = bounds.right - bounds.left;
         height = bounds.bottom - bounds.top;
     }
@@ -315,9 +304,8 @@ int CRenderer3D::pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* 
 
 int CRenderer3D::projectPoints(float x1, float y1, float, float x2, float y2, float, int out1[2], int out2[2])
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -344,9 +332,8 @@ int CRenderer3D::projectPoints(float x1, float y1, float, float x2, float y2, fl
 int CRenderer3D::setLight(const Point3F* position, const Point3F* ambient, const Point3F* diffuse,
                           const Point3F* specular, int)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     auto set = [](GLenum parameter, const Point3F* p) {
         if (p == nullptr)
             return;
@@ -362,9 +349,8 @@ int CRenderer3D::setLight(const Point3F* position, const Point3F* ambient, const
 
 int CRenderer3D::enableLight(unsigned light)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %u\n", light);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %u\n", light);
+    m_host.enterScene();
     if (light < 8)
         glEnable(GL_LIGHT0 + light);
     return 0;
@@ -372,9 +358,8 @@ int CRenderer3D::enableLight(unsigned light)
 
 int CRenderer3D::disableLight(unsigned light)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %u\n", light);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %u\n", light);
+    m_host.enterScene();
     if (light < 8)
         glDisable(GL_LIGHT0 + light);
     return 0;
@@ -382,9 +367,8 @@ int CRenderer3D::disableLight(unsigned light)
 
 int CRenderer3D::enableLighting(bool enable)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", enable ? 1 : 0);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", enable ? 1 : 0);
+    m_host.enterScene();
     // Outside 3D mode the wish waits for the next begin3D.
     if (!m_in3D) {
         m_lightingSuspended = enable;

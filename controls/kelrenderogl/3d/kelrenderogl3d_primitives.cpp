@@ -8,8 +8,8 @@
 // and normal are given back afterwards, also when replayed from a display list.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
-#include "KelGlScopes.h"
+#include "CRenderer3D.h"
+#include "KelGlLineFlags.h"
 #include "KelLog.h"
 #include "KelMaterial3D.h"
 
@@ -86,11 +86,11 @@ void drawDrawableSegments(const Point3F* points, const DWORD* colors, int count,
 
 } // namespace
 
-int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count)
+int CRenderer3D::drawQuads3D(const Point3F* points, const DWORD* fillColors, const DWORD* edgeColors, int count)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> %d points\n", count);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d points\n", count);
     if (points != nullptr && count >= 4) {
-        _flushWaiting();
+        m_host.drawWaiting2D();
         const KeepCurrentColor keep;
         const int quads = count / 4;
         if (fillColors != nullptr) {
@@ -131,11 +131,10 @@ int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, co
 
 int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d points\n", count);
+    m_host.enterScene();
     if (points != nullptr && count >= 2) {
-        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(m_host.sceneLineSmoothing());
         if (lineMode == 1) {
             if (allDrawable(points, count)) {
                 glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -155,11 +154,10 @@ int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
 
 int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int count, int lineMode)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d points\n", count);
+    m_host.enterScene();
     if (points != nullptr && count >= 2 && (lineMode == 1 || lineMode == 2)) {
-        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(m_host.sceneLineSmoothing());
         const KeepCurrentColor keep;
         const GLenum mode = lineMode == 1 ? GL_LINES : GL_LINE_STRIP;
         if (allDrawable(points, count)) {
@@ -182,11 +180,10 @@ int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int cou
 
 int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD* colors, int lineMode)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d points\n", count);
+    m_host.enterScene();
     if (points != nullptr && count >= 2) {
-        const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
+        const kelgl::LineSmoothScope smoothing(m_host.sceneLineSmoothing());
         if (lineMode == 1) {
             const KeepCurrentColor keep;
             drawDrawableSegments(points, colors, count, GL_LINE_STRIP);
@@ -217,11 +214,11 @@ const BoxFace kBoxFaces[6] = {
 
 } // namespace
 
-int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz,
-                            DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
-                            float mz)
+int CRenderer3D::drawBox3D(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz,
+                           DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
+                           float mz)
 {
-    _flushWaiting();
+    m_host.drawWaiting2D();
     // The colour, and the material the colours gave the box, go with it, so that lit drawing
     // after it keeps its own.
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);

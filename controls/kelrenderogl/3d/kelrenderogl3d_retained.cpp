@@ -8,45 +8,22 @@
 // Surfaces: kelrenderogl3d_surfaces.cpp. Text objects: kelrenderogl3d_text.cpp.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
+#include "CRenderer3D.h"
+#include "KelGlLineFlags.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
-
-#include <algorithm>
 
 namespace {
 
 // What a replayed list changes of the current state, given back at its end.
 const GLbitfield kListState = GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
 
-// The renderer's pen as it was: a pen set while an object compiles goes into the list only.
-class PenKeeper {
-public:
-    PenKeeper(float (&color)[4], float& width) : m_color(color), m_width(width), m_savedWidth(width)
-    {
-        std::copy(color, color + 4, m_saved);
-    }
-    ~PenKeeper()
-    {
-        std::copy(m_saved, m_saved + 4, m_color);
-        m_width = m_savedWidth;
-    }
-    PenKeeper(const PenKeeper&) = delete;
-    PenKeeper& operator=(const PenKeeper&) = delete;
-
-private:
-    float (&m_color)[4];
-    float& m_width;
-    float m_saved[4];
-    float m_savedWidth;
-};
-
 } // namespace
 
 int CRenderer3D::_beginObject(int kind, int* outId)
 {
-    owner()._enter();
+    m_host.enterScene();
     const int id = m_resources.create(kind);
     *outId = id;
     const CGenericResource* object = m_resources.find(id);
@@ -61,18 +38,20 @@ void CRenderer3D::_endObject()
 {
     glPopAttrib();
     glEndList();
+    // The line flags a pen or a line switched while the list compiled went into the list only;
+    // what the context has is read again when next asked.
+    kelgl::forgetTrackedFlags();
 }
 
 int CRenderer3D::createQuadObject(int* outId, const Point3F* points, const DWORD* fillColors,
                                   const DWORD* edgeColors, int count, bool filled)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d points\n", count);
     if (outId == nullptr)
         return 1;
     if (_beginObject(CResourceRegistry::kQuad, outId) == -1)
         return 0;
-    r.drawQuads3D(points, filled ? fillColors : nullptr, edgeColors, count);
+    drawQuads3D(points, filled ? fillColors : nullptr, edgeColors, count);
     _endObject();
     return 0;
 }
@@ -81,15 +60,14 @@ int CRenderer3D::createPolylineObject(int* outId, int lineCount, int lineMode, c
                                       const Point3F* const* pointLists, const DWORD* const* colorLists, DWORD pen,
                                       int width, int lineType)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d lines\n", lineCount);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d lines\n", lineCount);
     if (outId == nullptr)
         return 1;
     if (_beginObject(CResourceRegistry::kPolyline, outId) == -1)
         return 0;
-    const PenKeeper keep(r.m_penColor, r.m_penWidth);
-    r.setPen(static_cast<BYTE>(pen & 0xFF), static_cast<BYTE>((pen >> 8) & 0xFF), static_cast<BYTE>((pen >> 16) & 0xFF),
-             static_cast<BYTE>(pen >> 24), static_cast<BYTE>(width), lineType);
+    m_host.setScenePen(static_cast<BYTE>(pen & 0xFF), static_cast<BYTE>((pen >> 8) & 0xFF),
+                       static_cast<BYTE>((pen >> 16) & 0xFF), static_cast<BYTE>(pen >> 24), static_cast<BYTE>(width),
+                       lineType, true);
     if (pointCounts != nullptr && pointLists != nullptr) {
         for (int i = 0; i < lineCount; ++i) {
             if (colorLists == nullptr)
@@ -107,14 +85,12 @@ int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point
                                      const bool* enabled, int rows, int columns, bool drawEdges, bool drawFaces,
                                      bool useSecondColors, Point3F edgeMargin, int lineWidth, int lineType)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d x %d\n", rows, columns);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d x %d\n", rows, columns);
     if (outId == nullptr)
         return 1;
     if (_beginObject(CResourceRegistry::kBoxGrid, outId) == -1)
         return 0;
-    const PenKeeper keep(r.m_penColor, r.m_penWidth);
-    r.setPen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType);
+    m_host.setScenePen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType, true);
     // Without the arrays every cell needs there are no boxes; second colours fall back to the first.
     const DWORD* seconds = useSecondColors && secondColors != nullptr ? secondColors : firstColors;
     if (positions != nullptr && sizes != nullptr && firstColors != nullptr && edgeColors != nullptr &&
@@ -124,9 +100,9 @@ int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point
                 const size_t i = static_cast<size_t>(row * columns + column);
                 if (!enabled[i])
                     continue;
-                r.drawBox3D(positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y, anchor.z, sizes[i].x,
-                            sizes[i].y, sizes[i].z, firstColors[i], seconds[i], edgeColors[i], drawEdges, drawFaces,
-                            edgeMargin.x, edgeMargin.y, edgeMargin.z);
+                drawBox3D(positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y, anchor.z, sizes[i].x,
+                          sizes[i].y, sizes[i].z, firstColors[i], seconds[i], edgeColors[i], drawEdges, drawFaces,
+                          edgeMargin.x, edgeMargin.y, edgeMargin.z);
             }
     }
     _endObject();
@@ -135,11 +111,10 @@ int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point
 
 int CRenderer3D::_drawObject(int id)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
     const CGenericResource* object = m_resources.find(id);
     if (object != nullptr && object->m_displayList != -1) {
-        r._enter();
+        m_host.enterScene();
         glCallList(static_cast<GLuint>(object->m_displayList));
     }
     return 0;
@@ -147,9 +122,8 @@ int CRenderer3D::_drawObject(int id)
 
 int CRenderer3D::_deleteObject(int id)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
+    m_host.enterScene();
     m_resources.remove(id);
     return 0;
 }
@@ -175,16 +149,15 @@ int CRenderer3D::objectExists(int id, bool* out)
 
 int CRenderer3D::deleteAllObjects()
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
+    m_host.enterScene();
     m_resources.removeAll();
-    r._freeSnapshots();
+    m_snapshots.clear();
     return 0;
 }
 
 void CRenderer3D::_releaseRetained()
 {
     m_resources.removeAll();
-    owner()._freeSnapshots();
+    m_snapshots.clear();
 }

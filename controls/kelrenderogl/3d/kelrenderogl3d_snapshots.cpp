@@ -10,7 +10,7 @@
 // it stays outside.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
+#include "CRenderer3D.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -31,72 +31,101 @@ double largestRectangle()
 
 } // namespace
 
-void CRendererOgl::_freeSnapshotTiles(CSnapshotTiles& tiles)
+void CSnapshotTiles::release()
 {
-    if (!tiles.textures.empty() && glIsTexture(tiles.textures[0]))
-        glDeleteTextures(static_cast<GLsizei>(tiles.textures.size()), tiles.textures.data());
-    tiles.textures.clear();
-    if (tiles.displayList != -1)
-        glDeleteLists(static_cast<GLuint>(tiles.displayList), 1);
-    tiles.displayList = -1;
+    if (!textures.empty() && glIsTexture(textures[0]))
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    textures.clear();
+    if (displayList != -1)
+        glDeleteLists(static_cast<GLuint>(displayList), 1);
+    displayList = -1;
 }
 
-void CRendererOgl::_freeSnapshots()
+int KelSnapshotTable::takeId()
+{
+    const int id = m_nextSnapshotId;
+    unsigned next = static_cast<unsigned>(id) + 1u;
+    if (static_cast<int>(next) == -1)
+        next = 0;
+    m_nextSnapshotId = static_cast<int>(next);
+    return id;
+}
+
+std::unique_ptr<CSnapshotTiles>* KelSnapshotTable::find(int id)
+{
+    auto found = m_snapshots.find(id);
+    return found == m_snapshots.end() ? nullptr : &found->second;
+}
+
+void KelSnapshotTable::reset(int id)
+{
+    std::unique_ptr<CSnapshotTiles>& slot = m_snapshots[id];
+    if (slot != nullptr)
+        slot->release();
+    slot = nullptr;
+}
+
+bool KelSnapshotTable::erase(int id)
+{
+    auto found = m_snapshots.find(id);
+    if (found == m_snapshots.end())
+        return false;
+    if (found->second != nullptr)
+        found->second->release();
+    m_snapshots.erase(found);
+    return true;
+}
+
+void KelSnapshotTable::clear()
 {
     for (auto& entry : m_snapshots)
         if (entry.second != nullptr)
-            _freeSnapshotTiles(*entry.second);
+            entry.second->release();
     m_snapshots.clear();
 }
 
 int CRenderer3D::createSnapshot(int* outId)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (outId == nullptr)
         return 1;
-    const int id = r.m_nextSnapshotId;
-    // The counter runs on through the negative numbers, never giving out -1.
-    unsigned next = static_cast<unsigned>(id) + 1u;
-    if (static_cast<int>(next) == -1)
-        next = 0;
-    r.m_nextSnapshotId = static_cast<int>(next);
-    auto found = r.m_snapshots.find(id);
-    if (found != r.m_snapshots.end() && found->second != nullptr) {
-        r._enter();
-        CRendererOgl::_freeSnapshotTiles(*found->second);
-    }
-    r.m_snapshots[id] = nullptr;
+    const int id = m_snapshots.takeId();
+    // An ID that came round releases the tiles of its old snapshot, in their context.
+    const std::unique_ptr<CSnapshotTiles>* old = m_snapshots.find(id);
+    if (old != nullptr && *old != nullptr)
+        m_host.enterScene();
+    m_snapshots.reset(id);
     *outId = id;
     return 0;
 }
 
 int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, float bottom)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
     const double width = static_cast<double>(right) - left, height = static_cast<double>(bottom) - top;
     if (!(width >= 0.0) || !(height >= 0.0))
         return 3;
-    auto found = r.m_snapshots.find(id);
-    if (found == r.m_snapshots.end())
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    std::unique_ptr<CRendererOgl::CSnapshotTiles>& slot = found->second;
+    std::unique_ptr<CSnapshotTiles>& slot = *found;
     if (slot != nullptr && slot->width == width && slot->height == height)
         return 0;
-    r._enter();
+    m_host.enterScene();
     const double limit = largestRectangle();
     if (width > limit || height > limit || !(std::fabs(left) <= limit) || !(std::fabs(top) <= limit))
         return 3;
     if (slot != nullptr)
-        CRendererOgl::_freeSnapshotTiles(*slot);
+        slot->release();
 
-    auto tiles = std::make_unique<CRendererOgl::CSnapshotTiles>();
+    auto tiles = std::make_unique<CSnapshotTiles>();
     tiles->width = width;
     tiles->height = height;
     tiles->left = left;
     tiles->top = top;
-    tiles->viewportHeight = r.m_viewportHeight;
+    int viewportHeight = 0;
+    m_host.sceneViewport(nullptr, nullptr, nullptr, &viewportHeight);
+    tiles->viewportHeight = viewportHeight;
     if (width < kTile && height < kTile) {
         tiles->columns = tiles->rows = 1;
     } else {
@@ -118,15 +147,14 @@ int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, flo
 
 int CRenderer3D::captureSnapshot(int id)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    auto found = r.m_snapshots.find(id);
-    if (found == r.m_snapshots.end())
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    CRendererOgl::CSnapshotTiles* tiles = found->second.get();
+    CSnapshotTiles* tiles = found->get();
     if (tiles == nullptr)
         return 1;
-    r._enter();
+    m_host.enterScene();
     tiles->dirty = true;
     const int left = static_cast<int>(tiles->left), top = static_cast<int>(tiles->top);
     for (int i = 0; i < tiles->columns; ++i)
@@ -140,7 +168,7 @@ int CRenderer3D::captureSnapshot(int id)
 
 namespace {
 
-void drawTiles(const CRendererOgl::CSnapshotTiles& tiles)
+void drawTiles(const CSnapshotTiles& tiles)
 {
     // The tiles show the captured pixels whatever the current colour is; the colour stays.
     glPushAttrib(GL_CURRENT_BIT);
@@ -182,15 +210,14 @@ void drawTiles(const CRendererOgl::CSnapshotTiles& tiles)
 
 int CRenderer3D::drawSnapshot(int id, int, int, int, int)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    auto found = r.m_snapshots.find(id);
-    if (found == r.m_snapshots.end())
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
+    std::unique_ptr<CSnapshotTiles>* found = m_snapshots.find(id);
+    if (found == nullptr)
         return 3;
-    CRendererOgl::CSnapshotTiles* tiles = found->second.get();
+    CSnapshotTiles* tiles = found->get();
     if (tiles == nullptr)
         return 1;
-    r._enter();
+    m_host.enterScene();
     if (!glIsTexture(tiles->textures[0]))
         return 1;
 
@@ -226,20 +253,12 @@ int CRenderer3D::drawSnapshot(int id, int, int, int, int)
 
 bool CRenderer3D::snapshotExists(int id)
 {
-    CRendererOgl& r = owner();
-    return id != -1 && r.m_snapshots.count(id) != 0;
+    return m_snapshots.contains(id);
 }
 
 int CRenderer3D::deleteSnapshot(int id)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    r._enter();
-    auto found = r.m_snapshots.find(id);
-    if (found == r.m_snapshots.end())
-        return 3;
-    if (found->second != nullptr)
-        CRendererOgl::_freeSnapshotTiles(*found->second);
-    r.m_snapshots.erase(found);
-    return 0;
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
+    m_host.enterScene();
+    return m_snapshots.erase(id) ? 0 : 3;
 }

@@ -15,7 +15,7 @@
 // ERROR record.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
+#include "CRenderer3D.h"
 #include "KelLog.h"
 #include "KelMaterial3D.h"
 
@@ -285,30 +285,29 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
                                      const Point3F* points, const GridCell* markers, int markerCount,
                                      ISurfaceColorMap* colorMap, int mode, bool flat)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %g x %g points, %d markers, mode %d, flat %d\n",
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %g x %g points, %d markers, mode %d, flat %d\n",
             static_cast<double>(columns), static_cast<double>(rows), markerCount, mode, flat ? 1 : 0);
     if (outId == nullptr)
         return 1;
     Grid grid;
-    bool accepted = readGrid(r.m_rendererId, columns, rows, points, &grid);
+    bool accepted = readGrid(m_host.sceneRendererId(), columns, rows, points, &grid);
     if (accepted && !grid.empty() && colorMap == nullptr) {
-        KEL_LOG(kellog::kError, r.m_rendererId, "ERROR: surface without a colour map refused\n");
+        KEL_LOG(kellog::kError, m_host.sceneRendererId(), "ERROR: surface without a colour map refused\n");
         accepted = false;
     }
     if (accepted && (!std::isfinite(halfWidthX) || !std::isfinite(halfWidthY))) {
-        KEL_LOG(kellog::kError, r.m_rendererId, "ERROR: surface ribbon half-widths %g, %g refused\n",
+        KEL_LOG(kellog::kError, m_host.sceneRendererId(), "ERROR: surface ribbon half-widths %g, %g refused\n",
                 static_cast<double>(halfWidthX), static_cast<double>(halfWidthY));
         accepted = false;
     }
     if (_beginObject(CResourceRegistry::kSurface, outId) == -1)
         return accepted ? 0 : 1;
     if (accepted && !grid.empty()) {
-        const MarkerList marked(r.m_rendererId, grid, markers, markerCount);
+        const MarkerList marked(m_host.sceneRendererId(), grid, markers, markerCount);
         auto mapColor = [colorMap](long long, long long, const Point3F& p, BYTE out[4]) {
             colorMap->colorAt(out, p.x, p.y, p.z, 2);
         };
-        const bool markersFirst = r.m_surfaceMarkersFirst;
+        const bool markersFirst = m_host.surfaceMarkersFirst();
         // The material goes with the object, so that lit drawing after a replay keeps its own.
         glPushAttrib(GL_LIGHTING_BIT);
         glEnable(GL_NORMALIZE);
@@ -323,7 +322,7 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
             marked.draw(grid, false, flat, mapColor);
         glPopAttrib();
         if (cutter.stuck()) {
-            KEL_LOG(kellog::kError, r.m_rendererId,
+            KEL_LOG(kellog::kError, m_host.sceneRendererId(),
                     "ERROR: colour map cut a triangle into more than %d vertices without finishing; surface cut short\n",
                     kMaxStripVertices);
             accepted = false;
@@ -338,27 +337,26 @@ int CRenderer3D::createColoredSurfaceObject(int* outId, float, float, float colu
                                             const Point3F* points, const GridCell* markers, int markerCount,
                                             const DWORD* colors, int mode, bool flat)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %g x %g points, %d markers, mode %d, flat %d\n",
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %g x %g points, %d markers, mode %d, flat %d\n",
             static_cast<double>(columns), static_cast<double>(rows), markerCount, mode, flat ? 1 : 0);
     if (outId == nullptr)
         return 1;
     Grid grid;
-    bool accepted = readGrid(r.m_rendererId, columns, rows, points, &grid);
+    bool accepted = readGrid(m_host.sceneRendererId(), columns, rows, points, &grid);
     if (accepted && !grid.empty() && colors == nullptr) {
-        KEL_LOG(kellog::kError, r.m_rendererId, "ERROR: coloured surface without colours refused\n");
+        KEL_LOG(kellog::kError, m_host.sceneRendererId(), "ERROR: coloured surface without colours refused\n");
         accepted = false;
     }
     if (_beginObject(CResourceRegistry::kSurface, outId) == -1)
         return accepted ? 0 : 1;
     if (accepted && !grid.empty()) {
-        const MarkerList marked(r.m_rendererId, grid, markers, markerCount);
+        const MarkerList marked(m_host.sceneRendererId(), grid, markers, markerCount);
         glPushAttrib(GL_LIGHTING_BIT);
         glEnable(GL_NORMALIZE);
         kelgl::setStandardMaterial();
         if (mode == 0)
             drawColoredCells(grid, colors, flat);
-        marked.draw(grid, r.m_surfaceMarkersFirst, flat,
+        marked.draw(grid, m_host.surfaceMarkersFirst(), flat,
                     [&grid, colors](long long row, long long column, const Point3F&, BYTE out[4]) {
                         packedBytes(colors[row * grid.columns + column], out);
                     });

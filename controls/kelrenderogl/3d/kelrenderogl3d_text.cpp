@@ -10,7 +10,7 @@
 // the current colour, texturing, lighting and alpha test as it found them.
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
-#include "CRendererOgl.h"
+#include "CRenderer3D.h"
 #include "KelLog.h"
 #include "KelTextureFont.h"
 
@@ -37,22 +37,14 @@ double eyeDistance(const double m[16], const double c[3])
 
 } // namespace
 
-CTextureFont* CRenderer3D::_glyphFont()
-{
-    const KelFontEntry* entry = owner().m_currentFont;
-    return entry != nullptr && entry->textureFont != nullptr && entry->textureFont->IsValid() ? entry->textureFont
-                                                                                              : nullptr;
-}
-
 int CRenderer3D::drawText3D(Point3F anchor, Point3F offset, const Rotation3D* rotations, int rotationCount,
                             DWORD color, const WCHAR* text, int, int)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<--->\n");
     if (text == nullptr || text[0] == 0)
         return 0;
-    r._enter();
-    CTextureFont* font = _glyphFont();
+    m_host.enterScene();
+    CTextureFont* font = m_host.sceneGlyphFont();
     if (font == nullptr)
         return 0;
     // Inside a text object's list the glyphs are ready already, so nothing is rasterised into it.
@@ -86,14 +78,13 @@ int CRenderer3D::drawText3D(Point3F anchor, Point3F offset, const Rotation3D* ro
 
 int CRenderer3D::measureText3D(const WCHAR* text, int length, int* width, int* height, int* offset)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", length);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", length);
     if (width != nullptr)
         *width = 0;
     if (height != nullptr)
         *height = 0;
-    r._enter();
-    CTextureFont* font = _glyphFont();
+    m_host.enterScene();
+    CTextureFont* font = m_host.sceneGlyphFont();
     // Below -1 a length means nothing: no characters are read.
     if (font == nullptr || text == nullptr || length < -1)
         return 0;
@@ -106,14 +97,13 @@ int CRenderer3D::createTextObject(int* outId, int labelCount, const Point3F* anc
                                   const Rotation3D* const* rotationLists, const int* rotationCounts, int first,
                                   int second)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d labels\n", labelCount);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d labels\n", labelCount);
     if (outId == nullptr)
         return 1;
     // Without texts, anchors or colours there is no label to draw.
     const int labels = texts != nullptr && anchors != nullptr && colors != nullptr ? std::max(labelCount, 0) : 0;
-    r._enter();
-    CTextureFont* font = _glyphFont();
+    m_host.enterScene();
+    CTextureFont* font = m_host.sceneGlyphFont();
     if (font != nullptr)
         for (int i = 0; i < labels; ++i)
             font->PrepareGlyphs(texts[i], -1, false);
@@ -147,13 +137,12 @@ int CRenderer3D::createTextObject(int* outId, int labelCount, const Point3F* anc
 
 int CRenderer3D::drawTextObject(int id)
 {
-    CRendererOgl& r = owner();
-    KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
+    KEL_LOG(kellog::kTrace, m_host.sceneRendererId(), "<---> %d\n", id);
     const CGenericResource* object = m_resources.find(id);
     // Only text objects are queued; any other ID draws nothing, as the other draw slots do.
     if (object == nullptr || object->m_kind != CResourceRegistry::kText)
         return 0;
-    r._enter();
+    m_host.enterScene();
     KelQueuedText entry{};
     entry.id = id;
     glGetDoublev(GL_MODELVIEW_MATRIX, entry.matrix);

@@ -1,0 +1,47 @@
+// What the renderer gives its 3D face: the 3D face asks for nothing else of it.
+#define KEL_LOG_SOURCE "kelrenderogl"
+
+#include "CRendererOgl.h"
+#include "KelTextureFont.h"
+
+#include <algorithm>
+
+int CRendererOgl::sceneRendererId() { return m_rendererId; }
+
+bool CRendererOgl::enterScene() { return _enter(); }
+
+void CRendererOgl::drawWaiting2D() { _flushWaiting(); }
+
+void CRendererOgl::sceneViewport(int* x, int* y, int* width, int* height) { getViewport(x, y, width, height); }
+
+bool CRendererOgl::sceneTargetRect(RECT* out) { return m_target.rect(out); }
+
+int CRendererOgl::setSceneColor(BYTE r, BYTE g, BYTE b, BYTE a) { return setColor(r, g, b, a); }
+
+int CRendererOgl::setSceneFillColor(BYTE r, BYTE g, BYTE b, BYTE a) { return setFillColor(r, g, b, a); }
+
+int CRendererOgl::setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType, bool keepRendererPen)
+{
+    if (!keepRendererPen)
+        return setPen(r, g, b, a, width, lineType);
+    // A pen set while a display list compiles goes into the list only: what the renderer draws
+    // 2D with afterwards is the pen it had.
+    float color[4];
+    std::copy(m_penColor, m_penColor + 4, color);
+    const float width2D = m_penWidth;
+    const int result = setPen(r, g, b, a, width, lineType);
+    std::copy(color, color + 4, m_penColor);
+    m_penWidth = width2D;
+    return result;
+}
+
+bool CRendererOgl::sceneLineSmoothing() { return m_lineSmoothing; }
+
+bool CRendererOgl::surfaceMarkersFirst() { return m_surfaceMarkersFirst; }
+
+CTextureFont* CRendererOgl::sceneGlyphFont()
+{
+    const KelFontEntry* entry = m_currentFont;
+    return entry != nullptr && entry->textureFont != nullptr && entry->textureFont->IsValid() ? entry->textureFont
+                                                                                              : nullptr;
+}
