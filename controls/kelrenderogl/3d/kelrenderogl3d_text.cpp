@@ -40,8 +40,8 @@ double eyeDistance(const double m[16], const double c[3])
 CTextureFont* CRenderer3D::_glyphFont()
 {
     const KelFontEntry* entry = owner().m_currentFont;
-    return entry != nullptr && entry->textureFont != nullptr && entry->textureFont->IsValid() ? entry->textureFont
-                                                                                              : nullptr;
+    CTextureFont* font = entry != nullptr && entry->font != nullptr ? entry->font->glyphTexture() : nullptr;
+    return font != nullptr && font->IsValid() ? font : nullptr;
 }
 
 int CRenderer3D::drawText3D(Point3F anchor, Point3F offset, const Rotation3D* rotations, int rotationCount,
