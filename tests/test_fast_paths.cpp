@@ -2,7 +2,7 @@
 // case is drawn by a renderer built from the module's sources, once with the designed sequence
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
-#include "KelTextBatch.h"
+#include "KelLabelCache.h"
 
 #include <gtest/gtest.h>
 

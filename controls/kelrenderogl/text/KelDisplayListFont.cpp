@@ -50,7 +50,7 @@ KelDisplayListFont::~KelDisplayListFont()
         glDeleteLists(static_cast<GLuint>(m_iListBase), m_iNumGlyphs);
     if (m_atlas != 0)
         glDeleteTextures(1, &m_atlas);
-    m_labelPages.release();
+    m_labels.release();
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
         m_hFont = nullptr;
@@ -370,15 +370,13 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         moves.push_back(g.xmove);
     }
     // The same pixels as one quad of the whole label, where it has one.
-    const Label* label = !first && oneOffset ? _label(codes) : nullptr;
+    const KelLabel* label = !first && oneOffset ? _label(codes) : nullptr;
     if (label != nullptr && label->texture != 0) {
-        const float scale = 1.0f / KelLabelPages::kPageSize;
-        const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->bottom);
+        // The block's least y is its bottom row: window rows run upward.
+        const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->top);
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
-                      y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height),
-                      static_cast<float>(label->u) * scale, static_cast<float>(label->v) * scale,
-                      static_cast<float>(label->u + label->width) * scale,
-                      static_cast<float>(label->v + label->height) * scale);
+                      y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height), label->s0,
+                      label->t0, label->s1, label->t1);
     } else {
         for (const Corner& c : corners)
             batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0,
@@ -389,73 +387,30 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
     return true;
 }
 
-// The label's bitmaps at their places from the first pen, in one block; none where two set the
-// same pixel (drawn twice by the lists, it blends twice).
-const KelDisplayListFont::Label* KelDisplayListFont::_label(const std::u16string& codes)
+// The label's bitmaps at their places from the first pen, in one block, rows bottom first;
+// none where two set the same pixel (drawn twice by the lists, it blends twice).
+const KelLabel* KelDisplayListFont::_label(const std::u16string& codes)
 {
-    const auto found = m_labels.find(codes);
-    if (found != m_labels.end()) {
-        if (found->second.texture != 0)
-            m_labelPages.countHit();
-        return &found->second;
-    }
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
+    if (const KelLabel* known = m_labels.find(codes))
+        return known;
+    if (!m_labels.admits(codes))
         return nullptr;
-    }
-    int left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN, cum = 0;
+    m_pieces.clear();
+    int cum = 0;
     for (const char16_t code : codes) {
         const AtlasGlyph& g = m_atlasGlyphs[code];
-        if (g.width > 0 && g.height > 0) {
-            const int gx = cum - static_cast<int>(g.xorig), gy = -static_cast<int>(g.yorig);
-            left = std::min(left, gx);
-            bottom = std::min(bottom, gy);
-            right = std::max(right, gx + g.width);
-            top = std::max(top, gy + g.height);
-        }
+        if (g.width > 0 && g.height > 0)
+            m_pieces.push_back(KelLabelPiece{m_atlasCoverage.data() + static_cast<size_t>(g.v) * m_atlasSide + g.u,
+                                             m_atlasSide, cum - static_cast<int>(g.xorig),
+                                             -static_cast<int>(g.yorig), g.width, g.height});
         cum += static_cast<int>(g.xmove);
     }
-    Label label;
-    const int width = right - left, height = top - bottom;
-    if (right <= left || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
-        return &(m_labels[codes] = label);
-    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
-    cum = 0;
-    for (const char16_t code : codes) {
-        const AtlasGlyph& g = m_atlasGlyphs[code];
-        if (g.width > 0 && g.height > 0) {
-            const int gx = cum - static_cast<int>(g.xorig) - left, gy = -static_cast<int>(g.yorig) - bottom;
-            for (int row = 0; row < g.height; ++row)
-                for (int col = 0; col < g.width; ++col) {
-                    const unsigned char bit =
-                        m_atlasCoverage[static_cast<size_t>(g.v + row) * m_atlasSide + g.u + col];
-                    GLubyte& target = block[static_cast<size_t>(gy + row) * width + gx + col];
-                    if (bit != 0 && target != 0)
-                        return &(m_labels[codes] = label);
-                    target = std::max(target, static_cast<GLubyte>(bit));
-                }
-        }
-        cum += static_cast<int>(g.xmove);
-    }
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const bool placed = m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
-        return nullptr;
-    }
-    label.width = width;
-    label.height = height;
-    label.left = left;
-    label.bottom = bottom;
-    return &(m_labels[codes] = label);
+    return m_labels.compose(codes, m_pieces);
 }
 
 void KelDisplayListFont::endFrame()
 {
-    if (m_labelPages.endFrame())
-        m_labels.clear();
+    m_labels.endFrame();
 }
 
 template <typename Char>

@@ -11,11 +11,11 @@
 
 #include <vector>
 
+#include "KelLabelCache.h"
 #include "KelRasterPosition.h"
 #include "KelTextBatch.h"
 
 #include <string>
-#include <unordered_map>
 
 class KelDisplayListFont {
 public:
@@ -49,7 +49,7 @@ public:
     const LOGFONTA& logFont() const { return m_logFont; }
 
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
-    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
 
 private:
@@ -61,12 +61,8 @@ private:
         int u = 0, v = 0; // its block in m_atlasCoverage
     };
     // A whole string's bitmaps in one block of a label page, where no two glyphs set the same
-    // pixel: (left, bottom) is the block's corner from the first glyph's pen in whole pixels.
-    struct Label {
-        GLuint texture = 0; // 0: drawn glyph by glyph
-        int u = 0, v = 0, width = 0, height = 0, left = 0, bottom = 0;
-    };
-    const Label* _label(const std::u16string& codes);
+    // pixel: (left, top) is the block's lower corner from the first glyph's pen in whole pixels.
+    const KelLabel* _label(const std::u16string& codes);
     bool _buildAtlas(HDC dc);
     bool _quadsAllowed() const;
     template <typename Char>
@@ -94,8 +90,8 @@ private:
     std::vector<AtlasGlyph> m_atlasGlyphs;
     std::vector<unsigned char> m_atlasCoverage; // the atlas's pixels, kept to compose labels
     int m_atlasSide = 0;
-    std::unordered_map<std::u16string, Label> m_labels;
-    KelLabelPages m_labelPages;
+    KelLabelCache<std::u16string> m_labels;
+    std::vector<KelLabelPiece> m_pieces; // kept from label to label
     // The labels' raster positions without a driver query each: the model, read when the batch
     // last drew (the matrices change only through operations that draw it first), whether it
     // stands for the driver there, whether it has matched the driver since, and whether it ever

@@ -1,8 +1,8 @@
 #define KEL_LOG_SOURCE "KelTextureFont"
 
 #include "KelTextureFont.h"
-#include "KelTextBatch.h"
 #include "KelGlTexturing.h"
+#include "KelTextBatch.h"
 
 #include "KelLog.h"
 
@@ -182,8 +182,7 @@ void CTextureFont::_addPage()
 
 void CTextureFont::_releaseTextures()
 {
-    m_labelPages.release();
-    m_labels.clear();
+    m_labels.release();
     for (GLuint name : m_textureNames)
         if (glIsTexture(name))
             glDeleteTextures(1, &name);
@@ -464,30 +463,16 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
-const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
+const KelLabel* CTextureFont::_label(const WCHAR* s, int len)
 {
     const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
-    const auto found = m_labels.find(key);
-    if (found != m_labels.end()) {
-        if (found->second.texture != 0)
-            m_labelPages.countHit();
-        return &found->second;
-    }
-    // Full: not remembered either, so that strings that never come back take no memory.
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
+    if (const KelLabel* known = m_labels.find(key))
+        return known;
+    if (!m_labels.admits(key))
         return nullptr;
-    }
-
     // The covered pixels of the glyphs' quads as RenderText lays them out.
-    struct Piece {
-        const Glyph* glyph;
-        int x, y;
-    };
-    std::vector<Piece> pieces;
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    m_pieces.clear();
     int penX = 0, penY = -m_height72;
-    bool composable = true;
     for (const char16_t code : key) {
         if (code == 10) {
             penX = 0;
@@ -499,49 +484,21 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
             continue;
         if (glyph->page != nullptr && glyph->inked) {
             if (glyph->coverRight < glyph->coverLeft || glyph->coverage.empty())
-                composable = false;
-            pieces.push_back(Piece{glyph, penX, penY});
-            left = std::min(left, penX + glyph->coverLeft);
-            top = std::min(top, penY + glyph->coverTop);
-            right = std::max(right, penX + glyph->coverRight + 1);
-            bottom = std::max(bottom, penY + glyph->coverBottom + 1);
+                return m_labels.refuse(key);
+            const GLubyte* first =
+                glyph->coverage.data() + static_cast<size_t>(glyph->coverTop) * glyph->cellW + glyph->coverLeft;
+            m_pieces.push_back(KelLabelPiece{first, glyph->cellW, penX + glyph->coverLeft, penY + glyph->coverTop,
+                                             glyph->coverRight - glyph->coverLeft + 1,
+                                             glyph->coverBottom - glyph->coverTop + 1});
         }
         penX += glyph->advance;
     }
-    Label label;
-    const int width = right - left, height = bottom - top;
-    if (pieces.empty() || !composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
-        return &(m_labels[key] = label);
-    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
-    for (const Piece& piece : pieces) {
-        const Glyph& g = *piece.glyph;
-        for (int row = g.coverTop; row <= g.coverBottom; ++row)
-            for (int col = g.coverLeft; col <= g.coverRight; ++col) {
-                const GLubyte a = g.coverage[static_cast<size_t>(row) * g.cellW + col];
-                GLubyte& target =
-                    block[static_cast<size_t>(piece.y + row - top) * width + (piece.x + col - left)];
-                if (a != 0 && target != 0)
-                    return &(m_labels[key] = label); // covered twice: blended twice by the glyphs
-                if (a != 0)
-                    target = a;
-            }
-    }
-
-    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v)) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
-        return nullptr;
-    }
-    label.left = left;
-    label.top = top;
-    label.width = width;
-    label.height = height;
-    return &(m_labels[key] = label);
+    return m_labels.compose(key, m_pieces);
 }
 
 void CTextureFont::endFrame()
 {
-    if (m_labelPages.endFrame())
-        m_labels.clear();
+    m_labels.endFrame();
 }
 
 void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
@@ -551,15 +508,12 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
     PrepareGlyphs(s, len, true);
     // Where every pixel of coverage 0 leaves the picture as it was, the label's covered pixels
     // alone are the picture: one quad of them.
-    const Label* label = sourceAlphaBlending ? _label(s, len) : nullptr;
+    const KelLabel* label = sourceAlphaBlending ? _label(s, len) : nullptr;
     if (label != nullptr && label->texture != 0) {
-        const float scale = 1.0f / KelLabelPages::kPageSize;
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
                       static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),
                       static_cast<float>(label->top), static_cast<float>(label->left + label->width),
-                      static_cast<float>(label->top + label->height), static_cast<float>(label->u) * scale,
-                      static_cast<float>(label->v) * scale, static_cast<float>(label->u + label->width) * scale,
-                      static_cast<float>(label->v + label->height) * scale);
+                      static_cast<float>(label->top + label->height), label->s0, label->t0, label->s1, label->t1);
         // The binding the glyphs' own drawing leaves: the last glyph's page.
         for (int i = lengthOf(s, len) - 1; i >= 0; --i) {
             const Glyph* glyph = s[i] != 10 ? _find(s[i]) : nullptr;

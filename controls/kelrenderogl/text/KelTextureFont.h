@@ -31,9 +31,9 @@
 #include <GL/gl.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "KelLabelCache.h"
 #include "KelTextBatch.h"
 
 class CTextureFont {
@@ -60,7 +60,7 @@ public:
     // is cut down to the glyph's covered pixels and a glyph without any draws none.
     void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
-    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
@@ -116,17 +116,10 @@ private:
     template <typename Char>
     void _renderText(const Char* s, int len);
 
-    // Labels drawn as one quad: a string whose glyphs cover no pixel twice has its covered
-    // pixels composed once into a label page; drawing it again is one quad of that page, the
-    // same texels the glyphs' own quads would sample.
-    struct Label {
-        GLuint texture = 0; // 0: the string cannot be drawn as one quad
-        int u = 0, v = 0;   // its block in the page
-        int left = 0, top = 0, width = 0, height = 0; // the block's place from the pen's start
-    };
-    const Label* _label(const WCHAR* s, int len);
-    std::unordered_map<std::u16string, Label> m_labels;
-    KelLabelPages m_labelPages;
+    // Labels drawn as one quad where their glyphs cover no pixel twice (KelLabelCache.h).
+    const KelLabel* _label(const WCHAR* s, int len);
+    KelLabelCache<std::u16string> m_labels;
+    std::vector<KelLabelPiece> m_pieces; // kept from label to label
 
     const LOGFONTA* m_desc;
     bool m_valid = false;
