@@ -151,19 +151,17 @@ void KelDisplayListFont::_callCodes(const WCHAR* s, int len)
         glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_SHORT, codes.data());
 }
 
-// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists,
-// packed in rows into one alpha texture.
-bool KelDisplayListFont::_buildAtlas(HDC dc)
+// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists:
+// their metrics into `glyphs`, their rows (top first, 32-bit aligned) into `bits`.
+bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs,
+                                           std::vector<std::vector<unsigned char>>* bits) const
 {
-    m_atlasTried = true;
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     HGDIOBJ previous = SelectObject(dc, m_hFont);
-    std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
-    std::vector<std::vector<unsigned char>> bits(glyphs.size());
     bool ok = previous != nullptr;
     // One call a glyph where the buffer is large enough (rasterising is the cost), else two.
     std::vector<unsigned char> buffer(static_cast<size_t>(64) * 1024);
-    for (size_t code = 0; ok && code < glyphs.size(); ++code) {
+    for (size_t code = 0; ok && code < glyphs->size(); ++code) {
         GLYPHMETRICS metrics{};
         DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics,
                                       static_cast<DWORD>(buffer.size()), buffer.data(), &identity);
@@ -177,7 +175,7 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
             ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, buffer.data(),
                                   &identity) == size;
         }
-        AtlasGlyph& glyph = glyphs[code];
+        AtlasGlyph& glyph = (*glyphs)[code];
         glyph.xmove = static_cast<float>(metrics.gmCellIncX);
         if (!ok || size == 0 || metrics.gmBlackBoxX == 0 || metrics.gmBlackBoxY == 0)
             continue;
@@ -185,25 +183,22 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
         glyph.height = static_cast<int>(metrics.gmBlackBoxY);
         glyph.xorig = static_cast<float>(-metrics.gmptGlyphOrigin.x);
         glyph.yorig = static_cast<float>(glyph.height - metrics.gmptGlyphOrigin.y);
-        bits[code].assign(buffer.begin(), buffer.begin() + size);
+        (*bits)[code].assign(buffer.begin(), buffer.begin() + size);
     }
     if (previous != nullptr)
         SelectObject(dc, previous);
-    if (!ok)
-        return false;
+    return ok;
+}
 
-    // Rows of glyphs, a pixel apart, on the smallest square side that holds them all.
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    int side = 64;
-    std::vector<int> px(glyphs.size()), py(glyphs.size());
-    for (;; side *= 2) {
-        if (side > std::min(limit, 4096))
-            return false;
+// Rows of glyphs, a pixel apart, on the smallest square side that holds them all: the side and
+// each glyph's corner (u, v), or 0 where no side up to `limit` holds them.
+int KelDisplayListFont::_packAtlas(std::vector<AtlasGlyph>* glyphs, int limit)
+{
+    for (int side = 64; side <= std::min(limit, 4096); side *= 2) {
         int x = 0, y = 0, row = 0;
         bool fits = true;
-        for (size_t i = 0; fits && i < glyphs.size(); ++i) {
-            const AtlasGlyph& g = glyphs[i];
+        for (size_t i = 0; fits && i < glyphs->size(); ++i) {
+            AtlasGlyph& g = (*glyphs)[i];
             if (g.width == 0)
                 continue;
             if (x + g.width > side) {
@@ -212,35 +207,57 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
                 row = 0;
             }
             fits = x + g.width <= side && y + g.height <= side;
-            px[i] = x;
-            py[i] = y;
+            g.u = x;
+            g.v = y;
             x += g.width + 1;
             row = std::max(row, g.height);
         }
         if (fits)
-            break;
+            return side;
     }
+    return 0;
+}
+
+// The packed glyphs' bits as coverage 0 or 255, and their texture rectangles.
+std::vector<unsigned char> KelDisplayListFont::_atlasCoverage(std::vector<AtlasGlyph>* glyphs,
+                                                              const std::vector<std::vector<unsigned char>>& bits,
+                                                              int side)
+{
     std::vector<unsigned char> coverage(static_cast<size_t>(side) * side, 0);
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        AtlasGlyph& g = glyphs[i];
+    const float scale = 1.0f / static_cast<float>(side);
+    for (size_t i = 0; i < glyphs->size(); ++i) {
+        AtlasGlyph& g = (*glyphs)[i];
         if (g.width == 0)
             continue;
         const size_t pitch = static_cast<size_t>((g.width + 31) / 32) * 4;
         for (int row = 0; row < g.height; ++row) {
             // The bitmap's rows come top first; the atlas holds them bottom first, as glBitmap.
             const unsigned char* source = bits[i].data() + static_cast<size_t>(g.height - 1 - row) * pitch;
-            unsigned char* target = coverage.data() + static_cast<size_t>(py[i] + row) * side + px[i];
+            unsigned char* target = coverage.data() + static_cast<size_t>(g.v + row) * side + g.u;
             for (int c = 0; c < g.width; ++c)
                 target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
         }
-        const float scale = 1.0f / static_cast<float>(side);
-        g.u = px[i];
-        g.v = py[i];
-        g.s0 = static_cast<float>(px[i]) * scale;
-        g.t0 = static_cast<float>(py[i]) * scale;
-        g.s1 = static_cast<float>(px[i] + g.width) * scale;
-        g.t1 = static_cast<float>(py[i] + g.height) * scale;
+        g.s0 = static_cast<float>(g.u) * scale;
+        g.t0 = static_cast<float>(g.v) * scale;
+        g.s1 = static_cast<float>(g.u + g.width) * scale;
+        g.t1 = static_cast<float>(g.v + g.height) * scale;
     }
+    return coverage;
+}
+
+bool KelDisplayListFont::_buildAtlas(HDC dc)
+{
+    m_atlasTried = true;
+    std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
+    std::vector<std::vector<unsigned char>> bits(glyphs.size());
+    if (!_readGlyphBitmaps(dc, &glyphs, &bits))
+        return false;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const int side = _packAtlas(&glyphs, limit);
+    if (side == 0)
+        return false;
+    std::vector<unsigned char> coverage = _atlasCoverage(&glyphs, bits, side);
 
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -289,6 +306,34 @@ bool KelDisplayListFont::_quadsAllowed() const
     return modes[0] == GL_FILL && modes[1] == GL_FILL;
 }
 
+// The window position the lists would start the label from; false where it is not valid.
+// The batch sets the raster position the lists leave when it draws; until then only the
+// position the lists would start from matters, and the model gives it once it has given the
+// driver's own in these matrices.
+bool KelDisplayListFont::_startRaster(float x, float y, GLfloat raster[2])
+{
+    float modelX = 0, modelY = 0;
+    const bool modelled = m_rasterModelRead && m_rasterModel.place(x, y, &modelX, &modelY);
+    if (modelled && m_rasterModelMatched) {
+        raster[0] = modelX;
+        raster[1] = modelY;
+        return true;
+    }
+    kelRasterPosition(x, y);
+    GLint valid = GL_FALSE;
+    GLfloat position[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    raster[0] = position[0];
+    raster[1] = position[1];
+    if (modelled) {
+        m_rasterModelMatched = valid == GL_TRUE && raster[0] == modelX && raster[1] == modelY;
+        m_rasterModelMissed = !m_rasterModelMatched;
+        m_rasterModelRead = m_rasterModelMatched;
+    }
+    return valid == GL_TRUE;
+}
+
 template <typename Char>
 bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
                                      const float colour[4])
@@ -302,51 +347,37 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         m_rasterModelRead = !m_rasterModelMissed && m_rasterModel.read();
         m_rasterModelMatched = false;
     }
-    // The batch sets the raster position the lists leave when it draws; until then only the
-    // position the lists would start from matters, and the model gives it once it has given
-    // the driver's own in these matrices.
-    GLfloat raster[4] = {0, 0, 0, 0};
-    float modelX = 0, modelY = 0;
-    const bool modelled = m_rasterModelRead && m_rasterModel.place(x, y, &modelX, &modelY);
-    if (modelled && m_rasterModelMatched) {
-        raster[0] = modelX;
-        raster[1] = modelY;
-    } else {
-        kelRasterPosition(x, y);
-        GLint valid = GL_FALSE;
-        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-        if (modelled) {
-            m_rasterModelMatched = valid == GL_TRUE && raster[0] == modelX && raster[1] == modelY;
-            m_rasterModelMissed = !m_rasterModelMatched;
-            m_rasterModelRead = m_rasterModelMatched;
-        }
-        if (valid != GL_TRUE) {
-            // The lists draw nothing and leave the position where the call put it.
-            batch.clearRasterMoves();
-            return true;
-        }
+    GLfloat raster[2] = {0, 0};
+    if (!_startRaster(x, y, raster)) {
+        // The lists draw nothing and leave the position where the call put it.
+        batch.clearRasterMoves();
+        return true;
     }
-    // Kept from label to label: fresh memory for each would cost more than the label's layout.
-    std::vector<float>& moves = m_scratchMoves;
-    moves.clear();
-    std::u16string& codes = m_scratchCodes;
-    codes.clear();
-    std::vector<Corner>& corners = m_scratchCorners;
-    corners.clear();
+    LabelOffset offset;
+    if (!_layOut(s, len, raster, &offset))
+        return false;
+    _addQuads(batch, offset);
+    batch.setRasterMoves(x, y, m_scratchMoves, colour);
+    return true;
+}
+
+// The label's pen moves, codes and glyph corners from the window position `raster` into the
+// scratch buffers (kept from label to label: fresh memory for each would cost more than the
+// label's layout); false where the driver could round a corner either way.
+template <typename Char>
+bool KelDisplayListFont::_layOut(const Char* s, int len, const GLfloat raster[2], LabelOffset* offset)
+{
+    m_scratchMoves.clear();
+    m_scratchCodes.clear();
+    m_scratchCorners.clear();
     float rx = raster[0];
     const float ry = raster[1];
-    // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
-    // less its origin): the same for all of them, or the label is drawn glyph by glyph.
-    bool oneOffset = true;
     int cum = 0;
-    float offsetX = 0, offsetY = 0;
-    bool first = true;
     for (int i = 0; i < len; ++i) {
         const auto code = static_cast<std::make_unsigned_t<Char>>(s[i]);
         if (code >= m_atlasGlyphs.size())
             continue; // no list: the lists draw nothing for it either
-        codes.push_back(static_cast<char16_t>(code));
+        m_scratchCodes.push_back(static_cast<char16_t>(code));
         const AtlasGlyph& g = m_atlasGlyphs[code];
         if (g.width > 0 && g.height > 0) {
             // glBitmap's corner, by the two roundings the driver may take (one glyph at a time,
@@ -355,36 +386,32 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
             const float x0 = std::floor(rx + epsilon - g.xorig), y0 = std::floor(ry + epsilon - g.yorig);
             if (x0 != std::floor(rx - g.xorig + epsilon) || y0 != std::floor(ry - g.yorig + epsilon))
                 return false;
-            corners.push_back({x0, y0, &g});
-            const float ox = x0 - static_cast<float>(cum - static_cast<int>(g.xorig));
-            const float oy = y0 + g.yorig;
-            if (first) {
-                offsetX = ox;
-                offsetY = oy;
-                first = false;
-            }
-            oneOffset = oneOffset && ox == offsetX && oy == offsetY;
+            m_scratchCorners.push_back({x0, y0, &g});
+            offset->see(x0 - static_cast<float>(cum - static_cast<int>(g.xorig)), y0 + g.yorig);
         }
         rx += g.xmove;
         cum += static_cast<int>(g.xmove);
-        moves.push_back(g.xmove);
+        m_scratchMoves.push_back(g.xmove);
     }
-    // The same pixels as one quad of the whole label, where it has one.
-    const KelLabel* label = !first && oneOffset ? _label(codes) : nullptr;
+    return true;
+}
+
+// The laid-out label's quads: one of its label block where it has one, else one per glyph.
+void KelDisplayListFont::_addQuads(KelTextBatch& batch, const LabelOffset& offset)
+{
+    const KelLabel* label = offset.any && offset.one ? _label(m_scratchCodes) : nullptr;
     if (label != nullptr && label->texture != 0) {
         // The block's least y is its bottom row: window rows run upward.
-        const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->top);
+        const float x0 = offset.x + static_cast<float>(label->left), y0 = offset.y + static_cast<float>(label->top);
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
                       y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height), label->s0,
                       label->t0, label->s1, label->t1);
-    } else {
-        for (const Corner& c : corners)
-            batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0,
-                          c.y0, c.x0 + static_cast<float>(c.glyph->width), c.y0 + static_cast<float>(c.glyph->height),
-                          c.glyph->s0, c.glyph->t0, c.glyph->s1, c.glyph->t1);
+        return;
     }
-    batch.setRasterMoves(x, y, moves, colour);
-    return true;
+    for (const Corner& c : m_scratchCorners)
+        batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0, c.y0,
+                      c.x0 + static_cast<float>(c.glyph->width), c.y0 + static_cast<float>(c.glyph->height),
+                      c.glyph->s0, c.glyph->t0, c.glyph->s1, c.glyph->t1);
 }
 
 // The label's bitmaps at their places from the first pen, in one block, rows bottom first;

@@ -64,7 +64,31 @@ private:
     // pixel: (left, top) is the block's lower corner from the first glyph's pen in whole pixels.
     const KelLabel* _label(const std::u16string& codes);
     bool _buildAtlas(HDC dc);
+    bool _readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs,
+                           std::vector<std::vector<unsigned char>>* bits) const;
+    static int _packAtlas(std::vector<AtlasGlyph>* glyphs, int limit);
+    static std::vector<unsigned char> _atlasCoverage(std::vector<AtlasGlyph>* glyphs,
+                                                     const std::vector<std::vector<unsigned char>>& bits, int side);
     bool _quadsAllowed() const;
+    bool _startRaster(float x, float y, GLfloat raster[2]);
+    // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
+    // less its origin): the same for all of them (one), or the label is drawn glyph by glyph.
+    struct LabelOffset {
+        float x = 0, y = 0;
+        bool any = false, one = true;
+        void see(float ox, float oy)
+        {
+            if (!any) {
+                x = ox;
+                y = oy;
+                any = true;
+            }
+            one = one && ox == x && oy == y;
+        }
+    };
+    template <typename Char>
+    bool _layOut(const Char* s, int len, const GLfloat raster[2], LabelOffset* offset);
+    void _addQuads(KelTextBatch& batch, const LabelOffset& offset);
     template <typename Char>
     bool _renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len, const float colour[4]);
     template <typename Char>

@@ -279,10 +279,47 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
                      cellW, cellH);
         glyph->advance = _advance(code, std::max(cellW, 1) - 1);
         glyph->inkRight = std::max(glyph->advance, 1) - 1;
-        _insert(glyph);
-        GdipRestoreGraphics(m_graphics, state);
-        return;
+    } else {
+        _storeCell(glyph, cellW, cellH);
     }
+    _insert(glyph);
+    GdipRestoreGraphics(m_graphics, state);
+}
+
+// The staging bitmap's cell as coverage (rows top first), with the box of its covered pixels
+// and the rightmost column followed by a covered one (0: none).
+CTextureFont::CellInk CTextureFont::_readCell(int cellW, int cellH, std::vector<GLubyte>* alpha) const
+{
+    alpha->assign(static_cast<size_t>(cellW) * cellH, 0);
+    CellInk ink{cellW, -1, cellH, -1, 0};
+    BitmapData data{};
+    const GpRect cell{0, 0, cellW, cellH};
+    if (cellW <= 0 || cellH <= 0 ||
+        GdipBitmapLockBits(m_stagingBitmap, &cell, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
+        return ink;
+    for (int y = 0; y < cellH; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                            static_cast<size_t>(y) * data.Stride);
+        for (int x = 0; x < cellW; ++x) {
+            const GLubyte a = static_cast<GLubyte>(row[x] >> 24);
+            (*alpha)[static_cast<size_t>(y) * cellW + x] = a;
+            if (a != 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+            if (x + 1 < cellW && (row[x + 1] >> 24) != 0 && x > ink.rightmost)
+                ink.rightmost = x;
+        }
+    }
+    GdipBitmapUnlockBits(m_stagingBitmap, &data);
+    return ink;
+}
+
+// The rendered cell into the current page (a new one where it is full), with its boxes.
+void CTextureFont::_storeCell(Glyph* glyph, int cellW, int cellH)
+{
     // A cell larger than a page is stored at a fraction of its size and stretched back over its
     // cell when drawn, with linear filtering on its page.
     const int shrink = std::max(1, (std::max(cellW, cellH) + kPageSize - 1) / kPageSize);
@@ -295,52 +332,16 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     if (m_page->penX + storedW > kPageSize || m_page->penY + storedH > kPageSize)
         _addPage();
 
-    std::vector<GLubyte> alpha(static_cast<size_t>(cellW) * cellH, 0);
-    int inkLeft = cellW, inkRight = -1, inkTop = cellH, inkBottom = -1, rightmost = 0;
-    BitmapData data{};
-    const GpRect cell{0, 0, cellW, cellH};
-    if (cellW > 0 && cellH > 0 &&
-        GdipBitmapLockBits(m_stagingBitmap, &cell, ImageLockModeRead, PixelFormat32bppARGB, &data) == Ok) {
-        for (int y = 0; y < cellH; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                                static_cast<size_t>(y) * data.Stride);
-            for (int x = 0; x < cellW; ++x) {
-                const GLubyte a = static_cast<GLubyte>(row[x] >> 24);
-                alpha[static_cast<size_t>(y) * cellW + x] = a;
-                if (a != 0) {
-                    inkLeft = std::min(inkLeft, x);
-                    inkRight = std::max(inkRight, x);
-                    inkTop = std::min(inkTop, y);
-                    inkBottom = std::max(inkBottom, y);
-                }
-                if (x + 1 < cellW && (row[x + 1] >> 24) != 0 && x > rightmost)
-                    rightmost = x;
-            }
-        }
-        GdipBitmapUnlockBits(m_stagingBitmap, &data);
-    }
-    glyph->inked = inkRight >= 0;
+    std::vector<GLubyte> alpha;
+    CellInk ink = _readCell(cellW, cellH, &alpha);
+    glyph->inked = ink.right >= 0;
     if (shrink == 1 && glyph->inked) {
-        glyph->coverLeft = inkLeft;
-        glyph->coverTop = inkTop;
-        glyph->coverRight = inkRight;
-        glyph->coverBottom = inkBottom;
+        glyph->coverLeft = ink.left;
+        glyph->coverTop = ink.top;
+        glyph->coverRight = ink.right;
+        glyph->coverBottom = ink.bottom;
     }
-    if (rightmost == 0) {
-        rightmost = cellW - 1;
-        inkLeft = 0, inkRight = 15, inkTop = 0, inkBottom = 0;
-    }
-    if (inkLeft > 0)
-        --inkLeft;
-    if (inkTop > 0)
-        --inkTop;
-    if (inkRight < cellW - 1)
-        ++inkRight;
-    if (inkBottom < cellH - 1)
-        ++inkBottom;
-    if (s_gdiGlyphRendering)
-        rightmost += 5;
-
+    _widenInk(&ink, cellW, cellH);
     if (shrink > 1)
         alpha = _shrink(alpha, cellW, cellH, shrink);
     else
@@ -360,21 +361,39 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     glyph->texTop = page->penY * scale;
     glyph->texRight = (page->penX + cellW * stored) * scale;
     glyph->texBottom = (page->penY + cellH * stored) * scale;
-    glyph->inkTexLeft = (page->penX + inkLeft * stored) * scale;
-    glyph->inkTexTop = (page->penY + inkTop * stored) * scale;
-    glyph->inkTexRight = (page->penX + inkRight * stored) * scale;
-    glyph->inkTexBottom = (page->penY + inkBottom * stored) * scale;
+    glyph->inkTexLeft = (page->penX + ink.left * stored) * scale;
+    glyph->inkTexTop = (page->penY + ink.top * stored) * scale;
+    glyph->inkTexRight = (page->penX + ink.right * stored) * scale;
+    glyph->inkTexBottom = (page->penY + ink.bottom * stored) * scale;
     glyph->cellW = cellW;
     glyph->cellH = cellH;
-    glyph->inkLeft = inkLeft;
-    glyph->inkRight = inkRight;
-    glyph->inkTop = inkTop;
-    glyph->inkBottom = inkBottom;
-    glyph->advance = _advance(code, rightmost);
-    _insert(glyph);
+    glyph->inkLeft = ink.left;
+    glyph->inkRight = ink.right;
+    glyph->inkTop = ink.top;
+    glyph->inkBottom = ink.bottom;
+    glyph->advance = _advance(glyph->code, ink.rightmost);
     page->penX += storedW;
     page->rowHeight = std::max(page->rowHeight, storedH);
-    GdipRestoreGraphics(m_graphics, state);
+}
+
+// The ink box as 3D text draws it: a pixel wider on each side within the cell; a cell without
+// a covered column after its first stands in with a box 16 pixels wide at its top.
+void CTextureFont::_widenInk(CellInk* ink, int cellW, int cellH)
+{
+    if (ink->rightmost == 0) {
+        ink->rightmost = cellW - 1;
+        ink->left = 0, ink->right = 15, ink->top = 0, ink->bottom = 0;
+    }
+    if (ink->left > 0)
+        --ink->left;
+    if (ink->top > 0)
+        --ink->top;
+    if (ink->right < cellW - 1)
+        ++ink->right;
+    if (ink->bottom < cellH - 1)
+        ++ink->bottom;
+    if (s_gdiGlyphRendering)
+        ink->rightmost += 5;
 }
 
 void CTextureFont::PrepareGlyphs(const WCHAR* s, int len, bool screenForm)

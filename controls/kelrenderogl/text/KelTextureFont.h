@@ -106,6 +106,13 @@ private:
     void _insert(Glyph* glyph);
     void _clearGlyphs();
     void _rasterizeGlyph(int code, bool screenForm);
+    struct CellInk {
+        int left, right, top, bottom; // covered pixels, inclusive; right below left: none
+        int rightmost;
+    };
+    CellInk _readCell(int cellW, int cellH, std::vector<GLubyte>* alpha) const;
+    void _storeCell(Glyph* glyph, int cellW, int cellH);
+    static void _widenInk(CellInk* ink, int cellW, int cellH);
     static std::vector<GLubyte> _shrink(const std::vector<GLubyte>& alpha, int width, int height, int shrink);
     bool _renderCell(int code, int& cellW, int& cellH);
     int _advance(int code, int rightmost) const;
