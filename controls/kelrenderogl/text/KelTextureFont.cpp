@@ -621,6 +621,14 @@ void CTextureFont::GetTextExtent(const WCHAR* s, int len, int* width, int* heigh
         len = lengthOf(s, -1);
     if (len <= 0)
         return;
+    // Each half of a surrogate pair is a glyph of its own, drawn as the replacement character:
+    // measured as a pair, the string would be narrower than its glyphs.
+    std::u16string halves;
+    if (std::any_of(s, s + len, [](WCHAR c) { return c >= 0xD800 && c <= 0xDFFF; })) {
+        halves.assign(s, s + len);
+        std::replace_if(halves.begin(), halves.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }, u'\xFFFD');
+        s = halves.c_str();
+    }
     float boxWidth = 0, boxHeight = 0;
     if (s_gdiGlyphRendering) {
         HDC dc = nullptr;

@@ -1,7 +1,8 @@
 // Glyph-texture fonts (font kind 6): each character is rendered once, on first use, by GDI or
 // GDI+ into a staging bitmap; its coverage goes into a 256 x 256 GL_ALPHA atlas page and the
 // glyph's cell, ink box, texture rectangles and advance into the glyph map. Text is then one
-// textured quad per character.
+// textured quad per character: a UTF-16 unit, so that each half of a surrogate pair draws, and
+// measures, as the replacement character.
 //
 // How the renderer uses it:
 //   - Create with the cache entry's description (kept by pointer: the entry outlives the font),
