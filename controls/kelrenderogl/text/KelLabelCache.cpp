@@ -11,49 +11,25 @@ std::atomic<size_t> s_composed{0}, s_drawn{0}, s_emptied{0};
 
 } // namespace
 
-bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v)
+bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v,
+                          int* pageSize)
 {
     if (m_full || width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
         return false;
-    if (!m_pages.empty() && m_x + width > kPageSize) {
+    if (!m_pages.empty() && m_x + width > m_pages[m_page].size) {
         m_y += m_row + 1;
         m_x = 0;
         m_row = 0;
     }
-    if (m_pages.empty() || m_x + width > kPageSize || m_y + height > kPageSize) {
-        // The next page: one emptied before, written over, or a new one.
-        const size_t next = m_pages.empty() ? 0 : m_page + 1;
-        if (next >= kMaxPages) {
-            m_full = true;
-            return false;
-        }
-        if (next == m_pages.size()) {
-            GLuint page = 0;
-            glGenTextures(1, &page);
-            if (page == 0) {
-                m_full = true;
-                return false;
-            }
-            glBindTexture(GL_TEXTURE_2D, page);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            const std::vector<GLubyte> zeros(static_cast<size_t>(kPageSize) * kPageSize, 0);
-            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                         zeros.data());
-            glPopClientAttrib();
-            m_pages.push_back(page);
-        }
-        m_page = next;
-        m_x = m_y = m_row = 0;
+    if ((m_pages.empty() || m_x + width > m_pages[m_page].size || m_y + height > m_pages[m_page].size) &&
+        !_nextPage(width, height)) {
+        m_full = true;
+        return false;
     }
     // A block of an emptied page is written whole over what was there; the texels between the
     // blocks are never sampled by a quad at whole pixels.
-    *texture = m_pages[m_page];
+    *texture = m_pages[m_page].texture;
+    *pageSize = m_pages[m_page].size;
     *u = m_x;
     *v = m_y;
     kelgl::uploadCoverage(*texture, m_x, m_y, width, height, coverage);
@@ -63,12 +39,56 @@ bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint
     return true;
 }
 
+// On to the next page that holds a width x height block: one emptied before, written over, or a
+// new one; a page emptied before that is smaller than the block is passed over until the pages
+// are emptied again.
+bool KelLabelPages::_nextPage(int width, int height)
+{
+    size_t next = m_pages.empty() ? 0 : m_page + 1;
+    while (next < m_pages.size() && (m_pages[next].size < width || m_pages[next].size < height))
+        ++next;
+    if (next == m_pages.size()) {
+        int size = m_pages.empty() ? kFirstPageSize : std::min(kPageSize, m_pages.back().size * 2);
+        while (size < width || size < height)
+            size *= 2;
+        if ((size == kPageSize && m_largePages >= kMaxPages) || !_makePage(size))
+            return false;
+    }
+    m_page = next;
+    m_x = m_y = m_row = 0;
+    return true;
+}
+
+bool KelLabelPages::_makePage(int size)
+{
+    GLuint page = 0;
+    glGenTextures(1, &page);
+    if (page == 0)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, page);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::vector<GLubyte> zeros(static_cast<size_t>(size) * size, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+    glPopClientAttrib();
+    m_pages.push_back(Page{page, size});
+    if (size == kPageSize)
+        ++m_largePages;
+    return true;
+}
+
 void KelLabelPages::release()
 {
-    for (const GLuint page : m_pages)
-        if (glIsTexture(page))
-            glDeleteTextures(1, &page);
+    for (const Page& page : m_pages)
+        if (glIsTexture(page.texture))
+            glDeleteTextures(1, &page.texture);
     m_pages.clear();
+    m_largePages = 0;
     m_page = 0;
     m_x = m_y = m_row = 0;
     m_full = false;
@@ -159,7 +179,8 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
         }
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const bool placed = pages.place(width, height, block->data(), &label->texture, &label->u, &label->v);
+    int pageSize = 0;
+    const bool placed = pages.place(width, height, block->data(), &label->texture, &label->u, &label->v, &pageSize);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     if (!placed)
         return KelLabelOutcome::NoRoom;
@@ -167,7 +188,7 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
     label->top = top;
     label->width = width;
     label->height = height;
-    const float scale = 1.0f / KelLabelPages::kPageSize;
+    const float scale = 1.0f / static_cast<float>(pageSize);
     label->s0 = static_cast<float>(label->u) * scale;
     label->t0 = static_cast<float>(label->v) * scale;
     label->s1 = static_cast<float>(label->u + width) * scale;

@@ -11,9 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-// Pages of whole labels for the fonts that draw a label as one quad: 1024 x 1024 alpha textures
+// Pages of whole labels for the fonts that draw a label as one quad: square alpha textures
 // (nearest texel, so that a quad at whole pixels shows its texels one to one), blocks in rows a
-// pixel apart, up to a limit of pages; then nothing more is placed.
+// pixel apart; then nothing more is placed. A font's pages grow with what it draws: the first is
+// 64 texels square, each next one twice the last (or as large as the block that needs it) up to
+// 1024; pages of that size are made up to a limit.
 //
 // Full pages are emptied again where the labels that come back find no room: a font filled by
 // labels that never return (a scrolling time axis, changing values) would otherwise draw the
@@ -21,13 +23,14 @@
 // the pages and the ones that found no room; a label that found none in the frame before as well
 // is one that comes back. At the end of a frame (no quad of the pages waiting in a batch) pages
 // whose returning labels outnumber the labels drawn from them are emptied: the font forgets its
-// labels and the next blocks are written over the old ones in the same textures. Labels that never come back
-// do not empty them, nor does a set of labels the pages hold; a set larger than the pages, which
+// labels and the next blocks are written over the old ones in the same textures. Labels that
+// never come back do not empty them, nor does a set of labels the pages hold; a set larger than the pages, which
 // no emptying can seat, empties them ever more rarely (after 1, 2, 4 ... up to 64 such frames).
 class KelLabelPages {
 public:
-    static constexpr int kPageSize = 1024;
-    static constexpr size_t kMaxPages = 8;
+    static constexpr int kFirstPageSize = 64;
+    static constexpr int kPageSize = 1024; // the largest page, and the largest block
+    static constexpr size_t kMaxPages = 8; // of the largest size
     // Labels remembered at most, with or without a block: strings that never come back must
     // not grow the memory without end. Also the most misses of a frame remembered.
     static constexpr size_t kMaxLabels = 32768;
@@ -38,9 +41,10 @@ public:
     ~KelLabelPages() { release(); }
 
     bool full() const { return m_full; }
-    // Uploads a width x height block of coverage (rows in the order of the quad's v); false when
-    // no page has room or may be made. The binding is left on the page.
-    bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v);
+    // Uploads a width x height block of coverage (rows in the order of the quad's v) into a
+    // page of pageSize texels square; false when no page has room or may be made. The binding is
+    // left on the page.
+    bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v, int* pageSize);
     // Deletes the pages (their context current).
     void release();
 
@@ -61,8 +65,15 @@ public:
 
 private:
     void _empty();
+    bool _nextPage(int width, int height);
+    bool _makePage(int size);
 
-    std::vector<GLuint> m_pages;
+    struct Page {
+        GLuint texture;
+        int size;
+    };
+    std::vector<Page> m_pages;
+    size_t m_largePages = 0; // pages of kPageSize
     size_t m_page = 0; // the page being filled, while m_pages is not empty
     int m_x = 0, m_y = 0, m_row = 0;
     bool m_full = false;
