@@ -1,6 +1,7 @@
 #define KEL_LOG_SOURCE "KelDisplayListFont"
 
 #include "KelDisplayListFont.h"
+#include "KelGlTexturing.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
 #include "KelTextBatch.h"
@@ -152,9 +153,8 @@ void KelDisplayListFont::_callCodes(const WCHAR* s, int len)
 }
 
 // The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists:
-// their metrics into `glyphs`, their rows (top first, 32-bit aligned) into `bits`.
-bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs,
-                                           std::vector<std::vector<unsigned char>>* bits) const
+// their metrics and rows.
+bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const
 {
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     HGDIOBJ previous = SelectObject(dc, m_hFont);
@@ -183,82 +183,122 @@ bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyp
         glyph.height = static_cast<int>(metrics.gmBlackBoxY);
         glyph.xorig = static_cast<float>(-metrics.gmptGlyphOrigin.x);
         glyph.yorig = static_cast<float>(glyph.height - metrics.gmptGlyphOrigin.y);
-        (*bits)[code].assign(buffer.begin(), buffer.begin() + size);
+        glyph.bits.assign(buffer.begin(), buffer.begin() + size);
     }
     if (previous != nullptr)
         SelectObject(dc, previous);
     return ok;
 }
 
-// Rows of glyphs, a pixel apart, on the smallest square side that holds them all: the side and
-// each glyph's corner (u, v), or 0 where no side up to `limit` holds them.
-int KelDisplayListFont::_packAtlas(std::vector<AtlasGlyph>* glyphs, int limit)
+bool KelDisplayListFont::Shelf::add(AtlasGlyph* g, int side)
 {
-    for (int side = 64; side <= std::min(limit, 4096); side *= 2) {
-        int x = 0, y = 0, row = 0;
+    if (x + g->width > side) {
+        x = 0;
+        y += row + 1;
+        row = 0;
+    }
+    if (x + g->width > side || y + g->height > side)
+        return false;
+    g->u = x;
+    g->v = y;
+    x += g->width + 1;
+    row = std::max(row, g->height);
+    return true;
+}
+
+// A glyph's bits as coverage 0 or 255; the bitmap's rows come top first, the atlas holds them
+// bottom first, as glBitmap.
+void KelDisplayListFont::_expand(AtlasGlyph* g)
+{
+    const size_t pitch = static_cast<size_t>((g->width + 31) / 32) * 4;
+    g->coverage.assign(static_cast<size_t>(g->width) * g->height, 0);
+    for (int row = 0; row < g->height; ++row) {
+        const unsigned char* source = g->bits.data() + static_cast<size_t>(g->height - 1 - row) * pitch;
+        unsigned char* target = g->coverage.data() + static_cast<size_t>(row) * g->width;
+        for (int c = 0; c < g->width; ++c)
+            target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+    }
+    std::vector<unsigned char>().swap(g->bits);
+}
+
+void KelDisplayListFont::_setTexCoords(AtlasGlyph* g) const
+{
+    const float scale = 1.0f / static_cast<float>(m_atlasSide);
+    g->s0 = static_cast<float>(g->u) * scale;
+    g->t0 = static_cast<float>(g->v) * scale;
+    g->s1 = static_cast<float>(g->u + g->width) * scale;
+    g->t1 = static_cast<float>(g->v + g->height) * scale;
+}
+
+// The laid-out label's glyphs that the atlas does not hold yet, into it: after the last one, or
+// into a larger atlas; false where no atlas up to the limit holds them.
+bool KelDisplayListFont::_placeGlyphs(KelTextBatch& batch)
+{
+    m_fresh.clear();
+    for (const Corner& c : m_scratchCorners) {
+        AtlasGlyph* g = &m_atlasGlyphs[static_cast<size_t>(c.glyph - m_atlasGlyphs.data())];
+        if (!g->placed && std::find(m_fresh.begin(), m_fresh.end(), g) == m_fresh.end())
+            m_fresh.push_back(g);
+    }
+    if (m_fresh.empty())
+        return true;
+    Shelf shelf = m_shelf;
+    bool fits = m_atlas != 0;
+    for (size_t i = 0; fits && i < m_fresh.size(); ++i)
+        fits = shelf.add(m_fresh[i], m_atlasSide);
+    if (!fits)
+        return _growAtlas(batch, m_fresh);
+    m_shelf = shelf;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (AtlasGlyph* g : m_fresh) {
+        _expand(g);
+        g->placed = true;
+        _setTexCoords(g);
+        kelgl::uploadCoverage(m_atlas, g->u, g->v, g->width, g->height, g->coverage.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
+// The glyphs placed so far and `fresh` on the smallest square side that holds them all, from 64
+// and at least twice the last, in a new texture; the quads waiting in the batch point into the
+// old one, so they are drawn first.
+bool KelDisplayListFont::_growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh)
+{
+    for (AtlasGlyph* g : fresh)
+        g->placed = true;
+    int side = std::max(64, m_atlasSide * 2);
+    Shelf shelf;
+    for (;; side *= 2) {
+        if (side > m_atlasLimit) {
+            for (AtlasGlyph* g : fresh)
+                g->placed = false;
+            return false;
+        }
+        shelf = Shelf();
         bool fits = true;
-        for (size_t i = 0; fits && i < glyphs->size(); ++i) {
-            AtlasGlyph& g = (*glyphs)[i];
-            if (g.width == 0)
-                continue;
-            if (x + g.width > side) {
-                x = 0;
-                y += row + 1;
-                row = 0;
-            }
-            fits = x + g.width <= side && y + g.height <= side;
-            g.u = x;
-            g.v = y;
-            x += g.width + 1;
-            row = std::max(row, g.height);
-        }
+        for (size_t i = 0; fits && i < m_atlasGlyphs.size(); ++i)
+            fits = !m_atlasGlyphs[i].placed || shelf.add(&m_atlasGlyphs[i], side);
         if (fits)
-            return side;
+            break;
     }
-    return 0;
-}
-
-// The packed glyphs' bits as coverage 0 or 255, and their texture rectangles.
-std::vector<unsigned char> KelDisplayListFont::_atlasCoverage(std::vector<AtlasGlyph>* glyphs,
-                                                              const std::vector<std::vector<unsigned char>>& bits,
-                                                              int side)
-{
-    std::vector<unsigned char> coverage(static_cast<size_t>(side) * side, 0);
-    const float scale = 1.0f / static_cast<float>(side);
-    for (size_t i = 0; i < glyphs->size(); ++i) {
-        AtlasGlyph& g = (*glyphs)[i];
-        if (g.width == 0)
+    batch.flush();
+    if (m_atlas != 0)
+        glDeleteTextures(1, &m_atlas);
+    m_atlasSide = side;
+    m_shelf = shelf;
+    std::vector<unsigned char> pixels(static_cast<size_t>(side) * side, 0);
+    for (AtlasGlyph& g : m_atlasGlyphs) {
+        if (!g.placed)
             continue;
-        const size_t pitch = static_cast<size_t>((g.width + 31) / 32) * 4;
-        for (int row = 0; row < g.height; ++row) {
-            // The bitmap's rows come top first; the atlas holds them bottom first, as glBitmap.
-            const unsigned char* source = bits[i].data() + static_cast<size_t>(g.height - 1 - row) * pitch;
-            unsigned char* target = coverage.data() + static_cast<size_t>(g.v + row) * side + g.u;
-            for (int c = 0; c < g.width; ++c)
-                target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
-        }
-        g.s0 = static_cast<float>(g.u) * scale;
-        g.t0 = static_cast<float>(g.v) * scale;
-        g.s1 = static_cast<float>(g.u + g.width) * scale;
-        g.t1 = static_cast<float>(g.v + g.height) * scale;
+        if (g.coverage.empty())
+            _expand(&g);
+        _setTexCoords(&g);
+        for (int row = 0; row < g.height; ++row)
+            std::copy_n(g.coverage.data() + static_cast<size_t>(row) * g.width, g.width,
+                        pixels.data() + static_cast<size_t>(g.v + row) * side + g.u);
     }
-    return coverage;
-}
-
-bool KelDisplayListFont::_buildAtlas(HDC dc)
-{
-    m_atlasTried = true;
-    std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
-    std::vector<std::vector<unsigned char>> bits(glyphs.size());
-    if (!_readGlyphBitmaps(dc, &glyphs, &bits))
-        return false;
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    const int side = _packAtlas(&glyphs, limit);
-    if (side == 0)
-        return false;
-    std::vector<unsigned char> coverage = _atlasCoverage(&glyphs, bits, side);
-
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &m_atlas);
@@ -272,12 +312,9 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, coverage.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    m_atlasGlyphs = std::move(glyphs);
-    m_atlasCoverage = std::move(coverage);
-    m_atlasSide = side;
     return m_atlas != 0;
 }
 
@@ -338,7 +375,16 @@ template <typename Char>
 bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
                                      const float colour[4])
 {
-    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0)
+    if (!m_atlasTried) {
+        m_atlasTried = true;
+        std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
+        GLint limit = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+        m_atlasLimit = std::min(limit, 4096);
+        if (m_bValid && _readGlyphBitmaps(dc, &glyphs))
+            m_atlasGlyphs = std::move(glyphs);
+    }
+    if (!m_bValid || m_atlasGlyphs.empty())
         return false;
     if (!batch.bitmapStateChecked(this)) {
         if (!_quadsAllowed())
@@ -354,7 +400,7 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         return true;
     }
     LabelOffset offset;
-    if (!_layOut(s, len, raster, &offset))
+    if (!_layOut(s, len, raster, &offset) || !_placeGlyphs(batch))
         return false;
     _addQuads(batch, offset);
     batch.setRasterMoves(x, y, m_scratchMoves, colour);
@@ -427,8 +473,7 @@ const KelLabel* KelDisplayListFont::_label(const std::u16string& codes)
     for (const char16_t code : codes) {
         const AtlasGlyph& g = m_atlasGlyphs[code];
         if (g.width > 0 && g.height > 0)
-            m_pieces.push_back(KelLabelPiece{m_atlasCoverage.data() + static_cast<size_t>(g.v) * m_atlasSide + g.u,
-                                             m_atlasSide, cum - static_cast<int>(g.xorig),
+            m_pieces.push_back(KelLabelPiece{g.coverage.data(), g.width, cum - static_cast<int>(g.xorig),
                                              -static_cast<int>(g.yorig), g.width, g.height});
         cum += static_cast<int>(g.xmove);
     }

@@ -58,17 +58,24 @@ private:
         int width = 0, height = 0;
         float xorig = 0, yorig = 0, xmove = 0;
         float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
-        int u = 0, v = 0; // its block in m_atlasCoverage
+        int u = 0, v = 0; // its block in the atlas, once placed
+        bool placed = false;
+        std::vector<unsigned char> bits;     // its rows as GDI gives them: top first, 32-bit aligned
+        std::vector<unsigned char> coverage; // once placed: 0 or 255 a pixel, rows bottom first
+    };
+    // Where the next glyph goes in an atlas of `side`: rows of glyphs a pixel apart.
+    struct Shelf {
+        int x = 0, y = 0, row = 0;
+        bool add(AtlasGlyph* g, int side);
     };
     // A whole string's bitmaps in one block of a label page, where no two glyphs set the same
     // pixel: (left, top) is the block's lower corner from the first glyph's pen in whole pixels.
     const KelLabel* _label(const std::u16string& codes);
-    bool _buildAtlas(HDC dc);
-    bool _readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs,
-                           std::vector<std::vector<unsigned char>>* bits) const;
-    static int _packAtlas(std::vector<AtlasGlyph>* glyphs, int limit);
-    static std::vector<unsigned char> _atlasCoverage(std::vector<AtlasGlyph>* glyphs,
-                                                     const std::vector<std::vector<unsigned char>>& bits, int side);
+    bool _readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const;
+    bool _placeGlyphs(KelTextBatch& batch);
+    bool _growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh);
+    void _setTexCoords(AtlasGlyph* g) const;
+    static void _expand(AtlasGlyph* g);
     bool _quadsAllowed() const;
     bool _startRaster(float x, float y, GLfloat raster[2]);
     // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
@@ -109,11 +116,16 @@ private:
     HFONT m_hFont = nullptr;
     bool m_bValid = false;
     int m_rendererId;
-    GLuint m_atlas = 0;        // the glyphs' bitmaps as coverage 0 or 255, rows bottom first
-    bool m_atlasTried = false; // made once; a font whose atlas could not be made draws by its lists
+    // The bitmaps of the glyphs drawn so far as coverage 0 or 255, rows bottom first, in a square
+    // texture that grows with them. The bitmaps are read once; a font whose bitmaps cannot be
+    // read draws by its lists.
+    GLuint m_atlas = 0;
+    bool m_atlasTried = false;
     std::vector<AtlasGlyph> m_atlasGlyphs;
-    std::vector<unsigned char> m_atlasCoverage; // the atlas's pixels, kept to compose labels
     int m_atlasSide = 0;
+    int m_atlasLimit = 0; // the largest side
+    Shelf m_shelf;
+    std::vector<AtlasGlyph*> m_fresh; // the glyphs a label adds to the atlas
     KelLabelCache<std::u16string> m_labels;
     std::vector<KelLabelPiece> m_pieces; // kept from label to label
     // The labels' raster positions without a driver query each: the model, read when the batch
