@@ -408,6 +408,13 @@ long long allocatedBytes()
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
+// The address sanitizer's allocator keeps what is freed a while, and mallinfo2 does not see it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAllocationsSeen = false;
+#else
+constexpr bool kAllocationsSeen = true;
+#endif
+
 } // namespace
 
 // Fonts cost what they draw: many fonts of the kinds that keep label pages, each drawing one
@@ -444,8 +451,7 @@ TEST(FontCache, FontsDrawingShortLabelsHoldLittleMemory)
             ASSERT_TRUE(lit) << "font " << i << " drew nothing";
         }
         const long long perFont = (allocatedBytes() - before) / kFonts;
-#ifndef __SANITIZE_ADDRESS__ // its allocator keeps what is freed, and mallinfo2 does not see it
-        EXPECT_LT(perFont, 1024 * 1024) << perFont << " bytes a font";
-#endif
+        if (kAllocationsSeen)
+            EXPECT_LT(perFont, 1024 * 1024) << perFont << " bytes a font";
     }
 }
