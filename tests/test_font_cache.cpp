@@ -451,7 +451,8 @@ TEST(FontCache, FontsDrawingShortLabelsHoldLittleMemory)
             ASSERT_TRUE(lit) << "font " << i << " drew nothing";
         }
         const long long perFont = (allocatedBytes() - before) / kFonts;
-        if (kAllocationsSeen)
+        if (kAllocationsSeen) {
             EXPECT_LT(perFont, 1024 * 1024) << perFont << " bytes a font";
+        }
     }
 }
