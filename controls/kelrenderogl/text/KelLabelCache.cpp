@@ -151,8 +151,7 @@ KelLabelPages::Counts KelLabelPages::counts()
     return c;
 }
 
-KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces,
-                              std::vector<GLubyte>* block, KelLabel* label)
+KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label)
 {
     if (pieces.empty())
         return KelLabelOutcome::Refused;
@@ -166,11 +165,11 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
     const int width = right - left, height = bottom - top;
     if (width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
         return KelLabelOutcome::Refused;
-    block->assign(static_cast<size_t>(width) * height, 0);
+    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
     for (const KelLabelPiece& p : pieces)
         for (int row = 0; row < p.height; ++row) {
             const GLubyte* from = p.coverage + static_cast<size_t>(row) * p.stride;
-            GLubyte* to = block->data() + static_cast<size_t>(p.y - top + row) * width + (p.x - left);
+            GLubyte* to = block.data() + static_cast<size_t>(p.y - top + row) * width + (p.x - left);
             for (int col = 0; col < p.width; ++col) {
                 if (from[col] != 0 && to[col] != 0)
                     return KelLabelOutcome::Refused;
@@ -180,7 +179,7 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     int pageSize = 0;
-    const bool placed = pages.place(width, height, block->data(), &label->texture, &label->u, &label->v, &pageSize);
+    const bool placed = pages.place(width, height, block.data(), &label->texture, &label->u, &label->v, &pageSize);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     if (!placed)
         return KelLabelOutcome::NoRoom;

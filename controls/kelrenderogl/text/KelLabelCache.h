@@ -103,12 +103,10 @@ struct KelLabel {
     float s0 = 0, t0 = 0, s1 = 0, t1 = 0;         // the block's texture rectangle
 };
 
-// Lays the pieces into one block (in `block`) and places it in `pages`, the binding left as it
-// was: Refused where there are none, two cover one pixel (each glyph's quad blends it on its
+// Lays the pieces into one block and places it in `pages`, the binding left as it was: Refused where there are none, two cover one pixel (each glyph's quad blends it on its
 // own) or the block exceeds a page; NoRoom where no page has room for it.
 enum class KelLabelOutcome { Refused, NoRoom, Placed };
-KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces,
-                              std::vector<GLubyte>* block, KelLabel* label);
+KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label);
 
 template <typename Key>
 class KelLabelCache {
@@ -141,7 +139,7 @@ public:
     const KelLabel* compose(const Key& key, const std::vector<KelLabelPiece>& pieces)
     {
         KelLabel label;
-        switch (kelPlaceLabel(m_pages, pieces, &m_block, &label)) {
+        switch (kelPlaceLabel(m_pages, pieces, &label)) {
         case KelLabelOutcome::Refused: return refuse(key);
         case KelLabelOutcome::NoRoom: m_pages.countMiss(std::hash<Key>{}(key)); return nullptr;
         case KelLabelOutcome::Placed: break;
@@ -165,5 +163,4 @@ public:
 private:
     std::unordered_map<Key, KelLabel> m_labels;
     KelLabelPages m_pages;
-    std::vector<GLubyte> m_block; // kept from label to label
 };
