@@ -311,6 +311,8 @@ private:
     void _textBackground(float left, float top, float right, float bottom);
     template <typename Char>
     void _textColumn(float x, float y, const Char* s, int n, bool transparent);
+    template <typename Char>
+    void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, bool batched);
     // Image helpers (kelrenderogl_images.cpp)
     std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)

@@ -168,6 +168,15 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         return 0;
     }
 
+    _textRow(x, y, s, n, transparent, align, batched);
+    return 0;
+}
+
+// A label on one line: placed by the alignment, on its box where it is opaque, into the batch
+// where it may wait there.
+template <typename Char>
+void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, bool batched)
+{
     // The extent places centred and right-aligned text, sizes the background box and shifts
     // turned glyph-texture text; measuring costs a layout of its own, so the fast calls measure
     // only for those (or for the measure's own log record).
@@ -180,15 +189,15 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     if (!transparent)
         _textBackground(x, y - h, x + w, y);
     glColor4fv(m_textColor);
+    KelFont& font = *m_currentFont->font;
     const KelTextTarget target = _textTarget();
     const KelTextRun run(s, n);
     if (batched) {
         if (!font.labelReady(run))
             _flushWaiting();
         if (font.addLabel(target, x, y, run))
-            return 0;
+            return;
         _flushWaiting();
     }
-    font.drawNow(target, x, y, run, escapement, h);
-    return 0;
+    font.drawNow(target, x, y, run, m_currentFont->desc.lfEscapement, h);
 }
