@@ -2,7 +2,7 @@
 // case is drawn by a renderer built from the module's sources, once with the designed sequence
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
-#include "KelTextBatch.h"
+#include "KelLabelCache.h"
 
 #include <gtest/gtest.h>
 
@@ -534,6 +534,17 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
             drawLabels(q, font.id, {labels.begin() + 4, labels.end()});
             q->setFillColor(0, 0, 255, 100);
             q->rectangle(60, 40, 150, 110, true, 0);
+        });
+        // Each label brings glyphs the font has not drawn yet, while the labels before it wait.
+        expectSamePicture(kind + ": every character, a few new ones a label", [&](CRendererOgl* q) {
+            q->activateFont(font.id, 0);
+            q->setTextColor(255, 255, 255, 255);
+            std::string all;
+            for (int c = 33; c < 256; ++c)
+                all += static_cast<char>(c);
+            for (size_t i = 0; i < all.size(); i += 12)
+                q->text(float(2 + (i / 12) % 4 * 38), float(14 + (i / 48) * 22), all.substr(i, 12).c_str(), -1, true,
+                        24);
         });
         expectSamePicture(kind + ": vertical", [&](CRendererOgl* q) {
             q->activateFont(font.id, 0);

@@ -10,6 +10,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <malloc.h>
 
 namespace {
 
@@ -393,5 +395,64 @@ TEST(FontCache, CreatingTheContextAgainRemakesTheFontsOnTheirNextActivation)
         for (const Rgba& p : f.pixels())
             white += p.r > 200;
         EXPECT_GT(white, 20) << "the glyphs come from the new context";
+    }
+}
+
+namespace {
+
+// The bytes the process has allocated and not freed: the heap in use and the large blocks
+// mapped apart from it (the driver's texture storage among them).
+long long allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// The address sanitizer's allocator keeps what is freed a while, and mallinfo2 does not see it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAllocationsSeen = false;
+#else
+constexpr bool kAllocationsSeen = true;
+#endif
+
+} // namespace
+
+// Fonts cost what they draw: many fonts of the kinds that keep label pages, each drawing one
+// short label, hold no more than a megabyte apiece, and the labels still show.
+TEST(FontCache, FontsDrawingShortLabelsHoldLittleMemory)
+{
+    constexpr int kFonts = 120;
+    for (const int kind : {0, 2, 6}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FrameFixture f(160, 80);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        // One font made and drawn first, so that what the kind makes once is not counted.
+        const auto draw = [&](int id) {
+            LOGFONTA desc = font("Arial", 40);
+            ASSERT_EQ(0, r->cacheFont(id, &desc));
+            ASSERT_EQ(0, r->activateFont(id, kind));
+            r->setTextColor(255, 255, 255, 255);
+            EXPECT_EQ(0, r->text(10, 60, "Ag", 2, true, 24));
+        };
+        ASSERT_TRUE(f.beginFrame());
+        draw(1);
+        f.endFrame();
+        const long long before = allocatedBytes();
+        for (int i = 0; i < kFonts; ++i) {
+            ASSERT_TRUE(f.beginFrame());
+            clearTo(r, 0, 0, 0);
+            draw(100 + i);
+            f.endFrame();
+            bool lit = false;
+            for (int y = 0; y < f.height() && !lit; ++y)
+                for (int x = 0; x < f.width() && !lit; ++x)
+                    lit = f.pixel(x, y).g > 128;
+            ASSERT_TRUE(lit) << "font " << i << " drew nothing";
+        }
+        const long long perFont = (allocatedBytes() - before) / kFonts;
+        if (kAllocationsSeen) {
+            EXPECT_LT(perFont, 1024 * 1024) << perFont << " bytes a font";
+        }
     }
 }

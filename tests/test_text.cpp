@@ -463,6 +463,44 @@ TEST(Text, GlyphTextureTextFollowsItsMeasuredExtent)
     }
 }
 
+// Glyph-texture text measures the glyphs it draws: a pair outside the Basic Multilingual Plane
+// has a glyph for each of its halves (the replacement glyph), and is measured as two of those;
+// a label of blanks draws nothing. GDI and GDI+ alike.
+TEST(Text, GlyphTextureTextMeasuresTheGlyphsItDraws)
+{
+    const WCHAR* strings[] = {u"\xD83D\xDE00", u"H\U0001F600H", u"\xDC00H\xD800", u"\xFFFD\xFFFD"};
+    for (const bool gdi : {false, true})
+        for (size_t i = 0; i < std::size(strings); ++i) {
+            SCOPED_TRACE(std::string(gdi ? "GDI" : "GDI+") + " string " + std::to_string(i));
+            const WCHAR* s = strings[i];
+            FrameFixture f(320, 100);
+            ASSERT_TRUE(f.ready());
+            IRenderer3* r = f.renderer();
+            f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, gdi);
+            ASSERT_TRUE(blackFrameWithFont(f, 1, 6, 40));
+            int w = 0, h = 0;
+            ASSERT_EQ(0, r->getTextExtent(s, -1, &w, &h, 0));
+            r->setTextColor(255, 255, 255, 255);
+            ASSERT_EQ(0, r->text(20, 80, s, -1, true, kLeft | kBaseline));
+            f.endFrame();
+            const InkBox ink = inkOf(f);
+            ASSERT_FALSE(ink.empty());
+            EXPECT_GE(ink.left, 20) << ink << " w " << w;
+            EXPECT_LE(ink.right, 20 + w) << ink << " w " << w;
+            EXPECT_GT(ink.right - ink.left, w / 2) << ink << " w " << w;
+        }
+    for (const char* blanks : {" ", "   "}) {
+        FrameFixture f(120, 60);
+        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(blackFrameWithFont(f, 1, 6, 24));
+        f.renderer()->setTextColor(255, 255, 255, 255);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(0, f.renderer()->text(10, 40, blanks, -1, true, kLeft | kBaseline));
+        f.endFrame();
+        EXPECT_TRUE(inkOf(f).empty()) << inkOf(f);
+    }
+}
+
 TEST(Text, GlyphTextureFontsSwitchRenderingAndStackVertically)
 {
     FrameFixture f(120, 160);

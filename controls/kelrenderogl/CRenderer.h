@@ -5,6 +5,7 @@
 
 #include "IRenderer.h"
 #include "IRenderer3D.h"
+#include "KelFont.h"
 #include "KelGraphicsPath.h"
 #include "kelwin/wgl.h"
 
@@ -29,24 +30,6 @@ struct KelRenderTarget {
     // and a device context have host (0, 0) at their top-left corner, a surface lies within the
     // host's picture at its rectangle.
     void glOrigin(long long* left, long long* bottom) const;
-};
-
-class FTFont;
-class KelDisplayListFont;
-class CTextureFont;
-
-// One cached font: the host's description and, once an activation made it, the font object of
-// the kind `hint` names (exactly one of the three pointers, owned).
-struct KelFontEntry {
-    LOGFONTA desc;
-    bool isPointFont = false;
-    int id = 0;
-    int hint = 0;         // the kind last tried; fixed once created
-    bool created = false; // the font object exists
-    FTFont* ftglFont = nullptr;             // kinds 0 and 1
-    KelDisplayListFont* listFont = nullptr; // kind 2
-    CTextureFont* textureFont = nullptr;    // kind 6
-    bool hasFont() const { return ftglFont != nullptr || listFont != nullptr || textureFont != nullptr; }
 };
 
 class CRenderer : public IRenderer3, public IRenderFontName {

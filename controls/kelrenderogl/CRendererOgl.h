@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+class FTFont;
+
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
                      public CRenderer3D,
@@ -291,6 +293,8 @@ private:
     static void _substituteFace(LOGFONTA* desc);
     FTFont* _createFont(const char* face, unsigned height, int width, int hint);
     bool _resolveFontFile(const std::string& key, std::string* path);
+    // The font object of the kind `hint` for an entry, or null (recorded) when it cannot be made.
+    std::unique_ptr<KelFont> _makeFontObject(KelFontEntry* entry, int hint);
     void _destroyFontObject(KelFontEntry* entry);
     // Destroys every font object of the context about to go; the cached descriptions stay, and
     // the next activation of an ID makes its object anew.
@@ -310,7 +314,13 @@ private:
     template <typename Char>
     int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
     void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
-    int _lineStep();
+    // The device, colour and batch the current font's text goes to.
+    KelTextTarget _textTarget();
+    void _textBackground(float left, float top, float right, float bottom);
+    template <typename Char>
+    void _textColumn(float x, float y, const Char* s, int n, bool transparent);
+    template <typename Char>
+    void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, bool batched);
     // Image helpers (kelrenderogl_images.cpp)
     std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)

@@ -42,6 +42,6 @@ bool CRendererOgl::surfaceMarkersFirst() { return m_surfaceMarkersFirst; }
 CTextureFont* CRendererOgl::sceneGlyphFont()
 {
     const KelFontEntry* entry = m_currentFont;
-    return entry != nullptr && entry->textureFont != nullptr && entry->textureFont->IsValid() ? entry->textureFont
-                                                                                              : nullptr;
+    CTextureFont* font = entry != nullptr && entry->font != nullptr ? entry->font->glyphTexture() : nullptr;
+    return font != nullptr && font->IsValid() ? font : nullptr;
 }

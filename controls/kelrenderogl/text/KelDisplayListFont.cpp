@@ -1,6 +1,7 @@
 #define KEL_LOG_SOURCE "KelDisplayListFont"
 
 #include "KelDisplayListFont.h"
+#include "KelGlTexturing.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
 #include "KelTextBatch.h"
@@ -50,7 +51,7 @@ KelDisplayListFont::~KelDisplayListFont()
         glDeleteLists(static_cast<GLuint>(m_iListBase), m_iNumGlyphs);
     if (m_atlas != 0)
         glDeleteTextures(1, &m_atlas);
-    m_labelPages.release();
+    m_labels.release();
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
         m_hFont = nullptr;
@@ -151,19 +152,16 @@ void KelDisplayListFont::_callCodes(const WCHAR* s, int len)
         glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_SHORT, codes.data());
 }
 
-// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists,
-// packed in rows into one alpha texture.
-bool KelDisplayListFont::_buildAtlas(HDC dc)
+// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists:
+// their metrics and rows.
+bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const
 {
-    m_atlasTried = true;
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     HGDIOBJ previous = SelectObject(dc, m_hFont);
-    std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
-    std::vector<std::vector<unsigned char>> bits(glyphs.size());
     bool ok = previous != nullptr;
     // One call a glyph where the buffer is large enough (rasterising is the cost), else two.
     std::vector<unsigned char> buffer(static_cast<size_t>(64) * 1024);
-    for (size_t code = 0; ok && code < glyphs.size(); ++code) {
+    for (size_t code = 0; ok && code < glyphs->size(); ++code) {
         GLYPHMETRICS metrics{};
         DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics,
                                       static_cast<DWORD>(buffer.size()), buffer.data(), &identity);
@@ -177,7 +175,7 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
             ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, buffer.data(),
                                   &identity) == size;
         }
-        AtlasGlyph& glyph = glyphs[code];
+        AtlasGlyph& glyph = (*glyphs)[code];
         glyph.xmove = static_cast<float>(metrics.gmCellIncX);
         if (!ok || size == 0 || metrics.gmBlackBoxX == 0 || metrics.gmBlackBoxY == 0)
             continue;
@@ -185,63 +183,122 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
         glyph.height = static_cast<int>(metrics.gmBlackBoxY);
         glyph.xorig = static_cast<float>(-metrics.gmptGlyphOrigin.x);
         glyph.yorig = static_cast<float>(glyph.height - metrics.gmptGlyphOrigin.y);
-        bits[code].assign(buffer.begin(), buffer.begin() + size);
+        glyph.bits.assign(buffer.begin(), buffer.begin() + size);
     }
     if (previous != nullptr)
         SelectObject(dc, previous);
-    if (!ok)
-        return false;
+    return ok;
+}
 
-    // Rows of glyphs, a pixel apart, on the smallest square side that holds them all.
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    int side = 64;
-    std::vector<int> px(glyphs.size()), py(glyphs.size());
+bool KelDisplayListFont::Shelf::add(AtlasGlyph* g, int side)
+{
+    if (x + g->width > side) {
+        x = 0;
+        y += row + 1;
+        row = 0;
+    }
+    if (x + g->width > side || y + g->height > side)
+        return false;
+    g->u = x;
+    g->v = y;
+    x += g->width + 1;
+    row = std::max(row, g->height);
+    return true;
+}
+
+// A glyph's bits as coverage 0 or 255; the bitmap's rows come top first, the atlas holds them
+// bottom first, as glBitmap.
+void KelDisplayListFont::_expand(AtlasGlyph* g)
+{
+    const size_t pitch = static_cast<size_t>((g->width + 31) / 32) * 4;
+    g->coverage.assign(static_cast<size_t>(g->width) * g->height, 0);
+    for (int row = 0; row < g->height; ++row) {
+        const unsigned char* source = g->bits.data() + static_cast<size_t>(g->height - 1 - row) * pitch;
+        unsigned char* target = g->coverage.data() + static_cast<size_t>(row) * g->width;
+        for (int c = 0; c < g->width; ++c)
+            target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+    }
+    std::vector<unsigned char>().swap(g->bits);
+}
+
+void KelDisplayListFont::_setTexCoords(AtlasGlyph* g) const
+{
+    const float scale = 1.0f / static_cast<float>(m_atlasSide);
+    g->s0 = static_cast<float>(g->u) * scale;
+    g->t0 = static_cast<float>(g->v) * scale;
+    g->s1 = static_cast<float>(g->u + g->width) * scale;
+    g->t1 = static_cast<float>(g->v + g->height) * scale;
+}
+
+// The laid-out label's glyphs that the atlas does not hold yet, into it: after the last one, or
+// into a larger atlas; false where no atlas up to the limit holds them.
+bool KelDisplayListFont::_placeGlyphs(KelTextBatch& batch)
+{
+    m_fresh.clear();
+    for (const Corner& c : m_scratchCorners) {
+        AtlasGlyph* g = &m_atlasGlyphs[static_cast<size_t>(c.glyph - m_atlasGlyphs.data())];
+        if (!g->placed && std::find(m_fresh.begin(), m_fresh.end(), g) == m_fresh.end())
+            m_fresh.push_back(g);
+    }
+    if (m_fresh.empty())
+        return true;
+    Shelf shelf = m_shelf;
+    bool fits = m_atlas != 0;
+    for (size_t i = 0; fits && i < m_fresh.size(); ++i)
+        fits = shelf.add(m_fresh[i], m_atlasSide);
+    if (!fits)
+        return _growAtlas(batch, m_fresh);
+    m_shelf = shelf;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (AtlasGlyph* g : m_fresh) {
+        _expand(g);
+        g->placed = true;
+        _setTexCoords(g);
+        kelgl::uploadCoverage(m_atlas, g->u, g->v, g->width, g->height, g->coverage.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
+// The glyphs placed so far and `fresh` on the smallest square side that holds them all, from 64
+// and at least twice the last, in a new texture; the quads waiting in the batch point into the
+// old one, so they are drawn first.
+bool KelDisplayListFont::_growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh)
+{
+    for (AtlasGlyph* g : fresh)
+        g->placed = true;
+    int side = std::max(64, m_atlasSide * 2);
+    Shelf shelf;
     for (;; side *= 2) {
-        if (side > std::min(limit, 4096))
+        if (side > m_atlasLimit) {
+            for (AtlasGlyph* g : fresh)
+                g->placed = false;
             return false;
-        int x = 0, y = 0, row = 0;
-        bool fits = true;
-        for (size_t i = 0; fits && i < glyphs.size(); ++i) {
-            const AtlasGlyph& g = glyphs[i];
-            if (g.width == 0)
-                continue;
-            if (x + g.width > side) {
-                x = 0;
-                y += row + 1;
-                row = 0;
-            }
-            fits = x + g.width <= side && y + g.height <= side;
-            px[i] = x;
-            py[i] = y;
-            x += g.width + 1;
-            row = std::max(row, g.height);
         }
+        shelf = Shelf();
+        bool fits = true;
+        for (size_t i = 0; fits && i < m_atlasGlyphs.size(); ++i)
+            fits = !m_atlasGlyphs[i].placed || shelf.add(&m_atlasGlyphs[i], side);
         if (fits)
             break;
     }
-    std::vector<unsigned char> coverage(static_cast<size_t>(side) * side, 0);
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        AtlasGlyph& g = glyphs[i];
-        if (g.width == 0)
+    batch.flush();
+    if (m_atlas != 0)
+        glDeleteTextures(1, &m_atlas);
+    m_atlasSide = side;
+    m_shelf = shelf;
+    std::vector<unsigned char> pixels(static_cast<size_t>(side) * side, 0);
+    for (AtlasGlyph& g : m_atlasGlyphs) {
+        if (!g.placed)
             continue;
-        const size_t pitch = static_cast<size_t>((g.width + 31) / 32) * 4;
-        for (int row = 0; row < g.height; ++row) {
-            // The bitmap's rows come top first; the atlas holds them bottom first, as glBitmap.
-            const unsigned char* source = bits[i].data() + static_cast<size_t>(g.height - 1 - row) * pitch;
-            unsigned char* target = coverage.data() + static_cast<size_t>(py[i] + row) * side + px[i];
-            for (int c = 0; c < g.width; ++c)
-                target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
-        }
-        const float scale = 1.0f / static_cast<float>(side);
-        g.u = px[i];
-        g.v = py[i];
-        g.s0 = static_cast<float>(px[i]) * scale;
-        g.t0 = static_cast<float>(py[i]) * scale;
-        g.s1 = static_cast<float>(px[i] + g.width) * scale;
-        g.t1 = static_cast<float>(py[i] + g.height) * scale;
+        if (g.coverage.empty())
+            _expand(&g);
+        _setTexCoords(&g);
+        for (int row = 0; row < g.height; ++row)
+            std::copy_n(g.coverage.data() + static_cast<size_t>(row) * g.width, g.width,
+                        pixels.data() + static_cast<size_t>(g.v + row) * side + g.u);
     }
-
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &m_atlas);
@@ -255,12 +312,9 @@ bool KelDisplayListFont::_buildAtlas(HDC dc)
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, coverage.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    m_atlasGlyphs = std::move(glyphs);
-    m_atlasCoverage = std::move(coverage);
-    m_atlasSide = side;
     return m_atlas != 0;
 }
 
@@ -289,11 +343,48 @@ bool KelDisplayListFont::_quadsAllowed() const
     return modes[0] == GL_FILL && modes[1] == GL_FILL;
 }
 
+// The window position the lists would start the label from; false where it is not valid.
+// The batch sets the raster position the lists leave when it draws; until then only the
+// position the lists would start from matters, and the model gives it once it has given the
+// driver's own in these matrices.
+bool KelDisplayListFont::_startRaster(float x, float y, GLfloat raster[2])
+{
+    float modelX = 0, modelY = 0;
+    const bool modelled = m_rasterModelRead && m_rasterModel.place(x, y, &modelX, &modelY);
+    if (modelled && m_rasterModelMatched) {
+        raster[0] = modelX;
+        raster[1] = modelY;
+        return true;
+    }
+    kelRasterPosition(x, y);
+    GLint valid = GL_FALSE;
+    GLfloat position[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    raster[0] = position[0];
+    raster[1] = position[1];
+    if (modelled) {
+        m_rasterModelMatched = valid == GL_TRUE && raster[0] == modelX && raster[1] == modelY;
+        m_rasterModelMissed = !m_rasterModelMatched;
+        m_rasterModelRead = m_rasterModelMatched;
+    }
+    return valid == GL_TRUE;
+}
+
 template <typename Char>
 bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len,
                                      const float colour[4])
 {
-    if (!m_bValid || (!m_atlasTried && !_buildAtlas(dc)) || m_atlas == 0)
+    if (!m_atlasTried) {
+        m_atlasTried = true;
+        std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
+        GLint limit = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+        m_atlasLimit = std::min(limit, 4096);
+        if (m_bValid && _readGlyphBitmaps(dc, &glyphs))
+            m_atlasGlyphs = std::move(glyphs);
+    }
+    if (!m_bValid || m_atlasGlyphs.empty())
         return false;
     if (!batch.bitmapStateChecked(this)) {
         if (!_quadsAllowed())
@@ -302,51 +393,37 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
         m_rasterModelRead = !m_rasterModelMissed && m_rasterModel.read();
         m_rasterModelMatched = false;
     }
-    // The batch sets the raster position the lists leave when it draws; until then only the
-    // position the lists would start from matters, and the model gives it once it has given
-    // the driver's own in these matrices.
-    GLfloat raster[4] = {0, 0, 0, 0};
-    float modelX = 0, modelY = 0;
-    const bool modelled = m_rasterModelRead && m_rasterModel.place(x, y, &modelX, &modelY);
-    if (modelled && m_rasterModelMatched) {
-        raster[0] = modelX;
-        raster[1] = modelY;
-    } else {
-        kelRasterPosition(x, y);
-        GLint valid = GL_FALSE;
-        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-        if (modelled) {
-            m_rasterModelMatched = valid == GL_TRUE && raster[0] == modelX && raster[1] == modelY;
-            m_rasterModelMissed = !m_rasterModelMatched;
-            m_rasterModelRead = m_rasterModelMatched;
-        }
-        if (valid != GL_TRUE) {
-            // The lists draw nothing and leave the position where the call put it.
-            batch.clearRasterMoves();
-            return true;
-        }
+    GLfloat raster[2] = {0, 0};
+    if (!_startRaster(x, y, raster)) {
+        // The lists draw nothing and leave the position where the call put it.
+        batch.clearRasterMoves();
+        return true;
     }
-    // Kept from label to label: fresh memory for each would cost more than the label's layout.
-    std::vector<float>& moves = m_scratchMoves;
-    moves.clear();
-    std::u16string& codes = m_scratchCodes;
-    codes.clear();
-    std::vector<Corner>& corners = m_scratchCorners;
-    corners.clear();
+    LabelOffset offset;
+    if (!_layOut(s, len, raster, &offset) || !_placeGlyphs(batch))
+        return false;
+    _addQuads(batch, offset);
+    batch.setRasterMoves(x, y, m_scratchMoves, colour);
+    return true;
+}
+
+// The label's pen moves, codes and glyph corners from the window position `raster` into the
+// scratch buffers (kept from label to label: fresh memory for each would cost more than the
+// label's layout); false where the driver could round a corner either way.
+template <typename Char>
+bool KelDisplayListFont::_layOut(const Char* s, int len, const GLfloat raster[2], LabelOffset* offset)
+{
+    m_scratchMoves.clear();
+    m_scratchCodes.clear();
+    m_scratchCorners.clear();
     float rx = raster[0];
     const float ry = raster[1];
-    // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
-    // less its origin): the same for all of them, or the label is drawn glyph by glyph.
-    bool oneOffset = true;
     int cum = 0;
-    float offsetX = 0, offsetY = 0;
-    bool first = true;
     for (int i = 0; i < len; ++i) {
         const auto code = static_cast<std::make_unsigned_t<Char>>(s[i]);
         if (code >= m_atlasGlyphs.size())
             continue; // no list: the lists draw nothing for it either
-        codes.push_back(static_cast<char16_t>(code));
+        m_scratchCodes.push_back(static_cast<char16_t>(code));
         const AtlasGlyph& g = m_atlasGlyphs[code];
         if (g.width > 0 && g.height > 0) {
             // glBitmap's corner, by the two roundings the driver may take (one glyph at a time,
@@ -355,107 +432,57 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
             const float x0 = std::floor(rx + epsilon - g.xorig), y0 = std::floor(ry + epsilon - g.yorig);
             if (x0 != std::floor(rx - g.xorig + epsilon) || y0 != std::floor(ry - g.yorig + epsilon))
                 return false;
-            corners.push_back({x0, y0, &g});
-            const float ox = x0 - static_cast<float>(cum - static_cast<int>(g.xorig));
-            const float oy = y0 + g.yorig;
-            if (first) {
-                offsetX = ox;
-                offsetY = oy;
-                first = false;
-            }
-            oneOffset = oneOffset && ox == offsetX && oy == offsetY;
+            m_scratchCorners.push_back({x0, y0, &g});
+            offset->see(x0 - static_cast<float>(cum - static_cast<int>(g.xorig)), y0 + g.yorig);
         }
         rx += g.xmove;
         cum += static_cast<int>(g.xmove);
-        moves.push_back(g.xmove);
+        m_scratchMoves.push_back(g.xmove);
     }
-    // The same pixels as one quad of the whole label, where it has one.
-    const Label* label = !first && oneOffset ? _label(codes) : nullptr;
-    if (label != nullptr && label->texture != 0) {
-        const float scale = 1.0f / KelLabelPages::kPageSize;
-        const float x0 = offsetX + static_cast<float>(label->left), y0 = offsetY + static_cast<float>(label->bottom);
-        batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
-                      y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height),
-                      static_cast<float>(label->u) * scale, static_cast<float>(label->v) * scale,
-                      static_cast<float>(label->u + label->width) * scale,
-                      static_cast<float>(label->v + label->height) * scale);
-    } else {
-        for (const Corner& c : corners)
-            batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0,
-                          c.y0, c.x0 + static_cast<float>(c.glyph->width), c.y0 + static_cast<float>(c.glyph->height),
-                          c.glyph->s0, c.glyph->t0, c.glyph->s1, c.glyph->t1);
-    }
-    batch.setRasterMoves(x, y, moves, colour);
     return true;
 }
 
-// The label's bitmaps at their places from the first pen, in one block; none where two set the
-// same pixel (drawn twice by the lists, it blends twice).
-const KelDisplayListFont::Label* KelDisplayListFont::_label(const std::u16string& codes)
+// The laid-out label's quads: one of its label block where it has one, else one per glyph.
+void KelDisplayListFont::_addQuads(KelTextBatch& batch, const LabelOffset& offset)
 {
-    const auto found = m_labels.find(codes);
-    if (found != m_labels.end()) {
-        if (found->second.texture != 0)
-            m_labelPages.countHit();
-        return &found->second;
+    const KelLabel* label = offset.any && offset.one ? _label(m_scratchCodes) : nullptr;
+    if (label != nullptr && label->texture != 0) {
+        // The block's least y is its bottom row: window rows run upward.
+        const float x0 = offset.x + static_cast<float>(label->left), y0 = offset.y + static_cast<float>(label->top);
+        batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, x0,
+                      y0, x0 + static_cast<float>(label->width), y0 + static_cast<float>(label->height), label->s0,
+                      label->t0, label->s1, label->t1);
+        return;
     }
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
+    for (const Corner& c : m_scratchCorners)
+        batch.addQuad(m_atlas, KelTextBatch::Blending::InForce, KelTextBatch::Space::Window, 0.0f, 0.0f, c.x0, c.y0,
+                      c.x0 + static_cast<float>(c.glyph->width), c.y0 + static_cast<float>(c.glyph->height),
+                      c.glyph->s0, c.glyph->t0, c.glyph->s1, c.glyph->t1);
+}
+
+// The label's bitmaps at their places from the first pen, in one block, rows bottom first;
+// none where two set the same pixel (drawn twice by the lists, it blends twice).
+const KelLabel* KelDisplayListFont::_label(const std::u16string& codes)
+{
+    if (const KelLabel* known = m_labels.find(codes))
+        return known;
+    if (!m_labels.admits(codes))
         return nullptr;
-    }
-    int left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN, cum = 0;
+    m_pieces.clear();
+    int cum = 0;
     for (const char16_t code : codes) {
         const AtlasGlyph& g = m_atlasGlyphs[code];
-        if (g.width > 0 && g.height > 0) {
-            const int gx = cum - static_cast<int>(g.xorig), gy = -static_cast<int>(g.yorig);
-            left = std::min(left, gx);
-            bottom = std::min(bottom, gy);
-            right = std::max(right, gx + g.width);
-            top = std::max(top, gy + g.height);
-        }
+        if (g.width > 0 && g.height > 0)
+            m_pieces.push_back(KelLabelPiece{g.coverage.data(), g.width, cum - static_cast<int>(g.xorig),
+                                             -static_cast<int>(g.yorig), g.width, g.height});
         cum += static_cast<int>(g.xmove);
     }
-    Label label;
-    const int width = right - left, height = top - bottom;
-    if (right <= left || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
-        return &(m_labels[codes] = label);
-    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
-    cum = 0;
-    for (const char16_t code : codes) {
-        const AtlasGlyph& g = m_atlasGlyphs[code];
-        if (g.width > 0 && g.height > 0) {
-            const int gx = cum - static_cast<int>(g.xorig) - left, gy = -static_cast<int>(g.yorig) - bottom;
-            for (int row = 0; row < g.height; ++row)
-                for (int col = 0; col < g.width; ++col) {
-                    const unsigned char bit =
-                        m_atlasCoverage[static_cast<size_t>(g.v + row) * m_atlasSide + g.u + col];
-                    GLubyte& target = block[static_cast<size_t>(gy + row) * width + gx + col];
-                    if (bit != 0 && target != 0)
-                        return &(m_labels[codes] = label);
-                    target = std::max(target, static_cast<GLubyte>(bit));
-                }
-        }
-        cum += static_cast<int>(g.xmove);
-    }
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const bool placed = m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(codes));
-        return nullptr;
-    }
-    label.width = width;
-    label.height = height;
-    label.left = left;
-    label.bottom = bottom;
-    return &(m_labels[codes] = label);
+    return m_labels.compose(codes, m_pieces);
 }
 
 void KelDisplayListFont::endFrame()
 {
-    if (m_labelPages.endFrame())
-        m_labels.clear();
+    m_labels.endFrame();
 }
 
 template <typename Char>

@@ -11,11 +11,11 @@
 
 #include <vector>
 
+#include "KelLabelCache.h"
 #include "KelRasterPosition.h"
 #include "KelTextBatch.h"
 
 #include <string>
-#include <unordered_map>
 
 class KelDisplayListFont {
 public:
@@ -49,7 +49,7 @@ public:
     const LOGFONTA& logFont() const { return m_logFont; }
 
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
-    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
 
 private:
@@ -58,17 +58,44 @@ private:
         int width = 0, height = 0;
         float xorig = 0, yorig = 0, xmove = 0;
         float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
-        int u = 0, v = 0; // its block in m_atlasCoverage
+        int u = 0, v = 0; // its block in the atlas, once placed
+        bool placed = false;
+        std::vector<unsigned char> bits;     // its rows as GDI gives them: top first, 32-bit aligned
+        std::vector<unsigned char> coverage; // once placed: 0 or 255 a pixel, rows bottom first
+    };
+    // Where the next glyph goes in an atlas of `side`: rows of glyphs a pixel apart.
+    struct Shelf {
+        int x = 0, y = 0, row = 0;
+        bool add(AtlasGlyph* g, int side);
     };
     // A whole string's bitmaps in one block of a label page, where no two glyphs set the same
-    // pixel: (left, bottom) is the block's corner from the first glyph's pen in whole pixels.
-    struct Label {
-        GLuint texture = 0; // 0: drawn glyph by glyph
-        int u = 0, v = 0, width = 0, height = 0, left = 0, bottom = 0;
-    };
-    const Label* _label(const std::u16string& codes);
-    bool _buildAtlas(HDC dc);
+    // pixel: (left, top) is the block's lower corner from the first glyph's pen in whole pixels.
+    const KelLabel* _label(const std::u16string& codes);
+    bool _readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const;
+    bool _placeGlyphs(KelTextBatch& batch);
+    bool _growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh);
+    void _setTexCoords(AtlasGlyph* g) const;
+    static void _expand(AtlasGlyph* g);
     bool _quadsAllowed() const;
+    bool _startRaster(float x, float y, GLfloat raster[2]);
+    // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
+    // less its origin): the same for all of them (one), or the label is drawn glyph by glyph.
+    struct LabelOffset {
+        float x = 0, y = 0;
+        bool any = false, one = true;
+        void see(float ox, float oy)
+        {
+            if (!any) {
+                x = ox;
+                y = oy;
+                any = true;
+            }
+            one = one && ox == x && oy == y;
+        }
+    };
+    template <typename Char>
+    bool _layOut(const Char* s, int len, const GLfloat raster[2], LabelOffset* offset);
+    void _addQuads(KelTextBatch& batch, const LabelOffset& offset);
     template <typename Char>
     bool _renderInto(KelTextBatch& batch, HDC dc, float x, float y, const Char* s, int len, const float colour[4]);
     template <typename Char>
@@ -89,13 +116,18 @@ private:
     HFONT m_hFont = nullptr;
     bool m_bValid = false;
     int m_rendererId;
-    GLuint m_atlas = 0;        // the glyphs' bitmaps as coverage 0 or 255, rows bottom first
-    bool m_atlasTried = false; // made once; a font whose atlas could not be made draws by its lists
+    // The bitmaps of the glyphs drawn so far as coverage 0 or 255, rows bottom first, in a square
+    // texture that grows with them. The bitmaps are read once; a font whose bitmaps cannot be
+    // read draws by its lists.
+    GLuint m_atlas = 0;
+    bool m_atlasTried = false;
     std::vector<AtlasGlyph> m_atlasGlyphs;
-    std::vector<unsigned char> m_atlasCoverage; // the atlas's pixels, kept to compose labels
     int m_atlasSide = 0;
-    std::unordered_map<std::u16string, Label> m_labels;
-    KelLabelPages m_labelPages;
+    int m_atlasLimit = 0; // the largest side
+    Shelf m_shelf;
+    std::vector<AtlasGlyph*> m_fresh; // the glyphs a label adds to the atlas
+    KelLabelCache<std::u16string> m_labels;
+    std::vector<KelLabelPiece> m_pieces; // kept from label to label
     // The labels' raster positions without a driver query each: the model, read when the batch
     // last drew (the matrices change only through operations that draw it first), whether it
     // stands for the driver there, whether it has matched the driver since, and whether it ever

@@ -133,7 +133,7 @@ KelFtglTextureFont::KelFtglTextureFont(const char* path, bool monochrome) : FTFo
 
 KelFtglTextureFont::~KelFtglTextureFont()
 {
-    m_labelPages.release();
+    m_labels.release();
     for (const Page& page : m_pages) {
         const GLuint name = page.texture;
         glDeleteTextures(1, &name);
@@ -266,10 +266,9 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         return false;
     // A label made before was laid out from the pen's start as now: its quad needs no layout.
     const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
-    const auto known = m_labels.find(key);
-    if (known != m_labels.end() && known->second.texture != 0) {
-        m_labelPages.countHit();
-        _addLabel(batch, known->second, x, y);
+    const KelLabel* known = m_labels.find(key);
+    if (known != nullptr && known->texture != 0) {
+        _addLabel(batch, *known, x, y);
         return true;
     }
     const size_t mark = batch.mark();
@@ -285,7 +284,7 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         return false;
     }
     // The same pixels as one quad of the whole label, where it has one.
-    const Label* label = m_pieces.empty() ? nullptr : _label(key);
+    const KelLabel* label = m_pieces.empty() ? nullptr : known != nullptr ? known : _label(key);
     if (label != nullptr && label->texture != 0) {
         batch.rollback(mark);
         _addLabel(batch, *label, x, y);
@@ -293,14 +292,12 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
     return true;
 }
 
-void KelFtglTextureFont::_addLabel(KelTextBatch& batch, const Label& label, float x, float y)
+void KelFtglTextureFont::_addLabel(KelTextBatch& batch, const KelLabel& label, float x, float y)
 {
-    const float scale = 1.0f / KelLabelPages::kPageSize;
     batch.addQuad(label.texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y,
                   static_cast<float>(label.left), static_cast<float>(label.top),
-                  static_cast<float>(label.left + label.width), static_cast<float>(label.top + label.height),
-                  static_cast<float>(label.u) * scale, static_cast<float>(label.v) * scale,
-                  static_cast<float>(label.u + label.width) * scale, static_cast<float>(label.v + label.height) * scale);
+                  static_cast<float>(label.left + label.width), static_cast<float>(label.top + label.height), label.s0,
+                  label.t0, label.s1, label.t1);
 }
 
 void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, int width, int height, float x0, float y0)
@@ -309,63 +306,24 @@ void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, in
         m_pieces.push_back(Piece{coverage, width, height, x0, y0});
 }
 
-// The pieces RenderInto just laid out, in one block; none where two glyphs cover one pixel
-// (each glyph's quad blends it on its own) or a piece kept no coverage.
-const KelFtglTextureFont::Label* KelFtglTextureFont::_label(const std::wstring& key)
+// The pieces RenderInto just laid out, in one block; none where a piece kept no coverage.
+const KelLabel* KelFtglTextureFont::_label(const std::wstring& key)
 {
-    const auto found = m_labels.find(key);
-    if (found != m_labels.end())
-        return &found->second;
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
-        m_labelPages.countMiss(std::hash<std::wstring>{}(key));
+    if (!m_labels.admits(key))
         return nullptr;
-    }
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    bool composable = true;
+    m_labelPieces.clear();
     for (const Piece& p : m_pieces) {
-        composable = composable && p.coverage->size() == static_cast<size_t>(p.width) * p.height;
-        left = std::min(left, static_cast<int>(p.x0));
-        top = std::min(top, static_cast<int>(p.y0));
-        right = std::max(right, static_cast<int>(p.x0) + p.width);
-        bottom = std::max(bottom, static_cast<int>(p.y0) + p.height);
+        if (p.coverage->size() != static_cast<size_t>(p.width) * p.height)
+            return m_labels.refuse(key);
+        m_labelPieces.push_back(KelLabelPiece{p.coverage->data(), p.width, static_cast<int>(p.x0),
+                                              static_cast<int>(p.y0), p.width, p.height});
     }
-    Label label;
-    const int width = right - left, height = bottom - top;
-    if (!composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
-        return &(m_labels[key] = label);
-    std::vector<unsigned char> block(static_cast<size_t>(width) * height, 0);
-    for (const Piece& p : m_pieces) {
-        const int px = static_cast<int>(p.x0) - left, py = static_cast<int>(p.y0) - top;
-        for (int row = 0; row < p.height; ++row)
-            for (int col = 0; col < p.width; ++col) {
-                const unsigned char a = (*p.coverage)[static_cast<size_t>(row) * p.width + col];
-                unsigned char& target = block[static_cast<size_t>(py + row) * width + px + col];
-                if (a != 0 && target != 0)
-                    return &(m_labels[key] = label);
-                target = std::max(target, a);
-            }
-    }
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLuint texture = 0;
-    const bool placed = m_labelPages.place(width, height, block.data(), &texture, &label.u, &label.v);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed) {
-        m_labelPages.countMiss(std::hash<std::wstring>{}(key));
-        return nullptr;
-    }
-    label.texture = texture;
-    label.left = left;
-    label.top = top;
-    label.width = width;
-    label.height = height;
-    return &(m_labels[key] = label);
+    return m_labels.compose(key, m_labelPieces);
 }
 
 void KelFtglTextureFont::endFrame()
 {
-    if (m_labelPages.endFrame())
-        m_labels.clear();
+    m_labels.endFrame();
 }
 
 FTPoint KelFtglTextureFont::Render(const char* s, const int len, FTPoint position, FTPoint spacing, int renderMode)

@@ -12,10 +12,10 @@
 
 #include <FTGL/ftgl.h>
 
+#include "KelLabelCache.h"
 #include "KelTextBatch.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The size every glyph of a font is made at, and the face it was set on.
@@ -88,7 +88,7 @@ public:
     // the rounding of the moved translation. False, with nothing added, for any other string.
     bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
-    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
 
     // A place for a w x h block of coverage: the page's texture and the block's corner, or
@@ -134,14 +134,9 @@ private:
         float x0, y0;
     };
     std::vector<Piece> m_pieces; // the glyphs RenderInto laid out
-    // Whole labels as one quad of a label page (no pixel covered by two glyphs): the block's
-    // place from the pen's start; texture 0 where the label draws glyph by glyph.
-    struct Label {
-        unsigned texture = 0;
-        int u = 0, v = 0, left = 0, top = 0, width = 0, height = 0;
-    };
-    const Label* _label(const std::wstring& key);
-    void _addLabel(KelTextBatch& batch, const Label& label, float x, float y);
-    std::unordered_map<std::wstring, Label> m_labels;
-    KelLabelPages m_labelPages;
+    // Whole labels as one quad of a label page, where no pixel is covered by two glyphs.
+    const KelLabel* _label(const std::wstring& key);
+    void _addLabel(KelTextBatch& batch, const KelLabel& label, float x, float y);
+    KelLabelCache<std::wstring> m_labels;
+    std::vector<KelLabelPiece> m_labelPieces; // kept from label to label
 };

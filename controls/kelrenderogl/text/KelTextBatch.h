@@ -9,7 +9,7 @@
 // on one texture. The pixels are those of drawing each label on its own: the same quads in the
 // same order under the same state, only the translation moved from the model-view matrix into
 // the vertices; display-list glyphs become quads of window pixels where glBitmap puts its pixels
-// (KelDisplayListFont.h), and a label seen before may be one quad of a label page (below).
+// (KelDisplayListFont.h), and a label seen before may be one quad of a label page (KelLabelCache.h).
 #pragma once
 
 #include "kelwin/kelwin.h"
@@ -88,69 +88,4 @@ private:
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
     const void* m_checkedFont = nullptr;
-};
-
-// Pages of whole labels for the fonts that draw a label as one quad: 1024 x 1024 alpha textures
-// (nearest texel, so that a quad at whole pixels shows its texels one to one), blocks in rows a
-// pixel apart, up to a limit of pages; then nothing more is placed.
-//
-// Full pages are emptied again where the labels that come back find no room: a font filled by
-// labels that never return (a scrolling time axis, changing values) would otherwise draw the
-// ones it does repeat glyph by glyph for good. The font counts, per frame, the labels drawn from
-// the pages and the ones that found no room; a label that found none in the frame before as well
-// is one that comes back. At the end of a frame (no quad of the pages waiting in a batch) pages
-// whose returning labels outnumber the labels drawn from them are emptied: the font forgets its
-// labels and the next blocks are written over the old ones in the same textures. Labels that never come back
-// do not empty them, nor does a set of labels the pages hold; a set larger than the pages, which
-// no emptying can seat, empties them ever more rarely (after 1, 2, 4 ... up to 64 such frames).
-class KelLabelPages {
-public:
-    static constexpr int kPageSize = 1024;
-    static constexpr size_t kMaxPages = 8;
-    // Labels remembered at most, with or without a block: strings that never come back must
-    // not grow the memory without end. Also the most misses of a frame remembered.
-    static constexpr size_t kMaxLabels = 32768;
-
-    KelLabelPages() = default;
-    KelLabelPages(const KelLabelPages&) = delete;
-    KelLabelPages& operator=(const KelLabelPages&) = delete;
-    ~KelLabelPages() { release(); }
-
-    bool full() const { return m_full; }
-    // Uploads a width x height block of coverage (rows in the order of the quad's v); false when
-    // no page has room or may be made. The binding is left on the page.
-    bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v);
-    // Deletes the pages (their context current).
-    void release();
-
-    // A label drawn as one quad of a page it found there.
-    void countHit() { ++m_hits; }
-    // A label that found no room; `key` is a hash of its text.
-    void countMiss(size_t key);
-    // The frame is over and no quad of the pages waits to be drawn. True when the pages were
-    // emptied: the font forgets its labels, none of whose blocks are there any more. No GL call.
-    bool endFrame();
-
-    // Totals over all pages of the process, for tests: blocks composed, labels drawn from a page
-    // they were found on, and times pages were emptied.
-    struct Counts {
-        size_t composed = 0, drawn = 0, emptied = 0;
-    };
-    static Counts counts();
-
-private:
-    void _empty();
-
-    std::vector<GLuint> m_pages;
-    size_t m_page = 0; // the page being filled, while m_pages is not empty
-    int m_x = 0, m_y = 0, m_row = 0;
-    bool m_full = false;
-    // This frame's labels drawn from the pages and labels that found no room (keys, up to
-    // kMaxLabels), the last frame's keys sorted; of this frame's misses, those seen last frame.
-    size_t m_hits = 0;
-    std::vector<size_t> m_misses, m_lastMisses;
-    size_t m_returning = 0;
-    // Frames whose returning labels outnumbered the hits since the pages were last emptied, and
-    // how many such frames empty them.
-    unsigned m_crowded = 0, m_patience = 1;
 };

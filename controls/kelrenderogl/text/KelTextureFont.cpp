@@ -1,8 +1,8 @@
 #define KEL_LOG_SOURCE "KelTextureFont"
 
 #include "KelTextureFont.h"
-#include "KelTextBatch.h"
 #include "KelGlTexturing.h"
+#include "KelTextBatch.h"
 
 #include "KelLog.h"
 
@@ -182,8 +182,7 @@ void CTextureFont::_addPage()
 
 void CTextureFont::_releaseTextures()
 {
-    m_labelPages.release();
-    m_labels.clear();
+    m_labels.release();
     for (GLuint name : m_textureNames)
         if (glIsTexture(name))
             glDeleteTextures(1, &name);
@@ -280,10 +279,47 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
                      cellW, cellH);
         glyph->advance = _advance(code, std::max(cellW, 1) - 1);
         glyph->inkRight = std::max(glyph->advance, 1) - 1;
-        _insert(glyph);
-        GdipRestoreGraphics(m_graphics, state);
-        return;
+    } else {
+        _storeCell(glyph, cellW, cellH);
     }
+    _insert(glyph);
+    GdipRestoreGraphics(m_graphics, state);
+}
+
+// The staging bitmap's cell as coverage (rows top first), with the box of its covered pixels
+// and the rightmost column followed by a covered one (0: none).
+CTextureFont::CellInk CTextureFont::_readCell(int cellW, int cellH, std::vector<GLubyte>* alpha) const
+{
+    alpha->assign(static_cast<size_t>(cellW) * cellH, 0);
+    CellInk ink{cellW, -1, cellH, -1, 0};
+    BitmapData data{};
+    const GpRect cell{0, 0, cellW, cellH};
+    if (cellW <= 0 || cellH <= 0 ||
+        GdipBitmapLockBits(m_stagingBitmap, &cell, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
+        return ink;
+    for (int y = 0; y < cellH; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                            static_cast<size_t>(y) * data.Stride);
+        for (int x = 0; x < cellW; ++x) {
+            const GLubyte a = static_cast<GLubyte>(row[x] >> 24);
+            (*alpha)[static_cast<size_t>(y) * cellW + x] = a;
+            if (a != 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+            if (x + 1 < cellW && (row[x + 1] >> 24) != 0 && x > ink.rightmost)
+                ink.rightmost = x;
+        }
+    }
+    GdipBitmapUnlockBits(m_stagingBitmap, &data);
+    return ink;
+}
+
+// The rendered cell into the current page (a new one where it is full), with its boxes.
+void CTextureFont::_storeCell(Glyph* glyph, int cellW, int cellH)
+{
     // A cell larger than a page is stored at a fraction of its size and stretched back over its
     // cell when drawn, with linear filtering on its page.
     const int shrink = std::max(1, (std::max(cellW, cellH) + kPageSize - 1) / kPageSize);
@@ -296,52 +332,16 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     if (m_page->penX + storedW > kPageSize || m_page->penY + storedH > kPageSize)
         _addPage();
 
-    std::vector<GLubyte> alpha(static_cast<size_t>(cellW) * cellH, 0);
-    int inkLeft = cellW, inkRight = -1, inkTop = cellH, inkBottom = -1, rightmost = 0;
-    BitmapData data{};
-    const GpRect cell{0, 0, cellW, cellH};
-    if (cellW > 0 && cellH > 0 &&
-        GdipBitmapLockBits(m_stagingBitmap, &cell, ImageLockModeRead, PixelFormat32bppARGB, &data) == Ok) {
-        for (int y = 0; y < cellH; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                                static_cast<size_t>(y) * data.Stride);
-            for (int x = 0; x < cellW; ++x) {
-                const GLubyte a = static_cast<GLubyte>(row[x] >> 24);
-                alpha[static_cast<size_t>(y) * cellW + x] = a;
-                if (a != 0) {
-                    inkLeft = std::min(inkLeft, x);
-                    inkRight = std::max(inkRight, x);
-                    inkTop = std::min(inkTop, y);
-                    inkBottom = std::max(inkBottom, y);
-                }
-                if (x + 1 < cellW && (row[x + 1] >> 24) != 0 && x > rightmost)
-                    rightmost = x;
-            }
-        }
-        GdipBitmapUnlockBits(m_stagingBitmap, &data);
-    }
-    glyph->inked = inkRight >= 0;
+    std::vector<GLubyte> alpha;
+    CellInk ink = _readCell(cellW, cellH, &alpha);
+    glyph->inked = ink.right >= 0;
     if (shrink == 1 && glyph->inked) {
-        glyph->coverLeft = inkLeft;
-        glyph->coverTop = inkTop;
-        glyph->coverRight = inkRight;
-        glyph->coverBottom = inkBottom;
+        glyph->coverLeft = ink.left;
+        glyph->coverTop = ink.top;
+        glyph->coverRight = ink.right;
+        glyph->coverBottom = ink.bottom;
     }
-    if (rightmost == 0) {
-        rightmost = cellW - 1;
-        inkLeft = 0, inkRight = 15, inkTop = 0, inkBottom = 0;
-    }
-    if (inkLeft > 0)
-        --inkLeft;
-    if (inkTop > 0)
-        --inkTop;
-    if (inkRight < cellW - 1)
-        ++inkRight;
-    if (inkBottom < cellH - 1)
-        ++inkBottom;
-    if (s_gdiGlyphRendering)
-        rightmost += 5;
-
+    _widenInk(&ink, cellW, cellH);
     if (shrink > 1)
         alpha = _shrink(alpha, cellW, cellH, shrink);
     else
@@ -361,21 +361,39 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     glyph->texTop = page->penY * scale;
     glyph->texRight = (page->penX + cellW * stored) * scale;
     glyph->texBottom = (page->penY + cellH * stored) * scale;
-    glyph->inkTexLeft = (page->penX + inkLeft * stored) * scale;
-    glyph->inkTexTop = (page->penY + inkTop * stored) * scale;
-    glyph->inkTexRight = (page->penX + inkRight * stored) * scale;
-    glyph->inkTexBottom = (page->penY + inkBottom * stored) * scale;
+    glyph->inkTexLeft = (page->penX + ink.left * stored) * scale;
+    glyph->inkTexTop = (page->penY + ink.top * stored) * scale;
+    glyph->inkTexRight = (page->penX + ink.right * stored) * scale;
+    glyph->inkTexBottom = (page->penY + ink.bottom * stored) * scale;
     glyph->cellW = cellW;
     glyph->cellH = cellH;
-    glyph->inkLeft = inkLeft;
-    glyph->inkRight = inkRight;
-    glyph->inkTop = inkTop;
-    glyph->inkBottom = inkBottom;
-    glyph->advance = _advance(code, rightmost);
-    _insert(glyph);
+    glyph->inkLeft = ink.left;
+    glyph->inkRight = ink.right;
+    glyph->inkTop = ink.top;
+    glyph->inkBottom = ink.bottom;
+    glyph->advance = _advance(glyph->code, ink.rightmost);
     page->penX += storedW;
     page->rowHeight = std::max(page->rowHeight, storedH);
-    GdipRestoreGraphics(m_graphics, state);
+}
+
+// The ink box as 3D text draws it: a pixel wider on each side within the cell; a cell without
+// a covered column after its first stands in with a box 16 pixels wide at its top.
+void CTextureFont::_widenInk(CellInk* ink, int cellW, int cellH)
+{
+    if (ink->rightmost == 0) {
+        ink->rightmost = cellW - 1;
+        ink->left = 0, ink->right = 15, ink->top = 0, ink->bottom = 0;
+    }
+    if (ink->left > 0)
+        --ink->left;
+    if (ink->top > 0)
+        --ink->top;
+    if (ink->right < cellW - 1)
+        ++ink->right;
+    if (ink->bottom < cellH - 1)
+        ++ink->bottom;
+    if (s_gdiGlyphRendering)
+        ink->rightmost += 5;
 }
 
 void CTextureFont::PrepareGlyphs(const WCHAR* s, int len, bool screenForm)
@@ -464,30 +482,16 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
-const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
+const KelLabel* CTextureFont::_label(const WCHAR* s, int len)
 {
     const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
-    const auto found = m_labels.find(key);
-    if (found != m_labels.end()) {
-        if (found->second.texture != 0)
-            m_labelPages.countHit();
-        return &found->second;
-    }
-    // Full: not remembered either, so that strings that never come back take no memory.
-    if (m_labelPages.full() || m_labels.size() >= KelLabelPages::kMaxLabels) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
+    if (const KelLabel* known = m_labels.find(key))
+        return known;
+    if (!m_labels.admits(key))
         return nullptr;
-    }
-
     // The covered pixels of the glyphs' quads as RenderText lays them out.
-    struct Piece {
-        const Glyph* glyph;
-        int x, y;
-    };
-    std::vector<Piece> pieces;
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    m_pieces.clear();
     int penX = 0, penY = -m_height72;
-    bool composable = true;
     for (const char16_t code : key) {
         if (code == 10) {
             penX = 0;
@@ -499,49 +503,21 @@ const CTextureFont::Label* CTextureFont::_label(const WCHAR* s, int len)
             continue;
         if (glyph->page != nullptr && glyph->inked) {
             if (glyph->coverRight < glyph->coverLeft || glyph->coverage.empty())
-                composable = false;
-            pieces.push_back(Piece{glyph, penX, penY});
-            left = std::min(left, penX + glyph->coverLeft);
-            top = std::min(top, penY + glyph->coverTop);
-            right = std::max(right, penX + glyph->coverRight + 1);
-            bottom = std::max(bottom, penY + glyph->coverBottom + 1);
+                return m_labels.refuse(key);
+            const GLubyte* first =
+                glyph->coverage.data() + static_cast<size_t>(glyph->coverTop) * glyph->cellW + glyph->coverLeft;
+            m_pieces.push_back(KelLabelPiece{first, glyph->cellW, penX + glyph->coverLeft, penY + glyph->coverTop,
+                                             glyph->coverRight - glyph->coverLeft + 1,
+                                             glyph->coverBottom - glyph->coverTop + 1});
         }
         penX += glyph->advance;
     }
-    Label label;
-    const int width = right - left, height = bottom - top;
-    if (pieces.empty() || !composable || width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
-        return &(m_labels[key] = label);
-    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
-    for (const Piece& piece : pieces) {
-        const Glyph& g = *piece.glyph;
-        for (int row = g.coverTop; row <= g.coverBottom; ++row)
-            for (int col = g.coverLeft; col <= g.coverRight; ++col) {
-                const GLubyte a = g.coverage[static_cast<size_t>(row) * g.cellW + col];
-                GLubyte& target =
-                    block[static_cast<size_t>(piece.y + row - top) * width + (piece.x + col - left)];
-                if (a != 0 && target != 0)
-                    return &(m_labels[key] = label); // covered twice: blended twice by the glyphs
-                if (a != 0)
-                    target = a;
-            }
-    }
-
-    if (!m_labelPages.place(width, height, block.data(), &label.texture, &label.u, &label.v)) {
-        m_labelPages.countMiss(std::hash<std::u16string>{}(key));
-        return nullptr;
-    }
-    label.left = left;
-    label.top = top;
-    label.width = width;
-    label.height = height;
-    return &(m_labels[key] = label);
+    return m_labels.compose(key, m_pieces);
 }
 
 void CTextureFont::endFrame()
 {
-    if (m_labelPages.endFrame())
-        m_labels.clear();
+    m_labels.endFrame();
 }
 
 void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
@@ -551,15 +527,12 @@ void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s,
     PrepareGlyphs(s, len, true);
     // Where every pixel of coverage 0 leaves the picture as it was, the label's covered pixels
     // alone are the picture: one quad of them.
-    const Label* label = sourceAlphaBlending ? _label(s, len) : nullptr;
+    const KelLabel* label = sourceAlphaBlending ? _label(s, len) : nullptr;
     if (label != nullptr && label->texture != 0) {
-        const float scale = 1.0f / KelLabelPages::kPageSize;
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
                       static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),
                       static_cast<float>(label->top), static_cast<float>(label->left + label->width),
-                      static_cast<float>(label->top + label->height), static_cast<float>(label->u) * scale,
-                      static_cast<float>(label->v) * scale, static_cast<float>(label->u + label->width) * scale,
-                      static_cast<float>(label->v + label->height) * scale);
+                      static_cast<float>(label->top + label->height), label->s0, label->t0, label->s1, label->t1);
         // The binding the glyphs' own drawing leaves: the last glyph's page.
         for (int i = lengthOf(s, len) - 1; i >= 0; --i) {
             const Glyph* glyph = s[i] != 10 ? _find(s[i]) : nullptr;
@@ -648,6 +621,14 @@ void CTextureFont::GetTextExtent(const WCHAR* s, int len, int* width, int* heigh
         len = lengthOf(s, -1);
     if (len <= 0)
         return;
+    // Each half of a surrogate pair is a glyph of its own, drawn as the replacement character:
+    // measured as a pair, the string would be narrower than its glyphs.
+    std::u16string halves;
+    if (std::any_of(s, s + len, [](WCHAR c) { return c >= 0xD800 && c <= 0xDFFF; })) {
+        halves.assign(s, s + len);
+        std::replace_if(halves.begin(), halves.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }, u'\xFFFD');
+        s = halves.c_str();
+    }
     float boxWidth = 0, boxHeight = 0;
     if (s_gdiGlyphRendering) {
         HDC dc = nullptr;

@@ -1,7 +1,8 @@
 // Glyph-texture fonts (font kind 6): each character is rendered once, on first use, by GDI or
 // GDI+ into a staging bitmap; its coverage goes into a 256 x 256 GL_ALPHA atlas page and the
 // glyph's cell, ink box, texture rectangles and advance into the glyph map. Text is then one
-// textured quad per character.
+// textured quad per character: a UTF-16 unit, so that each half of a surrogate pair draws, and
+// measures, as the replacement character.
 //
 // How the renderer uses it:
 //   - Create with the cache entry's description (kept by pointer: the entry outlives the font),
@@ -31,9 +32,9 @@
 #include <GL/gl.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "KelLabelCache.h"
 #include "KelTextBatch.h"
 
 class CTextureFont {
@@ -60,7 +61,7 @@ public:
     // is cut down to the glyph's covered pixels and a glyph without any draws none.
     void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
-    // labels that never come back are emptied for the ones that do (KelLabelPages).
+    // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
     void GetTextExtent(const char* s, int len, int* width, int* height);
     void GetTextExtent(const WCHAR* s, int len, int* width, int* height);
@@ -106,6 +107,13 @@ private:
     void _insert(Glyph* glyph);
     void _clearGlyphs();
     void _rasterizeGlyph(int code, bool screenForm);
+    struct CellInk {
+        int left, right, top, bottom; // covered pixels, inclusive; right below left: none
+        int rightmost;
+    };
+    CellInk _readCell(int cellW, int cellH, std::vector<GLubyte>* alpha) const;
+    void _storeCell(Glyph* glyph, int cellW, int cellH);
+    static void _widenInk(CellInk* ink, int cellW, int cellH);
     static std::vector<GLubyte> _shrink(const std::vector<GLubyte>& alpha, int width, int height, int shrink);
     bool _renderCell(int code, int& cellW, int& cellH);
     int _advance(int code, int rightmost) const;
@@ -116,17 +124,10 @@ private:
     template <typename Char>
     void _renderText(const Char* s, int len);
 
-    // Labels drawn as one quad: a string whose glyphs cover no pixel twice has its covered
-    // pixels composed once into a label page; drawing it again is one quad of that page, the
-    // same texels the glyphs' own quads would sample.
-    struct Label {
-        GLuint texture = 0; // 0: the string cannot be drawn as one quad
-        int u = 0, v = 0;   // its block in the page
-        int left = 0, top = 0, width = 0, height = 0; // the block's place from the pen's start
-    };
-    const Label* _label(const WCHAR* s, int len);
-    std::unordered_map<std::u16string, Label> m_labels;
-    KelLabelPages m_labelPages;
+    // Labels drawn as one quad where their glyphs cover no pixel twice (KelLabelCache.h).
+    const KelLabel* _label(const WCHAR* s, int len);
+    KelLabelCache<std::u16string> m_labels;
+    std::vector<KelLabelPiece> m_pieces; // kept from label to label
 
     const LOGFONTA* m_desc;
     bool m_valid = false;

@@ -5,6 +5,7 @@
 
 #include "CRendererOgl.h"
 #include "KelDisplayListFont.h"
+#include "KelFontKinds.h"
 #include "KelFtglFonts.h"
 #include "KelLog.h"
 #include "KelTextureFont.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -307,8 +309,7 @@ int CRendererOgl::activateFont(int id, int hint)
 
     if (m_currentFont != nullptr && m_currentFont->id == id && m_currentFont->hint == hint &&
         m_currentFont->hasFont()) {
-        if (m_currentFont->listFont != nullptr)
-            m_currentFont->listFont->Activate(m_target.dc);
+        m_currentFont->font->activate(m_target.dc);
         return 0;
     }
 
@@ -319,95 +320,84 @@ int CRendererOgl::activateFont(int id, int hint)
     if (entry->created) {
         // An ID keeps the kind it was first made with until it is deleted.
         m_currentFont = entry;
-        if (entry->listFont != nullptr)
-            entry->listFont->Activate(m_target.dc);
+        if (entry->font != nullptr)
+            entry->font->activate(m_target.dc);
         return 0;
     }
 
     hint = kelNormalizeFontHint(hint, _isHardwareAccelerated());
     entry->hint = hint;
-    if (hint == FONT_HINT_DISPLAY_LIST) {
-        auto* font = new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc);
-        if (font == nullptr) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
-            return 1;
-        }
-        if (!font->IsValid()) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
-            delete font;
-            return 1;
-        }
-        font->Activate(m_target.dc);
-        entry->listFont = font;
-    } else if (hint == FONT_HINT_GLYPH_TEXTURE) {
-        // The font keeps a pointer to the entry's description and takes the private font over.
-        GpFont* privateFont = _createPrivateGdiplusFont(&entry->desc);
-        auto* font = new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont);
-        if (font == nullptr) {
-            if (privateFont != nullptr)
-                GdipDeleteFont(privateFont);
-            return 1;
-        }
-        if (!font->IsValid()) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
-            delete font;
-            return 1;
-        }
-        entry->textureFont = font;
-    } else {
-        const std::string face = kelFaceName(entry->desc);
-        FTFont* font = _createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint);
-        if (font == nullptr)
-            return 1;
-        entry->ftglFont = font;
-    }
+    entry->font = _makeFontObject(entry, hint);
+    if (entry->font == nullptr)
+        return 1;
     entry->created = true;
     m_currentFont = entry;
     return 0;
 }
 
+std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int hint)
+{
+    if (hint == FONT_HINT_DISPLAY_LIST) {
+        std::unique_ptr<KelDisplayListFont> font(
+            new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc));
+        if (font == nullptr) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
+            return nullptr;
+        }
+        if (!font->IsValid()) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            return nullptr;
+        }
+        font->Activate(m_target.dc);
+        return std::make_unique<KelListFont>(std::move(font));
+    }
+    if (hint == FONT_HINT_GLYPH_TEXTURE) {
+        // The font keeps a pointer to the entry's description and takes the private font over.
+        GpFont* privateFont = _createPrivateGdiplusFont(&entry->desc);
+        std::unique_ptr<CTextureFont> font(new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont));
+        if (font == nullptr) {
+            if (privateFont != nullptr)
+                GdipDeleteFont(privateFont);
+            return nullptr;
+        }
+        if (!font->IsValid()) {
+            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            return nullptr;
+        }
+        return std::make_unique<KelGlyphFont>(std::move(font));
+    }
+    const std::string face = kelFaceName(entry->desc);
+    std::unique_ptr<FTFont> font(_createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint));
+    if (font == nullptr)
+        return nullptr;
+    return std::make_unique<KelFtglFont>(std::move(font));
+}
+
 void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
 {
-    if (entry->listFont != nullptr) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting KelDisplayListFont font\n");
+    if (entry->font == nullptr)
+        return;
+    KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting %s font\n", entry->font->className());
+    if (entry->font->deletedInContext())
         _enter();
-        delete entry->listFont;
-        entry->listFont = nullptr;
-    }
-    if (entry->ftglFont != nullptr) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting FTFont font\n");
-        delete entry->ftglFont;
-        entry->ftglFont = nullptr;
-    }
-    if (entry->textureFont != nullptr) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting CTextureFont font\n");
-        delete entry->textureFont;
-        entry->textureFont = nullptr;
-    }
+    entry->font.reset();
 }
 
 void CRendererOgl::_endTextFrame()
 {
-    const auto end = [](KelFontEntry* entry) {
-        if (entry->listFont != nullptr)
-            entry->listFont->endFrame();
-        if (entry->textureFont != nullptr)
-            entry->textureFont->endFrame();
-        if (auto* texture = dynamic_cast<KelFtglTextureFont*>(entry->ftglFont))
-            texture->endFrame();
-    };
     for (auto& [id, entry] : m_fontCache)
-        end(entry);
-    if (m_legacyFont != nullptr)
-        end(m_legacyFont);
+        if (entry->font != nullptr)
+            entry->font->endFrame();
+    if (m_legacyFont != nullptr && m_legacyFont->font != nullptr)
+        m_legacyFont->font->endFrame();
 }
 
 void CRendererOgl::_setGdiFontRendering(bool gdi)
 {
     m_gdiFontRendering = gdi;
-    if (m_currentFont != nullptr && m_currentFont->textureFont != nullptr) {
+    if (m_currentFont != nullptr && m_currentFont->font != nullptr && m_currentFont->font->glyphTexture() != nullptr) {
         _enter();
-        m_currentFont->textureFont->SetGdiRendering(gdi);
+        m_currentFont->font->setGdiRendering(gdi);
     }
 }
 
@@ -489,7 +479,7 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
     entry->desc.lfWidth = width;
     strncpy(entry->desc.lfFaceName, name, sizeof(entry->desc.lfFaceName) - 1);
     entry->hint = hint;
-    entry->ftglFont = font;
+    entry->font = std::make_unique<KelFtglFont>(std::unique_ptr<FTFont>(font));
     if (m_legacyFont != nullptr) {
         _destroyFontObject(m_legacyFont);
         delete m_legacyFont;

@@ -1,0 +1,196 @@
+#include "KelLabelCache.h"
+#include "KelGlTexturing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+
+namespace {
+
+std::atomic<size_t> s_composed{0}, s_drawn{0}, s_emptied{0};
+
+} // namespace
+
+bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v,
+                          int* pageSize)
+{
+    if (m_full || width <= 0 || height <= 0 || width > kPageSize || height > kPageSize)
+        return false;
+    if (!m_pages.empty() && m_x + width > m_pages[m_page].size) {
+        m_y += m_row + 1;
+        m_x = 0;
+        m_row = 0;
+    }
+    if ((m_pages.empty() || m_x + width > m_pages[m_page].size || m_y + height > m_pages[m_page].size) &&
+        !_nextPage(width, height)) {
+        m_full = true;
+        return false;
+    }
+    // A block of an emptied page is written whole over what was there; the texels between the
+    // blocks are never sampled by a quad at whole pixels.
+    *texture = m_pages[m_page].texture;
+    *pageSize = m_pages[m_page].size;
+    *u = m_x;
+    *v = m_y;
+    kelgl::uploadCoverage(*texture, m_x, m_y, width, height, coverage);
+    m_x += width + 1;
+    m_row = std::max(m_row, height);
+    s_composed.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// On to the next page that holds a width x height block: one emptied before, written over, or a
+// new one; a page emptied before that is smaller than the block is passed over until the pages
+// are emptied again.
+bool KelLabelPages::_nextPage(int width, int height)
+{
+    size_t next = m_pages.empty() ? 0 : m_page + 1;
+    while (next < m_pages.size() && (m_pages[next].size < width || m_pages[next].size < height))
+        ++next;
+    if (next == m_pages.size()) {
+        int size = m_pages.empty() ? kFirstPageSize : std::min(kPageSize, m_pages.back().size * 2);
+        while (size < width || size < height)
+            size *= 2;
+        if ((size == kPageSize && m_largePages >= kMaxPages) || !_makePage(size))
+            return false;
+    }
+    m_page = next;
+    m_x = m_y = m_row = 0;
+    return true;
+}
+
+bool KelLabelPages::_makePage(int size)
+{
+    GLuint page = 0;
+    glGenTextures(1, &page);
+    if (page == 0)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, page);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::vector<GLubyte> zeros(static_cast<size_t>(size) * size, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+    glPopClientAttrib();
+    m_pages.push_back(Page{page, size});
+    if (size == kPageSize)
+        ++m_largePages;
+    return true;
+}
+
+void KelLabelPages::release()
+{
+    for (const Page& page : m_pages)
+        if (glIsTexture(page.texture))
+            glDeleteTextures(1, &page.texture);
+    m_pages.clear();
+    m_largePages = 0;
+    m_page = 0;
+    m_x = m_y = m_row = 0;
+    m_full = false;
+    m_hits = 0;
+    m_misses.clear();
+    m_lastMisses.clear();
+    m_returning = 0;
+    m_crowded = 0;
+    m_patience = 1;
+}
+
+void KelLabelPages::countMiss(size_t key)
+{
+    if (m_misses.size() < kMaxLabels)
+        m_misses.push_back(key);
+    if (std::binary_search(m_lastMisses.begin(), m_lastMisses.end(), key))
+        ++m_returning;
+}
+
+bool KelLabelPages::endFrame()
+{
+    if (m_hits == 0 && m_misses.empty() && m_lastMisses.empty())
+        return false;
+    s_drawn.fetch_add(m_hits, std::memory_order_relaxed);
+    bool emptied = false;
+    if (m_returning > m_hits) {
+        if (++m_crowded >= m_patience) {
+            _empty();
+            emptied = true;
+            m_crowded = 0;
+            m_patience = std::min(m_patience * 2, 64u);
+        }
+    } else if (m_hits > 0 && m_returning == 0) {
+        // What comes back is in the pages: the next crowding empties them at once.
+        m_crowded = 0;
+        m_patience = 1;
+    }
+    std::sort(m_misses.begin(), m_misses.end());
+    m_lastMisses.swap(m_misses);
+    m_misses.clear();
+    m_hits = 0;
+    m_returning = 0;
+    return emptied;
+}
+
+void KelLabelPages::_empty()
+{
+    m_page = 0;
+    m_x = m_y = m_row = 0;
+    m_full = false;
+    s_emptied.fetch_add(1, std::memory_order_relaxed);
+}
+
+KelLabelPages::Counts KelLabelPages::counts()
+{
+    Counts c;
+    c.composed = s_composed.load(std::memory_order_relaxed);
+    c.drawn = s_drawn.load(std::memory_order_relaxed);
+    c.emptied = s_emptied.load(std::memory_order_relaxed);
+    return c;
+}
+
+KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label)
+{
+    if (pieces.empty())
+        return KelLabelOutcome::Refused;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const KelLabelPiece& p : pieces) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x + p.width);
+        bottom = std::max(bottom, p.y + p.height);
+    }
+    const int width = right - left, height = bottom - top;
+    if (width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
+        return KelLabelOutcome::Refused;
+    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
+    for (const KelLabelPiece& p : pieces)
+        for (int row = 0; row < p.height; ++row) {
+            const GLubyte* from = p.coverage + static_cast<size_t>(row) * p.stride;
+            GLubyte* to = block.data() + static_cast<size_t>(p.y - top + row) * width + (p.x - left);
+            for (int col = 0; col < p.width; ++col) {
+                if (from[col] != 0 && to[col] != 0)
+                    return KelLabelOutcome::Refused;
+                to[col] = std::max(to[col], from[col]);
+            }
+        }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    int pageSize = 0;
+    const bool placed = pages.place(width, height, block.data(), &label->texture, &label->u, &label->v, &pageSize);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (!placed)
+        return KelLabelOutcome::NoRoom;
+    label->left = left;
+    label->top = top;
+    label->width = width;
+    label->height = height;
+    const float scale = 1.0f / static_cast<float>(pageSize);
+    label->s0 = static_cast<float>(label->u) * scale;
+    label->t0 = static_cast<float>(label->v) * scale;
+    label->s1 = static_cast<float>(label->u + width) * scale;
+    label->t1 = static_cast<float>(label->v + height) * scale;
+    return KelLabelOutcome::Placed;
+}
