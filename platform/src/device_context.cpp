@@ -72,6 +72,12 @@ PixelView DeviceContext::view() const
     return {};
 }
 
+void DeviceContext::wrote() const
+{
+    if (kind == DcKind::Memory || kind == DcKind::Printer)
+        bitmap()->wrote();
+}
+
 int& dcPixelFormat(DeviceContext* dc)
 {
     return dc->kind == DcKind::Window ? dc->window->pixelFormat : dc->pixelFormat;

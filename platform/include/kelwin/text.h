@@ -4,9 +4,11 @@
 //
 // Sizes follow GDI: a positive lfHeight is the cell height (ascent + descent), a negative one
 // the character height (the em); 0 picks a default cell of 16 pixels. A positive lfWidth is the
-// average character width. Heights or widths above KEL_MAX_FONT_PIXELS, and negative widths,
-// are refused. The face name is read only within its 32 bytes. Narrow strings are in the ANSI
-// code page, which is Windows-1252 here.
+// average character width (a negative one its magnitude). As GDI does, no size is refused: a
+// height above KEL_MAX_FONT_PIXELS either way becomes a character height of 1 pixel, a width
+// above it the face's own. "MS Shell Dlg" and "MS Shell Dlg 2" stand for the faces Windows
+// substitutes for them, or fontconfig's sans-serif face. The face name is read only within its
+// 32 bytes. Narrow strings are in the ANSI code page, which is Windows-1252 here.
 #pragma once
 
 #include "kelwin/export.h"
