@@ -196,8 +196,10 @@ BOOL DeleteObject(HGDIOBJ handle)
     if (kelwinDeleteRegion(handle))
         return TRUE;
     GdiObject* object = lookup<GdiObject>(handle);
-    if (object == nullptr)
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
     if (object->stock)
         return TRUE;
     // A bitmap selected into a DC stays until it is selected out, as on Win32.
