@@ -137,7 +137,6 @@ TEST(FontCache, BadDescriptionsAreRefusedWithAnError)
         {"huge height", 100000, 0, false},
         {"negative width", 12, -5, false},
         {"huge width", 12, 1 << 30, false},
-        {"negative point size", -120, 0, true},
         {"point size overflowing 32 bits", INT_MAX, 0, true},
     };
     int id = 0;

@@ -262,8 +262,10 @@ int CRendererOgl::cachePointFont(int id, const LOGFONTA* desc)
     }
     KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
             desc->lfWidth, desc->lfFaceName);
+    // A negative height is kept as it is, GDI's character height: the fonts made from the entry
+    // read it so (its magnitude as the em), as CreateFontIndirectA does.
     const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
-    if (!sizeUsable(height, desc->lfWidth)) {
+    if (!sizeUsable(std::llabs(height), desc->lfWidth)) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
                 desc->lfHeight, desc->lfWidth);
         return 1;
@@ -356,7 +358,8 @@ int CRendererOgl::activateFont(int id, int hint)
         entry->textureFont = font;
     } else {
         const std::string face = kelFaceName(entry->desc);
-        FTFont* font = _createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint);
+        const auto height = static_cast<unsigned>(std::llabs(static_cast<long long>(entry->desc.lfHeight)));
+        FTFont* font = _createFont(face.c_str(), height, entry->desc.lfWidth, hint);
         if (font == nullptr)
             return 1;
         entry->ftglFont = font;

@@ -12,6 +12,7 @@
 #include "KelTextureFont.h"
 #include "kelrenderogl_fonts.h"
 
+#include <cstdlib>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ int CRendererOgl::getTextExtent(const char* s, int len, int* width, int* height,
 int CRendererOgl::_lineStep()
 {
     if (m_currentFont->listFont != nullptr)
-        return m_currentFont->listFont->logFont().lfHeight;
+        return std::abs(m_currentFont->listFont->logFont().lfHeight); // a character height is negative
     if (m_currentFont->textureFont != nullptr)
         return _pointsToPixels(static_cast<unsigned>(m_currentFont->textureFont->m_lineSpacing));
     return _pointsToPixels(m_currentFont->ftglFont->FaceSize());
@@ -135,7 +136,7 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
             if (!buffer.empty() && GetOutlineTextMetricsA(m_target.dc, size, metrics) != 0)
                 *y += static_cast<float>(metrics->otmDescent);
             else
-                *y -= static_cast<float>(_pointsToPixels(static_cast<unsigned>(list->logFont().lfHeight) / 4));
+                *y -= static_cast<float>(_pointsToPixels(static_cast<unsigned>(std::abs(list->logFont().lfHeight)) / 4));
         } else {
             *y += m_currentFont->ftglFont->Descender();
         }
@@ -144,7 +145,7 @@ void CRendererOgl::_setTextAlign(float* x, float* y, unsigned align, int w, int 
     if (glyphs != nullptr) {
         *y += static_cast<float>(glyphs->m_lineSpacing);
     } else if (list != nullptr) {
-        *y += static_cast<float>(static_cast<unsigned>(list->logFont().lfHeight));
+        *y += static_cast<float>(static_cast<unsigned>(std::abs(list->logFont().lfHeight)));
         if (*y > 10.0f)
             *y -= 3.0f;
     } else {
