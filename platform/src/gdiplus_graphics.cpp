@@ -162,8 +162,7 @@ void copyLocked(BitmapImpl& bitmap, bool toBuffer)
 GpStatus GdipBitmapLockBits(GpBitmap* handle, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data)
 {
     BitmapImpl* bitmap = BitmapImpl::find(handle);
-    if (bitmap == nullptr || data == nullptr || (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) ||
-        (flags & (ImageLockModeRead | ImageLockModeWrite)) == 0)
+    if (bitmap == nullptr || data == nullptr || (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB))
         return InvalidParameter;
     if (bitmap->locked)
         return WrongState;
