@@ -143,11 +143,12 @@ struct MAT2 {
 
 extern "C" {
 
-// Null when the description is null or its sizes are refused. SelectObject selects it into a
+// Null (ERROR_INVALID_PARAMETER) only when the description is null. SelectObject selects it into a
 // DC (a new DC has the system font: DejaVu Sans, cell height 16) and DeleteObject frees it.
 KELWIN_API HFONT CreateFontIndirectA(const LOGFONTA* desc);
 KELWIN_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
-// With a null record, answers the size the record and its names need; 0 on failure.
+// With a null record, answers the size the record and its names need; with a smaller size than
+// that, fills as much as fits and answers the size passed; 0 on failure.
 KELWIN_API UINT GetOutlineTextMetricsA(HDC dc, UINT size, OUTLINETEXTMETRICA* metrics);
 KELWIN_API BOOL GetTextExtentPoint32A(HDC dc, const CHAR* text, int length, SIZE* size);
 KELWIN_API BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int length, SIZE* size);
