@@ -63,4 +63,5 @@ bench: build
 	./build/bin/bench_surfaces
 	./build/bin/bench_text
 	./build/bin/bench_images
+	./build/bin/bench_finish
 	./build/bin/bench_path

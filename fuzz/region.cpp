@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EndPath(dc);
     HRGN region = PathToRegion(dc);
     DeleteDC(dc);
+    // A path left without figures (they did not fit) makes no region at all.
+    if ((region == nullptr) != figures.empty())
+        fuzzFail(region == nullptr ? "no region" : "a region of no figure", 0, 0);
     if (region == nullptr)
-        fuzzFail("no region", 0, 0);
+        return 0;
 
     const std::vector<RECT> rects = regionRectangles(region);
     checkRectangles(rects, figures);

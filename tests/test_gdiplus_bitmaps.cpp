@@ -53,6 +53,7 @@ TEST(GdiplusBitmaps, FileBitmapsHold32bppArgbTopRowFirst)
     EXPECT_EQ(0, std::memcmp(data.Scan0, picture.bgra().data() + 16, 8));
     EXPECT_EQ(Ok, GdipBitmapUnlockBits(bitmap, &data));
     EXPECT_EQ(Ok, GdipDisposeImage(bitmap));
-    EXPECT_EQ(InvalidParameter, GdipCreateBitmapFromFile(nullptr, &bitmap));
-    EXPECT_EQ(nullptr, bitmap);
+    GpBitmap* untouched = reinterpret_cast<GpBitmap*>(&data);
+    EXPECT_EQ(InvalidParameter, GdipCreateBitmapFromFile(nullptr, &untouched));
+    EXPECT_EQ(reinterpret_cast<GpBitmap*>(&data), untouched) << "without a name the variable is left alone";
 }

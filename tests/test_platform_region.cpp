@@ -220,7 +220,7 @@ TEST(PlatformRegion, FlatFigureGivesAnEmptyRegion)
     EXPECT_EQ(OffsetRgn(region, 1, 1), NULLREGION);
     EXPECT_EQ(GetRegionData(region, 0, nullptr), sizeof(RGNDATAHEADER));
     RGNDATA data;
-    ASSERT_EQ(GetRegionData(region, sizeof data, &data), sizeof data);
+    ASSERT_EQ(GetRegionData(region, sizeof data, &data), sizeof(RGNDATAHEADER)); // the bytes used
     EXPECT_EQ(data.rdh.nCount, 0u);
     EXPECT_TRUE(sameRect(data.rdh.rcBound, RECT{0, 0, 0, 0}));
     EXPECT_FALSE(PtInRegion(region, 5, 5));

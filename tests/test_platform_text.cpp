@@ -190,21 +190,28 @@ TEST(PlatformGdiFonts, HeightSignSelectsCellOrCharacterHeight)
     }
 }
 
-TEST(PlatformGdiFonts, HugeNegativeOrMissingSizesAreRefused)
+// As GDI does, every size makes a font; one out of range is a 1-pixel em, never a huge face.
+TEST(PlatformGdiFonts, SizesOutOfRangeFallBackToOnePixel)
 {
     struct Case {
         LONG height, width;
-        bool made;
+        LONG em; // tmHeight - tmInternalLeading
     } cases[] = {
-        {100000, 0, false}, {-100000, 0, false}, {INT_MIN, 0, false},        {20, -1, false},
-        {20, 100000, false}, {KEL_MAX_FONT_PIXELS, 0, true}, {-KEL_MAX_FONT_PIXELS, 0, true}, {0, 0, true},
+        {100000, 0, 1}, {-100000, 0, 1}, {INT_MIN, 0, 1}, {INT_MAX, 0, 1}, {-20, -1, 20}, {-20, 100000, 20},
+        {-KEL_MAX_FONT_PIXELS, 0, KEL_MAX_FONT_PIXELS},
     };
+    Canvas canvas(8, 8);
     const KelLiveCounts before = KelGetLiveCounts();
     for (const Case& c : cases) {
         LOGFONTA desc = describe("Arial", c.height);
         desc.lfWidth = c.width;
         HFONT font = CreateFontIndirectA(&desc);
-        EXPECT_EQ(font != nullptr, c.made) << c.height << " x " << c.width;
+        ASSERT_NE(font, nullptr) << c.height << " x " << c.width;
+        SelectObject(canvas.dc, font);
+        TEXTMETRICA metrics{};
+        ASSERT_TRUE(GetTextMetricsA(canvas.dc, &metrics));
+        EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, c.em) << c.height << " x " << c.width;
+        SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
         DeleteObject(font);
     }
     EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
@@ -263,7 +270,7 @@ TEST(PlatformGdiFonts, WeightItalicAndCharacterSetPickTheFace)
         EXPECT_STREQ(buffer.data() + reinterpret_cast<size_t>(metrics->otmpStyleName), c.style);
         EXPECT_LT(metrics->otmDescent, 0);
         EXPECT_EQ(metrics->otmAscent - metrics->otmDescent, 20);
-        EXPECT_EQ(GetOutlineTextMetricsA(canvas.dc, size - 1, metrics), 0u);
+        EXPECT_EQ(GetOutlineTextMetricsA(canvas.dc, size - 1, metrics), size - 1) << "as much as fits";
         SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
         DeleteObject(font);
     }
@@ -778,11 +785,13 @@ TEST(PlatformGdiplusText, LogfontFontsAndAGraphicsDcShareTheBitmap)
     ASSERT_EQ(GdipCreateFontFromLogfontA(screen.dc, &desc, &font), Ok);
     REAL size = 0;
     GdipGetFontSize(font, &size);
-    EXPECT_NEAR(size, 20.0 * 2048 / (1854 + 434), 0.01); // the em of a 20-pixel cell
+    EXPECT_EQ(size, 18.0f); // the whole-pixel em of a 20-pixel cell: 20 x 2048 / (1854 + 434) = 17.9
     desc.lfHeight = 100000;
     GpFont* huge = nullptr;
-    EXPECT_NE(GdipCreateFontFromLogfontA(screen.dc, &desc, &huge), Ok);
-    EXPECT_EQ(huge, nullptr);
+    ASSERT_EQ(GdipCreateFontFromLogfontA(screen.dc, &desc, &huge), Ok);
+    GdipGetFontSize(huge, &size);
+    EXPECT_EQ(size, 1.0f) << "a height out of range is GDI's 1-pixel fallback";
+    GdipDeleteFont(huge);
     GdipDeleteFont(font);
 
     PlusCanvas canvas(60, 30);
@@ -826,7 +835,7 @@ TEST(PlatformGdiplusText, BadArgumentsAreRefused)
     GpFont* font = nullptr;
     EXPECT_EQ(GdipCreateFont(family, 1e9f, FontStyleRegular, UnitPixel, &font), InvalidParameter);
     EXPECT_EQ(GdipCreateFont(family, -5, FontStyleRegular, UnitPixel, &font), InvalidParameter);
-    EXPECT_EQ(GdipCreateFont(family, 3000, FontStyleRegular, UnitPoint, &font), InvalidParameter);
+    EXPECT_EQ(GdipCreateFont(family, 50000, FontStyleRegular, UnitPoint, &font), InvalidParameter);
     ASSERT_EQ(GdipCreateFont(family, 12, FontStyleBold, UnitPoint, &font), Ok);
     REAL height = 0;
     GdipGetFontHeightGivenDPI(font, 96, &height);

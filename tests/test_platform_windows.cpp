@@ -259,7 +259,7 @@ TEST(PlatformWindows, DibSectionsAndTheirSelection)
         DWORD compression;
         LONG width, height;
     };
-    for (const BadCase& c : {BadCase{"24 bits", 24, BI_RGB, 4, 4}, BadCase{"bit fields", 32, 3, 4, 4},
+    for (const BadCase& c : {BadCase{"16 bits", 16, BI_RGB, 4, 4}, BadCase{"bit fields", 32, 3, 4, 4},
                              BadCase{"zero height", 32, BI_RGB, 4, 0}, BadCase{"zero width", 32, BI_RGB, 0, 4},
                              BadCase{"too large", 32, BI_RGB, 1 << 16, 1 << 16}}) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -178,4 +180,62 @@ TEST(Printing, DeviceContextTargetComesBackWithItsRectangle)
     object->Release();
     DeleteDC(page);
     DeleteDC(own);
+}
+
+// Between endPrinting and the host's next initializeContext the renderer has no context: its
+// drawing operations draw nothing, each with one error record, even when a context of the host's
+// own is current on the same window.
+TEST(Printing, AfterPrintingDrawingIsRefusedUntilTheContextIsMadeAgain)
+{
+    FrameFixture w(80, 60);
+    ASSERT_EQ(0, w.contextResult());
+    IRenderer3* r = w.renderer();
+    HDC page = KelCreatePrinterDC(100, 100, 300);
+    const RECT printable = {0, 0, 100, 100};
+    ASSERT_EQ(0, r->beginPrinting(page, &printable, 0));
+    ASSERT_EQ(0, r->endPrinting());
+
+    HDC dc = GetDC(w.window());
+    HGLRC own = wglCreateContext(dc);
+    ASSERT_NE(own, nullptr);
+    const POINT triangle[] = {{0, 0}, {60, 0}, {0, 50}};
+    // A filled shape is drawn as its fill and then its outline, each refused with its record.
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        size_t records;
+    } cases[] = {
+        {"clear", [&] { r->clear(); }, 1},
+        {"filledRectangle", [&] { r->filledRectangle(0, 0, 80, 60); }, 1},
+        {"rectangle", [&] { r->rectangle(2, 2, 70, 50, true, 0); }, 1},
+        {"polygon", [&] { r->polygon(triangle, 3, true, false); }, 1},
+        {"ellipse", [&] { r->ellipse(0, 0, 80, 60, false); }, 1},
+        {"filled ellipse", [&] { r->ellipse(0, 0, 80, 60, true); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(wglMakeCurrent(dc, own));
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        r->setColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+        r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+        const std::string log = w.captureLog(1, c.draw);
+        EXPECT_EQ(c.records, occurrences(log, "ERROR: no rendering context, nothing is drawn\n")) << log;
+        ASSERT_TRUE(wglMakeCurrent(dc, own));
+        std::array<BYTE, 4> pixel{};
+        glReadPixels(40, 30, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        EXPECT_EQ((std::array<BYTE, 4>{0, 255, 0, 255}), pixel) << "the host's context is not drawn into";
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(own);
+    ReleaseDC(w.window(), dc);
+
+    // Made again, the context draws.
+    ASSERT_EQ(0, r->initializeContext());
+    ASSERT_EQ(0, w.beginFrameStatus());
+    glClearColor(1, 0, 0, 1);
+    const std::string log = w.captureLog(1, [&] { r->clear(); });
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+    r->endRendering(false);
+    DeleteDC(page);
 }

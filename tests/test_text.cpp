@@ -147,6 +147,41 @@ TEST(Text, InkFollowsTheMeasuredExtentAndTheAlignment)
     }
 }
 
+// Hosts pass Windows' character-height form, a negative height, as point sizes too: it is
+// stored as it is and every kind of font reads its magnitude as the em.
+TEST(Text, NegativePointHeightsAreCharacterHeightsForEveryKind)
+{
+    int id = 0;
+    for (const int kind : {0, 1, 2, 6}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FrameFixture f(200, 120);
+        ASSERT_TRUE(f.ready());
+        ASSERT_TRUE(f.beginFrame());
+        IRenderer3* r = f.renderer();
+        clearTo(r, 0, 0, 0);
+        const LOGFONTA tenPoints = face("Arial", -100);
+        ASSERT_EQ(0, r->cachePointFont(++id, &tenPoints));
+        LOGFONTA stored;
+        bool point = false;
+        ASSERT_TRUE(r->getCachedFont(id, &stored, &point));
+        EXPECT_EQ(-13, stored.lfHeight) << "96 x -100 / 720 = -13.33, truncated, no absolute value";
+        EXPECT_TRUE(point);
+        ASSERT_EQ(0, r->activateFont(id, kind));
+        int w = 0, h = 0;
+        ASSERT_EQ(0, r->getTextExtent("HHHH", 4, &w, &h, 0));
+        EXPECT_GT(h, 8);
+        EXPECT_LT(h, 30);
+        r->setTextColor(255, 255, 255, 255);
+        ASSERT_EQ(0, r->text(20, 60, "HHHH", 4, true, kBaseline));
+        f.endFrame();
+        const InkBox ink = inkOf(f);
+        ASSERT_FALSE(ink.empty());
+        // The capitals of a 13-pixel em stand about 9 pixels tall.
+        EXPECT_GE(ink.bottom - ink.top, 7) << ink;
+        EXPECT_LE(ink.bottom - ink.top, 12) << ink;
+    }
+}
+
 TEST(Text, EscapementTurnsTextureTextToReadUpward)
 {
     FrameFixture f(120, 160);

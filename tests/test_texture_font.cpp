@@ -115,7 +115,7 @@ TEST_F(TextureFontTest, RepeatedLettersAreRasterisedOnceAndDrawIdentically)
     const LOGFONTA desc = describe("Arial", 24);
     CTextureFont font(&desc, false, nullptr);
     ASSERT_TRUE(font.IsValid());
-    EXPECT_GT(font.m_height72, 24);
+    EXPECT_EQ(font.m_height72, 24); // a 24-pixel cell is a 21-pixel em, whose line is 24 pixels
     EXPECT_GT(font.m_lineSpacing, 20);
     EXPECT_GT(font.m_cellDescent, 2);
     draw(font, "ooox", 10, 60);

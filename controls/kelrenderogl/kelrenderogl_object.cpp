@@ -139,7 +139,12 @@ void CRendererOgl::setFeatureEnabled(int feature, int enable)
 
 int CRendererOgl::clear()
 {
-    // Works on whatever context is current: the host calls it inside a frame.
+    // Works on whatever context is current: the host calls it inside a frame. Without a context
+    // of the renderer's own, _enter refuses it (and records why); the answer stays 0.
+    if (m_target.context == nullptr) {
+        _enter();
+        return 0;
+    }
     _flushWaiting();
     glClear(GL_COLOR_BUFFER_BIT);
     return 0;

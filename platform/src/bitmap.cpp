@@ -5,6 +5,8 @@
 // bitmap of the DC OpenGL is drawing into first takes the drawing over, and one that writes it
 // hands the new pixels on to OpenGL.
 #include "drawable.h"
+#include "kelwin/kernel.h"
+#include "text_internal.h"
 #include "live_counts.h"
 #include "region_internal.h"
 #include "wgl_internal.h"
@@ -24,11 +26,13 @@ bool isDibSection(const Bitmap& bitmap)
     return bitmap.header.biSize != 0;
 }
 
-// A GDI call wrote into the pixels of the DC that OpenGL is drawing into.
-void handOnToOpenGl(DeviceContext* dc)
+// A GDI call wrote into the DC's pixels: a 24-bit bitmap's bits take them, and the DC that
+// OpenGL is drawing into hands them on.
+void handOnToOpenGl(DeviceContext* dc, const PixelView& drawn)
 {
+    dc->wrote();
     if (dc == currentDc() && dc->isBitmapTarget())
-        writeDrawable(dc->view());
+        writeDrawable(drawn);
 }
 
 } // namespace
@@ -47,10 +51,42 @@ GdiObject::~GdiObject()
         --liveCounts().gdiObjects;
 }
 
-Bitmap::Bitmap(int width, int height, bool bottomUp, bool stock)
-    : GdiObject(GdiKind::Bitmap, stock), width(width), height(height), stride(width * 4), bottomUp(bottomUp),
-      storage(new BYTE[static_cast<size_t>(width) * 4 * height]())
+Bitmap::Bitmap(int width, int height, bool bottomUp, bool stock, int bitsPerPixel)
+    : GdiObject(GdiKind::Bitmap, stock), width(width), height(height),
+      stride(bitsPerPixel == 24 ? (width * 3 + 3) & ~3 : width * 4), bottomUp(bottomUp), bitsPerPixel(bitsPerPixel),
+      storage(new BYTE[static_cast<size_t>(stride) * height]()),
+      wide(bitsPerPixel == 24 ? new uint32_t[static_cast<size_t>(width) * height] : nullptr)
 {
+}
+
+PixelView Bitmap::view() const
+{
+    if (bitsPerPixel != 24)
+        return {storage.get(), width, height, stride, bottomUp};
+    const PixelView bits{storage.get(), width, height, stride, bottomUp};
+    for (int y = 0; y < height; ++y) {
+        const BYTE* from = reinterpret_cast<const BYTE*>(bits.row(y));
+        uint32_t* to = wide.get() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x, from += 3)
+            to[x] = 0xFF000000u | (from[2] << 16) | (from[1] << 8) | from[0];
+    }
+    return {reinterpret_cast<BYTE*>(wide.get()), width, height, width * 4, false};
+}
+
+void Bitmap::wrote() const
+{
+    if (bitsPerPixel != 24)
+        return;
+    const PixelView bits{storage.get(), width, height, stride, bottomUp};
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* from = wide.get() + static_cast<size_t>(y) * width;
+        BYTE* to = reinterpret_cast<BYTE*>(bits.row(y));
+        for (int x = 0; x < width; ++x, to += 3) {
+            to[0] = static_cast<BYTE>(from[x]);
+            to[1] = static_cast<BYTE>(from[x] >> 8);
+            to[2] = static_cast<BYTE>(from[x] >> 16);
+        }
+    }
 }
 
 // The stock objects live for the whole process: they are made once and never freed, so that
@@ -68,9 +104,7 @@ GdiObject* stockObject(int index)
     switch (index) {
     case WHITE_BRUSH: return white;
     case BLACK_BRUSH: return black;
-    case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: return systemFont();
-    default: return nullptr;
+    default: return stockFont(index);
     }
 }
 
@@ -91,7 +125,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
         section != nullptr)
         return nullptr;
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 || header.biBitCount != 32 ||
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 ||
+        (header.biBitCount != 32 && header.biBitCount != 24) ||
         header.biCompression != BI_RGB || header.biWidth < 1 || header.biHeight == 0 ||
         header.biHeight == INT32_MIN)
         return nullptr;
@@ -99,7 +134,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
     if (static_cast<size_t>(width) * 4 * static_cast<size_t>(height) > kMaxBitmapBytes)
         return nullptr;
-    auto* bitmap = new Bitmap(width, height, header.biHeight > 0, false);
+    auto* bitmap = new Bitmap(width, height, header.biHeight > 0, false, header.biBitCount);
     bitmap->header = header;
     bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
     bitmap->header.biSizeImage = static_cast<DWORD>(bitmap->stride) * height;
@@ -111,12 +146,25 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 int GetObjectA(HGDIOBJ handle, int size, void* out)
 {
     GdiObject* object = lookup<GdiObject>(handle);
-    if (object == nullptr || object->kind != GdiKind::Bitmap)
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (object->kind == GdiKind::Font) {
+        // A font answers its description, as much of it as the buffer holds.
+        const LOGFONTA& desc = static_cast<const Font*>(object)->desc;
+        if (out == nullptr)
+            return sizeof(LOGFONTA);
+        const int copied = std::clamp(size, 0, static_cast<int>(sizeof(LOGFONTA)));
+        memcpy(out, &desc, static_cast<size_t>(copied));
+        return copied;
+    }
+    if (object->kind != GdiKind::Bitmap)
         return 0;
     const auto* bitmap = static_cast<const Bitmap*>(object);
     const bool dib = isDibSection(*bitmap);
     if (out == nullptr)
-        return dib ? sizeof(DIBSECTION) : sizeof(BITMAP);
+        return sizeof(BITMAP);
     if (size < static_cast<int>(sizeof(BITMAP)))
         return 0;
     BITMAP bm{};
@@ -125,7 +173,7 @@ int GetObjectA(HGDIOBJ handle, int size, void* out)
     bm.bmPlanes = 1;
     if (dib) {
         bm.bmWidthBytes = bitmap->stride;
-        bm.bmBitsPixel = 32;
+        bm.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
         bm.bmBits = bitmap->storage.get();
     } else {
         // The stock bitmap is GDI's one-pixel monochrome bitmap; its bits are not the caller's.
@@ -148,8 +196,10 @@ BOOL DeleteObject(HGDIOBJ handle)
     if (kelwinDeleteRegion(handle))
         return TRUE;
     GdiObject* object = lookup<GdiObject>(handle);
-    if (object == nullptr)
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
     if (object->stock)
         return TRUE;
     // A bitmap selected into a DC stays until it is selected out, as on Win32.
@@ -186,7 +236,7 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
         const int row = upward ? height - 1 - i : i;
         memmove(to.row(y + row) + x, from.row(sourceY + row) + sourceX, static_cast<size_t>(width) * 4);
     }
-    handOnToOpenGl(dest);
+    handOnToOpenGl(dest, to);
     return TRUE;
 }
 
@@ -205,7 +255,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
     for (int y = top; y < bottom; ++y)
         std::fill(view.row(y) + left, view.row(y) + std::max(left, right), pixel);
     if (right > left && bottom > top)
-        handOnToOpenGl(dc);
+        handOnToOpenGl(dc, view);
     return 1;
 }
 

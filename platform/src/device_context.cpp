@@ -4,6 +4,7 @@
 // size or the selected bitmap's size (Win32 gives the screen's for display DCs), LOGPIXELSX and
 // LOGPIXELSY are 96 on display DCs and the page's resolution on a printer DC.
 #include "drawable.h"
+#include "kelwin/kernel.h"
 #include "live_counts.h"
 #include "pbuffer.h"
 #include "wgl_internal.h"
@@ -72,6 +73,12 @@ PixelView DeviceContext::view() const
     return {};
 }
 
+void DeviceContext::wrote() const
+{
+    if (kind == DcKind::Memory || kind == DcKind::Printer)
+        bitmap()->wrote();
+}
+
 int& dcPixelFormat(DeviceContext* dc)
 {
     return dc->kind == DcKind::Window ? dc->window->pixelFormat : dc->pixelFormat;
@@ -128,8 +135,10 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
 {
     DeviceContext* dc = lookup<DeviceContext>(handle);
     GdiObject* object = lookup<GdiObject>(objectHandle);
-    if (dc == nullptr || object == nullptr)
+    if (dc == nullptr || object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
+    }
     GdiObject*& slot = dc->selected[static_cast<int>(object->kind)];
     if (slot == object)
         return object;

@@ -17,8 +17,8 @@ namespace kelwin {
 
 namespace {
 
-// A glyph box larger than this many pixels a side is not rasterised: only a damaged outline
-// gets there within the font size limit.
+// A glyph box larger than this many pixels a side is not rasterised: a damaged outline, or a
+// glyph of a GDI+ font far above any screen's size.
 constexpr long kMaxGlyphSide = 4 * KEL_MAX_FONT_PIXELS;
 
 FT_Library library()
@@ -128,8 +128,7 @@ struct SizedFace::FaceRecord {
 
 std::unique_ptr<SizedFace> SizedFace::open(const FaceSource& source, double emPixelsX, double emPixelsY)
 {
-    if (!(emPixelsX >= 1.0 && emPixelsX <= KEL_MAX_FONT_PIXELS && emPixelsY >= 1.0 &&
-          emPixelsY <= KEL_MAX_FONT_PIXELS))
+    if (!(emPixelsX >= 1.0 && emPixelsX <= kMaxEmPixels && emPixelsY >= 1.0 && emPixelsY <= kMaxEmPixels))
         return nullptr;
     FT_Face face = openFace(source);
     if (face == nullptr)
@@ -240,9 +239,31 @@ int faceCount(const FaceSource& source)
     return count;
 }
 
+namespace {
+
+// Windows' font substitutes: names that dialogs and controls ask for, which stand for another
+// face rather than naming one.
+const char* substituteFor(const std::string& family)
+{
+    static const struct {
+        const char* name;
+        const char* face;
+    } kSubstitutes[] = {{"MS Shell Dlg", "Microsoft Sans Serif"}, {"MS Shell Dlg 2", "Tahoma"}};
+    for (const auto& entry : kSubstitutes)
+        if (strcasecmp(entry.name, family.c_str()) == 0)
+            return entry.face;
+    return nullptr;
+}
+
+} // namespace
+
 bool matchInstalledFace(const std::string& family, int weight, bool italic, int charSet, bool exact,
                         FaceSource& out, std::string* matchedFamily)
 {
+    // A substitute's face where it is installed, else the sans-serif face fontconfig gives.
+    if (const char* face = substituteFor(family))
+        return matchInstalledFace(face, weight, italic, charSet, true, out, matchedFamily) ||
+               matchInstalledFace("sans-serif", weight, italic, charSet, false, out, matchedFamily);
     static const bool ready = FcInit() == FcTrue;
     if (!ready)
         return false;

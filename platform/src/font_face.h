@@ -34,6 +34,10 @@ struct DesignMetrics {
     std::string style;
 };
 
+// The largest em FreeType sizes a face to; a GDI+ font may be this large, a GDI font at most
+// KEL_MAX_FONT_PIXELS. Glyphs too large to rasterise within their own bound still advance.
+constexpr double kMaxEmPixels = 65535;
+
 enum class Raster { MonoHinted, MonoUnhinted, GreyHinted, GreyUnhinted };
 
 // A glyph's coverage (0-255 per pixel, rows top first) placed relative to the pen on the
@@ -83,7 +87,8 @@ bool glyphsLoad(const FaceSource& source);
 // The number of faces in a source, 0 when it is not a font.
 int faceCount(const FaceSource& source);
 
-// fontconfig: the best installed face for a family, weight (100-900), italic and GDI
+// fontconfig: the best installed face for a family (or for the face a Windows UI name such as
+// "MS Shell Dlg" stands for), weight (100-900), italic and GDI
 // character set. A family that fontconfig can only replace by its generic default matches
 // nothing when exact is set; otherwise the default is taken, as GDI takes a font for any name.
 bool matchInstalledFace(const std::string& family, int weight, bool italic, int charSet, bool exact,

@@ -105,6 +105,11 @@ HRGN PathToRegion(HDC handle)
     DeviceContext* dc = lookup<DeviceContext>(handle);
     if (dc == nullptr || dc->path.state != DcPath::State::closed)
         return nullptr;
+    // A path ended with no figure in it makes no region at all, not an empty one.
+    if (dc->path.counts.empty()) {
+        discardPath(dc->path);
+        return nullptr;
+    }
     HRGN region = kelwinCreatePolyPolygonRegion(dc->path.points.data(), dc->path.counts.data(),
                                                 static_cast<int>(dc->path.counts.size()));
     discardPath(dc->path);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kelwin {
 
@@ -20,10 +21,17 @@ namespace {
 constexpr int kDefaultCellHeight = 16;
 thread_local DWORD t_lastError = 0;
 
-bool sizesInRange(const LOGFONTA& desc)
+// GDI takes any height and width: a height it cannot size becomes a character height of one
+// pixel, a width it cannot size the face's own, and a negative width its magnitude. The sizes
+// that reach FreeType stay within KEL_MAX_FONT_PIXELS, so no height alone decides an allocation.
+LOGFONTA mappedSizes(const LOGFONTA& desc)
 {
-    return std::llabs(static_cast<long long>(desc.lfHeight)) <= KEL_MAX_FONT_PIXELS && desc.lfWidth >= 0 &&
-           desc.lfWidth <= KEL_MAX_FONT_PIXELS;
+    LOGFONTA mapped = desc;
+    if (std::llabs(static_cast<long long>(desc.lfHeight)) > KEL_MAX_FONT_PIXELS)
+        mapped.lfHeight = -1;
+    const long long width = std::llabs(static_cast<long long>(desc.lfWidth));
+    mapped.lfWidth = width > KEL_MAX_FONT_PIXELS ? 0 : static_cast<LONG>(width);
+    return mapped;
 }
 
 LOGFONTA systemFontDesc()
@@ -64,16 +72,18 @@ BOOL textExtent(HDC handle, const Char* text, int length, SIZE* size)
     for (char32_t code : codes)
         width += font->face()->advance(code, font->raster());
     size->cx = static_cast<LONG>(std::min<long long>(width, 0x7FFFFFFF));
-    size->cy = font->ascent + font->descent;
+    // An empty string has no extent either way.
+    size->cy = codes.empty() ? 0 : font->ascent + font->descent;
     return TRUE;
 }
 
 } // namespace
 
-bool gdiSizes(const LOGFONTA& desc, const DesignMetrics& design, double& emX, double& emY, int& ascent,
+bool gdiSizes(const LOGFONTA& asked, const DesignMetrics& design, double& emX, double& emY, int& ascent,
               int& descent)
 {
-    if (!sizesInRange(desc) || design.unitsPerEm <= 0 || design.cellAscent + design.cellDescent <= 0)
+    const LOGFONTA desc = mappedSizes(asked);
+    if (design.unitsPerEm <= 0 || design.cellAscent + design.cellDescent <= 0)
         return false;
     const double upem = design.unitsPerEm;
     const double cell = design.cellAscent + design.cellDescent;
@@ -92,7 +102,9 @@ bool gdiSizes(const LOGFONTA& desc, const DesignMetrics& design, double& emX, do
         descent = kDefaultCellHeight - ascent;
     else
         descent = static_cast<int>(std::lround(design.cellDescent * emY / upem));
-    return emX >= 1.0 && emY >= 1.0 && emX <= KEL_MAX_FONT_PIXELS && emY <= KEL_MAX_FONT_PIXELS;
+    emX = std::clamp(emX, 1.0, static_cast<double>(KEL_MAX_FONT_PIXELS));
+    emY = std::clamp(emY, 1.0, static_cast<double>(KEL_MAX_FONT_PIXELS));
+    return true;
 }
 
 Font::Font(const LOGFONTA& desc, bool stock) : GdiObject(GdiKind::Font, stock), desc(desc) {}
@@ -138,6 +150,27 @@ GdiObject* systemFont()
     return font;
 }
 
+GdiObject* stockFont(int index)
+{
+    auto make = [](const char* face, LONG height) {
+        LOGFONTA desc = systemFontDesc();
+        desc.lfHeight = height;
+        std::memset(desc.lfFaceName, 0, sizeof(desc.lfFaceName));
+        std::memcpy(desc.lfFaceName, face, std::strlen(face));
+        return new Font(desc, true);
+    };
+    static Font* const fixed = make("monospace", 12);
+    static Font* const variable = make("sans-serif", 13);
+    switch (index) {
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT:
+    case DEVICE_DEFAULT_FONT: return systemFont();
+    case ANSI_FIXED_FONT: return fixed;
+    case ANSI_VAR_FONT: return variable;
+    default: return nullptr;
+    }
+}
+
 void layCoverage(const PixelView& view, long long left, long long top, const GlyphImage& image, uint32_t argb)
 {
     if (left >= view.width || top >= view.height || left + image.width <= 0 || top + image.rows <= 0)
@@ -174,8 +207,10 @@ using namespace kelwin;
 
 HFONT CreateFontIndirectA(const LOGFONTA* desc)
 {
-    if (desc == nullptr || !sizesInRange(*desc))
+    if (desc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
     auto* font = new Font(*desc, false);
     if (font->face() == nullptr) {
         delete font;
@@ -218,23 +253,26 @@ BOOL GetTextMetricsA(HDC handle, TEXTMETRICA* metrics)
     return TRUE;
 }
 
-UINT GetOutlineTextMetricsA(HDC handle, UINT size, OUTLINETEXTMETRICA* metrics)
+UINT GetOutlineTextMetricsA(HDC handle, UINT size, OUTLINETEXTMETRICA* out)
 {
     DeviceContext* dc = lookup<DeviceContext>(handle);
     Font* font = dc != nullptr ? selectedFont(dc) : nullptr;
-    if (font == nullptr)
+    if (font == nullptr) {
+        SetLastError(dc == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
+    }
     const DesignMetrics& design = font->face()->design();
     const std::string fullName = design.family + " " + design.style;
     const std::string* names[] = {&design.family, &design.family, &design.style, &fullName};
     UINT needed = sizeof(OUTLINETEXTMETRICA);
     for (const std::string* name : names)
         needed += static_cast<UINT>(name->size() + 1);
-    if (metrics == nullptr)
+    if (out == nullptr)
         return needed;
-    if (size < needed)
-        return 0;
-    std::memset(metrics, 0, needed);
+    // The whole record is made here and as much of it as the caller's buffer holds is copied:
+    // the usual call passes only the fixed part, without room for the names.
+    std::vector<char> record(needed, 0);
+    auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(record.data());
     metrics->otmSize = needed;
     GetTextMetricsA(handle, &metrics->otmTextMetrics);
     const double scale = font->face()->emPixels() / design.unitsPerEm;
@@ -249,16 +287,19 @@ UINT GetOutlineTextMetricsA(HDC handle, UINT size, OUTLINETEXTMETRICA* metrics)
     metrics->otmsUnderscoreSize = std::max(1, static_cast<int>(std::lround(design.unitsPerEm / 14.0 * scale)));
     metrics->otmsUnderscorePosition = -metrics->otmsUnderscoreSize;
     metrics->otmrcFontBox = {0, font->ascent, static_cast<LONG>(std::lround(design.maxAdvance * scale)), -font->descent};
-    auto* bytes = reinterpret_cast<char*>(metrics);
+    const UINT copied = std::min(size, needed);
     size_t offset = sizeof(OUTLINETEXTMETRICA);
     CHAR** slots[] = {&metrics->otmpFamilyName, &metrics->otmpFaceName, &metrics->otmpStyleName,
                       &metrics->otmpFullName};
     for (int i = 0; i < 4; ++i) {
-        std::memcpy(bytes + offset, names[i]->c_str(), names[i]->size() + 1);
-        *slots[i] = reinterpret_cast<CHAR*>(offset);
+        std::memcpy(record.data() + offset, names[i]->c_str(), names[i]->size() + 1);
+        // A name that is not in the caller's copy has no offset, so that none leads past it.
+        const bool inCopy = offset + names[i]->size() + 1 <= copied;
+        *slots[i] = inCopy ? reinterpret_cast<CHAR*>(offset) : nullptr;
         offset += names[i]->size() + 1;
     }
-    return needed;
+    std::memcpy(out, record.data(), copied);
+    return copied;
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, const CHAR* text, int length, SIZE* size)
@@ -294,7 +335,7 @@ COLORREF SetTextColor(HDC handle, COLORREF colour)
     if (dc == nullptr)
         return CLR_INVALID;
     const COLORREF previous = dc->textColour;
-    dc->textColour = colour & 0x00FFFFFF;
+    dc->textColour = colour;
     return previous;
 }
 
@@ -304,7 +345,7 @@ COLORREF SetBkColor(HDC handle, COLORREF colour)
     if (dc == nullptr)
         return CLR_INVALID;
     const COLORREF previous = dc->backColour;
-    dc->backColour = colour & 0x00FFFFFF;
+    dc->backColour = colour;
     return previous;
 }
 
@@ -325,12 +366,12 @@ BOOL TextOutW(HDC handle, int x, int y, const WCHAR* text, int length)
     std::u32string codes;
     if (font == nullptr || !codePointsOf(text, length, codes))
         return FALSE;
-    const PixelView view = dc->view();
-    if (view.bits == nullptr)
-        return FALSE;
     const bool sharedWithOpenGl = dc == currentDc() && dc->isBitmapTarget();
     if (sharedWithOpenGl)
         syncCurrentBitmap();
+    const PixelView view = dc->view();
+    if (view.bits == nullptr)
+        return FALSE;
     SizedFace* face = font->face();
     const Raster raster = font->raster();
     auto argbOf = [](COLORREF colour) {
@@ -362,6 +403,7 @@ BOOL TextOutW(HDC handle, int x, int y, const WCHAR* text, int length)
             layCoverage(view, pen + image.left, baseline - image.top, image, colour);
         pen += image.advance;
     }
+    dc->wrote();
     if (sharedWithOpenGl)
         writeDrawable(view);
     return TRUE;

@@ -2,6 +2,9 @@
 #include "gdiplus_internal.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kelwin {
@@ -29,7 +32,15 @@ struct SolidFillImpl : GpSolidFill, GdiplusObject<SolidFillImpl> {
     ARGB colour = 0;
 };
 
-BitmapImpl::BitmapImpl(int width, int height) : pixels(new Bitmap(width, height, false, false)) {}
+BitmapImpl::BitmapImpl(int width, int height, PixelFormat format)
+    : pixels(new Bitmap(width, height, false, false)), format(format)
+{
+    if (format == PixelFormat24bppRGB) {
+        const PixelView view = pixels->view();
+        for (int y = 0; y < height; ++y)
+            std::fill_n(view.row(y), width, 0xFF000000u);
+    }
+}
 
 BitmapImpl::~BitmapImpl()
 {
@@ -67,9 +78,18 @@ GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelForma
     *bitmap = nullptr;
     if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
         return InvalidParameter;
-    if (format != PixelFormat32bppARGB || scan0 != nullptr || stride != 0)
+    if ((format != PixelFormat32bppARGB && format != PixelFormat24bppRGB) || scan0 != nullptr || stride != 0)
         return NotImplemented;
-    *bitmap = new BitmapImpl(width, height);
+    *bitmap = new BitmapImpl(width, height, format);
+    return Ok;
+}
+
+GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format)
+{
+    BitmapImpl* bitmap = BitmapImpl::find(image);
+    if (bitmap == nullptr || format == nullptr)
+        return InvalidParameter;
+    *format = bitmap->format;
     return Ok;
 }
 
@@ -102,11 +122,47 @@ GpStatus GdipGetImageHeight(GpImage* image, UINT* height)
     return Ok;
 }
 
+namespace {
+
+int bytesPerPixel(PixelFormat format)
+{
+    return format == PixelFormat24bppRGB ? 3 : 4;
+}
+
+// Copies a lock's area between the bitmap's 32-bit pixels and the lock's buffer.
+void copyLocked(BitmapImpl& bitmap, bool toBuffer)
+{
+    const BitmapImpl::Lock& lock = bitmap.lock;
+    const PixelView view = bitmap.pixels->view();
+    const bool opaque = bitmap.format == PixelFormat24bppRGB;
+    for (int y = 0; y < lock.area.Height; ++y) {
+        uint32_t* pixels = view.row(lock.area.Y + y) + lock.area.X;
+        BYTE* row = lock.scan0 + static_cast<ptrdiff_t>(y) * lock.stride;
+        for (int x = 0; x < lock.area.Width; ++x) {
+            BYTE* at = row + static_cast<ptrdiff_t>(x) * bytesPerPixel(lock.format);
+            if (lock.format == PixelFormat24bppRGB && toBuffer) {
+                at[0] = static_cast<BYTE>(pixels[x]);
+                at[1] = static_cast<BYTE>(pixels[x] >> 8);
+                at[2] = static_cast<BYTE>(pixels[x] >> 16);
+            } else if (lock.format == PixelFormat24bppRGB) {
+                pixels[x] = 0xFF000000u | (at[2] << 16) | (at[1] << 8) | at[0];
+            } else if (toBuffer) {
+                std::memcpy(at, &pixels[x], 4);
+            } else {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, at, 4);
+                pixels[x] = opaque ? pixel | 0xFF000000u : pixel;
+            }
+        }
+    }
+}
+
+} // namespace
+
 GpStatus GdipBitmapLockBits(GpBitmap* handle, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data)
 {
     BitmapImpl* bitmap = BitmapImpl::find(handle);
-    if (bitmap == nullptr || data == nullptr || format != PixelFormat32bppARGB ||
-        (flags & ImageLockModeUserInputBuf) != 0)
+    if (bitmap == nullptr || data == nullptr || (format != PixelFormat32bppARGB && format != PixelFormat24bppRGB))
         return InvalidParameter;
     if (bitmap->locked)
         return WrongState;
@@ -116,11 +172,36 @@ GpStatus GdipBitmapLockBits(GpBitmap* handle, const GpRect* rect, UINT flags, Pi
     if (area.X < 0 || area.Y < 0 || area.Width < 1 || area.Height < 1 || area.Width > pixels.width - area.X ||
         area.Height > pixels.height - area.Y)
         return InvalidParameter;
+    const bool userBuffer = (flags & ImageLockModeUserInputBuf) != 0;
+    const INT rowBytes = area.Width * bytesPerPixel(format);
+    if (userBuffer && (data->Scan0 == nullptr || data->Stride == INT_MIN || std::abs(data->Stride) < rowBytes))
+        return InvalidParameter;
+    BitmapImpl::Lock& lock = bitmap->lock;
+    lock = BitmapImpl::Lock{};
+    if (format == PixelFormat32bppARGB && !userBuffer) {
+        data->Stride = pixels.stride;
+        data->Scan0 = pixels.storage.get() + static_cast<size_t>(area.Y) * pixels.stride + static_cast<size_t>(area.X) * 4;
+    } else {
+        lock.converted = true;
+        lock.flags = flags;
+        lock.area = area;
+        lock.format = format;
+        if (userBuffer) {
+            lock.scan0 = static_cast<BYTE*>(data->Scan0);
+            lock.stride = data->Stride;
+        } else {
+            lock.stride = (rowBytes + 3) & ~3;
+            lock.own.assign(static_cast<size_t>(lock.stride) * area.Height, 0);
+            lock.scan0 = lock.own.data();
+        }
+        if ((flags & ImageLockModeRead) != 0)
+            copyLocked(*bitmap, true);
+        data->Stride = lock.stride;
+        data->Scan0 = lock.scan0;
+    }
     data->Width = static_cast<UINT>(area.Width);
     data->Height = static_cast<UINT>(area.Height);
-    data->Stride = pixels.stride;
-    data->PixelFormat = PixelFormat32bppARGB;
-    data->Scan0 = pixels.storage.get() + static_cast<size_t>(area.Y) * pixels.stride + static_cast<size_t>(area.X) * 4;
+    data->PixelFormat = format;
     data->Reserved = 0;
     bitmap->locked = true;
     return Ok;
@@ -133,6 +214,9 @@ GpStatus GdipBitmapUnlockBits(GpBitmap* handle, BitmapData* data)
         return InvalidParameter;
     if (!bitmap->locked)
         return WrongState;
+    if (bitmap->lock.converted && (bitmap->lock.flags & ImageLockModeWrite) != 0)
+        copyLocked(*bitmap, false);
+    bitmap->lock = BitmapImpl::Lock{};
     bitmap->locked = false;
     return Ok;
 }
@@ -223,6 +307,8 @@ GpStatus GdipGraphicsClear(GpGraphics* handle, ARGB colour)
     if (bitmap == nullptr)
         return InvalidParameter;
     const PixelView view = bitmap->pixels->view();
+    if (bitmap->format == PixelFormat24bppRGB)
+        colour |= 0xFF000000u;
     for (int y = 0; y < view.height; ++y)
         std::fill_n(view.row(y), view.width, colour);
     return Ok;

@@ -82,11 +82,12 @@ GpStatus readRegularFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap)
 {
-    if (bitmap == nullptr)
+    // Without a name the caller's variable is left as it was.
+    if (bitmap == nullptr || filename == nullptr)
         return InvalidParameter;
     *bitmap = nullptr;
     std::string path;
-    if (filename == nullptr || !toUtf8(filename, path))
+    if (!toUtf8(filename, path))
         return InvalidParameter;
     std::vector<uint8_t> bytes;
     const GpStatus read = readRegularFile(path, bytes);

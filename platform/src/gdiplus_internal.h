@@ -8,6 +8,7 @@
 #include "objects.h"
 
 #include <unordered_set>
+#include <vector>
 
 struct GpFontFamily {};
 struct GpFontCollection {};
@@ -49,13 +50,26 @@ struct GdiplusObject {
 };
 
 // A bitmap's pixels are a GDI bitmap, so that a DC from its graphics draws into the same bytes.
+// A 24bppRGB bitmap keeps opaque 32-bit pixels; its 24-bit form is made by LockBits.
 struct BitmapImpl : GpBitmap, GdiplusObject<BitmapImpl> {
-    BitmapImpl(int width, int height);
+    BitmapImpl(int width, int height, PixelFormat format = PixelFormat32bppARGB);
     ~BitmapImpl();
 
     Bitmap* pixels;
+    PixelFormat format;
     HDC dc = nullptr; // handed out by GdipGetDC
     bool locked = false;
+    // A lock in another format than the pixels', or into the caller's buffer: what unlocking
+    // writes back, and the buffer the layer made for it.
+    struct Lock {
+        bool converted = false;
+        UINT flags = 0;
+        GpRect area{};
+        PixelFormat format = 0;
+        BYTE* scan0 = nullptr;
+        INT stride = 0;
+        std::vector<BYTE> own;
+    } lock;
 };
 
 } // namespace kelwin

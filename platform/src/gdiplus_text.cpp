@@ -158,7 +158,7 @@ GpStatus installedFamily(const std::string& name, bool exact, GpFontFamily** fam
 GpStatus newFont(std::shared_ptr<const FamilyData> family, REAL size, INT style, Unit unit, GpFont** font)
 {
     const double emPixels = static_cast<double>(size) * pixelsPerUnit(unit);
-    if (!(emPixels >= 1.0 && emPixels <= KEL_MAX_FONT_PIXELS) || unit == UnitDisplay || style < 0 || style > 15)
+    if (!(emPixels >= 1.0 && emPixels <= kMaxEmPixels) || unit == UnitDisplay || style < 0 || style > 15)
         return InvalidParameter;
     FaceSource source;
     DesignMetrics design;
@@ -188,6 +188,9 @@ GpStatus fontFromDesc(const LOGFONTA& desc, GpFont** font)
                             &matched) ||
         !readDesignMetrics(source, design) || !gdiSizes(desc, design, emX, emY, ascent, descent))
         return InvalidParameter;
+    // GDI's font mapping sizes a face in whole pixels; a cell height gives the em of the whole
+    // pixel size nearest to the cell's share of it.
+    emY = std::max(1.0, std::round(emY));
     auto data = std::make_shared<FamilyData>();
     data->name = utf8ToUtf16(matched);
     INT style = desc.lfWeight >= 600 ? FontStyleBold : FontStyleRegular;
@@ -507,7 +510,7 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, con
     const double lineHeight = design.lineSpacing * em / design.unitsPerEm;
     const double ascent = design.cellAscent * em / design.unitsPerEm;
     const PixelView view = bitmap->pixels->view();
-    const double limit = 4.0 * (view.width + view.height) + 4.0 * KEL_MAX_FONT_PIXELS;
+    const double limit = 4.0 * (view.width + view.height) + 4.0 * em;
     if (std::fabs(layout->X) > limit || std::fabs(layout->Y) > limit)
         return Ok;
     const std::vector<TextLine> lines = layOut(*font, text, length, raster);

@@ -105,16 +105,22 @@ struct GdiObject {
 };
 
 struct Bitmap : GdiObject {
-    Bitmap(int width, int height, bool bottomUp, bool stock);
+    Bitmap(int width, int height, bool bottomUp, bool stock, int bitsPerPixel = 32);
 
-    PixelView view() const { return {storage.get(), width, height, stride, bottomUp}; }
+    // The 32-bit pixels that GDI and OpenGL draw in. A 24-bit bitmap's are a copy of its bits,
+    // made afresh (opaque) at each call; whoever draws into them calls wrote() after.
+    PixelView view() const;
+    // A 24-bit bitmap's bits take what was drawn into view(); nothing for a 32-bit one.
+    void wrote() const;
 
     int width;
     int height;
-    int stride;
+    int stride; // of the bits: rows of 32-bit pixels, or 24-bit ones padded to 4 bytes
     bool bottomUp;
+    int bitsPerPixel;
     BITMAPINFOHEADER header{}; // as given to CreateDIBSection
-    std::unique_ptr<BYTE[]> storage;
+    std::unique_ptr<BYTE[]> storage; // the bits, as the host sees them
+    std::unique_ptr<uint32_t[]> wide; // a 24-bit bitmap's 32-bit copy, top row first
     DeviceContext* selectedInto = nullptr;
 };
 
@@ -174,8 +180,10 @@ struct DeviceContext {
     // A memory or printer DC with a pixel format draws OpenGL into its selected bitmap.
     bool isBitmapTarget() const { return (kind == DcKind::Memory || kind == DcKind::Printer) && pixelFormat != 0; }
     Bitmap* bitmap() const { return static_cast<Bitmap*>(selected[static_cast<int>(GdiKind::Bitmap)]); }
-    // The pixels GDI calls draw into and read from: the window's image or the selected bitmap.
+    // The pixels GDI calls draw into and read from: the window's image or the selected bitmap;
+    // a call that drew into them calls wrote() after.
     PixelView view() const;
+    void wrote() const;
 
     const DcKind kind;
     Window* window = nullptr;
@@ -199,5 +207,7 @@ Bitmap* defaultBitmap();
 GdiObject* stockObject(int index);
 // The font a DC has until another is selected (SYSTEM_FONT, DEFAULT_GUI_FONT).
 GdiObject* systemFont();
+// The stock fonts (SYSTEM_FONT, ANSI_FIXED_FONT ...); null for another index.
+GdiObject* stockFont(int index);
 
 } // namespace kelwin

@@ -2,6 +2,8 @@
 // figures into them with GDI's even-odd rule.
 #include "kelwin/region.h"
 
+#include "kelwin/kernel.h"
+
 #include "live_counts.h"
 #include "objects.h"
 #include "region_internal.h"
@@ -392,8 +394,10 @@ BOOL PtInRegion(HRGN handle, int x, int y)
 DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
 {
     const Region* region = lookup<Region>(handle);
-    if (region == nullptr)
+    if (region == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
+    }
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&region->area, &count);
     const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + sizeof(RECT) * static_cast<size_t>(count));
@@ -417,18 +421,22 @@ DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
         const RECT r{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2};
         memcpy(out, &r, sizeof r);
     }
-    return size;
+    return needed; // the bytes written, however large the buffer
 }
 
 HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
 {
-    if (xform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER))
+    if (xform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
     RGNDATAHEADER header;
     memcpy(&header, &data->rdh, sizeof header);
     if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES ||
-        header.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) || header.nCount > INT_MAX)
+        header.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) || header.nCount > INT_MAX) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
     try {
         // Pixman takes boxes with x1 <= x2 and y1 <= y2 only; the others are empty.
         std::vector<pixman_box32_t> boxes;
@@ -448,8 +456,10 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
 int OffsetRgn(HRGN handle, int x, int y)
 {
     Region* region = lookup<Region>(handle);
-    if (region == nullptr)
+    if (region == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return RGN_ERROR;
+    }
     // What would leave the 32-bit range goes first, so that no box is cut to nothing on the way.
     const int64_t left = std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - x);
     const int64_t right = std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - x);

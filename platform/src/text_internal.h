@@ -29,7 +29,8 @@ Font* selectedFont(DeviceContext* dc);
 
 // The em sizes and GDI cell of a description on a face's design: a positive lfHeight is the
 // cell height, a negative one the em, 0 a cell of 16 pixels; a positive lfWidth the average
-// character width. False when the sizes are out of range.
+// character width. Sizes out of range fall back as GDI's do (a 1-pixel em, the face's own
+// width); false only for a design without an em or a cell.
 bool gdiSizes(const LOGFONTA& desc, const DesignMetrics& design, double& emX, double& emY, int& ascent,
               int& descent);
 

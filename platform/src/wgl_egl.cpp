@@ -8,6 +8,7 @@
 #include "buffer_region.h"
 #include "context_failure.h"
 #include "kelwin/diag.h"
+#include "kelwin/kernel.h"
 #include "drawable.h"
 #include "egl_display.h"
 #include "live_counts.h"
@@ -31,13 +32,41 @@ thread_local Context* s_currentContext = nullptr;
 // here lets it go when it ends, as a Win32 thread's WGL state goes with the thread.
 struct EglThreadRelease {
     bool used = false;
+    EGLSurface nowhere = EGL_NO_SURFACE;
     ~EglThreadRelease()
     {
+        if (s_currentContext != nullptr)
+            s_currentContext->owner = std::thread::id();
+        if (nowhere != EGL_NO_SURFACE) {
+            eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroySurface(eglDisplayForProcess(), nowhere);
+        }
         if (used)
             eglReleaseThread();
     }
 };
 thread_local EglThreadRelease t_eglThread;
+
+// Where a current context draws once its DC has gone: one pixel of the thread's own that no one
+// reads, so that GL calls go on without errors as they do on Win32. EGL lets a surface be
+// current on one thread only, hence one per thread.
+EGLSurface nowhere()
+{
+    if (t_eglThread.nowhere == EGL_NO_SURFACE) {
+        const EGLint attributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        t_eglThread.nowhere = eglCreatePbufferSurface(eglDisplayForProcess(), eglConfigForProcess(), attributes);
+    }
+    return t_eglThread.nowhere;
+}
+
+void setCurrentContext(Context* context)
+{
+    if (s_currentContext != nullptr)
+        s_currentContext->owner = std::thread::id();
+    s_currentContext = context;
+    if (context != nullptr)
+        context->owner = std::this_thread::get_id();
+}
 
 EGLContext createEglContext(EGLContext shareWith)
 {
@@ -83,7 +112,7 @@ void releaseCurrent()
     syncCurrentBitmap();
     eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     s_currentDc = nullptr;
-    s_currentContext = nullptr;
+    setCurrentContext(nullptr);
 }
 
 } // namespace
@@ -100,8 +129,10 @@ Context* currentContext()
 
 void syncCurrentBitmap()
 {
-    if (s_currentDc != nullptr && s_currentDc->isBitmapTarget())
+    if (s_currentDc != nullptr && s_currentDc->isBitmapTarget()) {
         readDrawable(s_currentDc->bitmap()->view());
+        s_currentDc->bitmap()->wrote();
+    }
 }
 
 void detachDc(DeviceContext* dc)
@@ -115,7 +146,7 @@ void unbindDc(DeviceContext* dc)
     if (dc != s_currentDc)
         return;
     syncCurrentBitmap();
-    eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, s_currentContext->egl);
+    eglMakeCurrent(eglDisplayForProcess(), nowhere(), nowhere(), s_currentContext->egl);
     s_currentDc = nullptr;
 }
 
@@ -141,7 +172,8 @@ bool bindContext(DeviceContext* dc, Context* context)
         !eglMakeCurrent(eglDisplayForProcess(), drawable->surface, drawable->surface, context->egl))
         return false;
     s_currentDc = dc;
-    s_currentContext = context;
+    if (context != s_currentContext)
+        setCurrentContext(context);
     context->used = true;
     if (dc->kind == DcKind::Window)
         dc->window->lastContext = context;
@@ -157,8 +189,10 @@ using namespace kelwin;
 HGLRC wglCreateContext(HDC handle)
 {
     DeviceContext* dc = lookup<DeviceContext>(handle);
-    if (dc == nullptr || dcPixelFormat(dc) == 0)
+    if (dc == nullptr || dcPixelFormat(dc) == 0) {
+        SetLastError(dc == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
+    }
     EGLContext egl = createEglContext(EGL_NO_CONTEXT);
     noteContextFailure(egl == EGL_NO_CONTEXT ? eglGetError() : EGL_SUCCESS);
     if (egl == EGL_NO_CONTEXT)
@@ -174,8 +208,15 @@ HGLRC wglCreateContext(HDC handle)
 BOOL wglDeleteContext(HGLRC handle)
 {
     Context* context = lookup<Context>(handle);
-    if (context == nullptr)
+    if (context == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    // Another thread draws with it: deleting it would leave that thread a dangling context.
+    if (context != s_currentContext && context->owner.load() != std::thread::id()) {
+        SetLastError(ERROR_BUSY);
+        return FALSE;
+    }
     if (context == s_currentContext)
         releaseCurrent();
     {
@@ -203,9 +244,20 @@ BOOL wglMakeCurrent(HDC dcHandle, HGLRC contextHandle)
     }
     DeviceContext* dc = lookup<DeviceContext>(dcHandle);
     Context* context = lookup<Context>(contextHandle);
-    // As on Win32, a context draws only to DCs of the pixel format it was made for.
-    if (dc == nullptr || context == nullptr || dcPixelFormat(dc) != context->pixelFormat)
+    if (dc == nullptr || context == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    // As on Win32, a context draws only to DCs of the pixel format it was made for, and is
+    // current on one thread at a time.
+    if (dcPixelFormat(dc) != context->pixelFormat) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    if (context != s_currentContext && context->owner.load() != std::thread::id()) {
+        SetLastError(ERROR_BUSY);
+        return FALSE;
+    }
     if (dc == s_currentDc && context == s_currentContext)
         return TRUE;
     return bindContext(dc, context) ? TRUE : FALSE;
@@ -289,8 +341,14 @@ PROC wglGetProcAddress(const CHAR* name)
 BOOL SwapBuffers(HDC handle)
 {
     DeviceContext* dc = lookup<DeviceContext>(handle);
-    if (dc == nullptr || dcPixelFormat(dc) == 0)
+    if (dc == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    if (dcPixelFormat(dc) == 0) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
     if (dc->kind != DcKind::Window) {
         // Single-buffered targets have nothing to swap; a bitmap target's drawing is due in its bits.
         if (dc == s_currentDc)

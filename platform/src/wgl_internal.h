@@ -6,6 +6,9 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
+#include <thread>
+
 namespace kelwin {
 
 struct Context {
@@ -13,6 +16,7 @@ struct Context {
     int pixelFormat = 0;
     bool used = false;       // has been current: it may hold lists and textures of its own
     bool sharedFrom = false; // another context joined its share group
+    std::atomic<std::thread::id> owner{}; // the thread it is current on, if any
 };
 
 DeviceContext* currentDc();

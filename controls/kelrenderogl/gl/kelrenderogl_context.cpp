@@ -223,6 +223,15 @@ void CRendererOgl::_set2DState()
 
 bool CRendererOgl::_enter(bool drawWaitingText)
 {
+    // Without a context of its own (printing has ended and none is made yet) the renderer draws
+    // nothing: the thread's current context, whoever's it is, is let go, so that the drawing
+    // cannot land in it.
+    if (m_target.context == nullptr) {
+        KEL_LOG_NOID(kellog::kError, "ERROR: no rendering context, nothing is drawn\n");
+        if (wglGetCurrentContext() != nullptr)
+            wglMakeCurrent(nullptr, nullptr);
+        return false;
+    }
     if (drawWaitingText)
         _flushWaiting();
     // Only the device contexts are compared: a renderer has one context per device context.
@@ -319,7 +328,8 @@ void CRendererOgl::_cleanup()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _releaseVramShare();
-    _enter();
+    if (m_target.context != nullptr)
+        _enter();
 
     _destroySurfaces();
 

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -150,7 +151,8 @@ void KelListFont::activate(HDC dc) { m_font->Activate(dc); }
 
 void KelListFont::endFrame() { m_font->endFrame(); }
 
-int KelListFont::lineStep(const KelTextTarget&) const { return m_font->logFont().lfHeight; }
+// A character height is negative: the step is its magnitude.
+int KelListFont::lineStep(const KelTextTarget&) const { return std::abs(m_font->logFont().lfHeight); }
 
 void KelListFont::extent(const KelTextTarget& target, const KelTextRun& run, bool vertical, int* width, int* height)
 {
@@ -177,7 +179,7 @@ void KelListFont::drawColumn(const KelTextTarget& target, float x, float y, cons
 
 void KelListFont::alignVertically(const KelTextTarget& target, float* y, bool bottom)
 {
-    const LONG height = m_font->logFont().lfHeight;
+    const LONG height = std::abs(m_font->logFont().lfHeight);
     if (!bottom) {
         *y += static_cast<float>(static_cast<unsigned>(height));
         if (*y > 10.0f)

@@ -264,8 +264,10 @@ int CRendererOgl::cachePointFont(int id, const LOGFONTA* desc)
     }
     KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
             desc->lfWidth, desc->lfFaceName);
+    // A negative height is kept as it is, GDI's character height: the fonts made from the entry
+    // read it so (its magnitude as the em), as CreateFontIndirectA does.
     const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
-    if (!sizeUsable(height, desc->lfWidth)) {
+    if (!sizeUsable(std::llabs(height), desc->lfWidth)) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
                 desc->lfHeight, desc->lfWidth);
         return 1;
@@ -367,7 +369,9 @@ std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int 
         return std::make_unique<KelGlyphFont>(std::move(font));
     }
     const std::string face = kelFaceName(entry->desc);
-    std::unique_ptr<FTFont> font(_createFont(face.c_str(), static_cast<unsigned>(entry->desc.lfHeight), entry->desc.lfWidth, hint));
+    // A negative height (GDI's character height) gives its magnitude as the em.
+    const auto height = static_cast<unsigned>(std::llabs(static_cast<long long>(entry->desc.lfHeight)));
+    std::unique_ptr<FTFont> font(_createFont(face.c_str(), height, entry->desc.lfWidth, hint));
     if (font == nullptr)
         return nullptr;
     return std::make_unique<KelFtglFont>(std::move(font));

@@ -78,6 +78,8 @@ KELWIN_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, 
                                     DWORD offset);
 KELWIN_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 KELWIN_API HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+// A font gives its LOGFONTA (as many bytes of it as size holds), a bitmap its BITMAP, or its
+// DIBSECTION when size holds one; with no buffer, sizeof(LOGFONTA) or sizeof(BITMAP).
 KELWIN_API int GetObjectA(HGDIOBJ object, int size, void* out);
 KELWIN_API BOOL DeleteObject(HGDIOBJ object);
 KELWIN_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);

@@ -26,6 +26,7 @@ typedef int GpStatus;
 typedef float REAL;
 typedef DWORD ARGB;
 typedef INT PixelFormat;
+#define PixelFormat24bppRGB 0x00021808
 #define PixelFormat32bppRGB 0x00022009
 #define PixelFormat32bppARGB 0x0026200A
 #define PixelFormat32bppPARGB 0x000E200B
@@ -64,14 +65,19 @@ extern "C" {
 KELWIN_API GpStatus GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output);
 KELWIN_API void GdiplusShutdown(ULONG_PTR token);
 
-// 32bppARGB bitmaps in memory: B, G, R, A bytes, top row first, rows of 4 x width bytes. A null
-// scan0 makes the bitmap own zeroed pixels; sides above 16384 are refused.
+// Bitmaps in memory, 32bppARGB (B, G, R, A bytes, top row first, rows of 4 x width bytes) or
+// 24bppRGB (opaque: drawing into it lays its colours over black). A null scan0 makes the bitmap
+// own zeroed pixels; sides above 16384 are refused.
 KELWIN_API GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
                                               GpBitmap** bitmap);
 KELWIN_API GpStatus GdipDisposeImage(GpImage* image);
 KELWIN_API GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
 KELWIN_API GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
-// The rectangle must lie inside the bitmap; the pixels are the bitmap's own (32bppARGB only).
+KELWIN_API GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
+// The rectangle must lie inside the bitmap. A 32bppARGB lock without ImageLockModeUserInputBuf
+// hands out the bitmap's own pixels; a 24bppRGB lock, or one with ImageLockModeUserInputBuf (the
+// caller's Scan0 and Stride in data), a copy in that format, filled for ImageLockModeRead and
+// written back by GdipBitmapUnlockBits for ImageLockModeWrite.
 KELWIN_API GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, PixelFormat format,
                                        BitmapData* data);
 KELWIN_API GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data);

@@ -82,7 +82,9 @@ KELWIN_API GpStatus GdipGetFontCollectionFamilyCount(GpFontCollection* collectio
 KELWIN_API GpStatus GdipGetFontCollectionFamilyList(GpFontCollection* collection, INT wanted,
                                                     GpFontFamily* families[], INT* found);
 
-// Fonts. The em size is refused above KEL_MAX_FONT_PIXELS pixels.
+// Fonts. The em size is refused above 65535 pixels, FreeType's own limit; glyphs above 8192
+// pixels a side are not drawn but advance. A LOGFONTA's cell height gives a whole-pixel em, as
+// GDI's font mapping picks it.
 KELWIN_API GpStatus GdipCreateFont(const GpFontFamily* family, REAL emSize, INT style, Unit unit, GpFont** font);
 KELWIN_API GpStatus GdipCreateFontFromLogfontA(HDC dc, const LOGFONTA* desc, GpFont** font);
 KELWIN_API GpStatus GdipDeleteFont(GpFont* font);

@@ -61,16 +61,17 @@ KELWIN_API BOOL BeginPath(HDC dc);
 KELWIN_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
 KELWIN_API BOOL EndPath(HDC dc);
 // Closes every figure of the DC's ended path and fills it into a new region; the path is used up.
+// A path with no figure gives no region (null).
 KELWIN_API HRGN PathToRegion(HDC dc);
 
 KELWIN_API BOOL PtInRegion(HRGN region, int x, int y);
 // With data null: the bytes the region's data needs. Otherwise, when size is at least that,
-// fills data and returns size; when it is less, returns 0.
+// fills data and returns the bytes written; when it is less, returns 0.
 KELWIN_API DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
 // A region of the union of the rectangles that data holds (any order; empty ones add nothing),
 // as GetRegionData wrote them. size is the bytes of data. Null when the transform is not null
 // (the layer does not transform regions), when the header is not one of RDH_RECTANGLES or its
-// rectangles do not fit in size, and when memory runs out.
+// rectangles do not fit in size (ERROR_INVALID_PARAMETER), and when memory runs out.
 KELWIN_API HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data);
 // The region's kind afterwards, or RGN_ERROR for a handle that is not a region. Pixels that the
 // move would carry out of the 32-bit range are dropped.

@@ -4,9 +4,11 @@
 //
 // Sizes follow GDI: a positive lfHeight is the cell height (ascent + descent), a negative one
 // the character height (the em); 0 picks a default cell of 16 pixels. A positive lfWidth is the
-// average character width. Heights or widths above KEL_MAX_FONT_PIXELS, and negative widths,
-// are refused. The face name is read only within its 32 bytes. Narrow strings are in the ANSI
-// code page, which is Windows-1252 here.
+// average character width (a negative one its magnitude). As GDI does, no size is refused: a
+// height above KEL_MAX_FONT_PIXELS either way becomes a character height of 1 pixel, a width
+// above it the face's own. "MS Shell Dlg" and "MS Shell Dlg 2" stand for the faces Windows
+// substitutes for them, or fontconfig's sans-serif face. The face name is read only within its
+// 32 bytes. Narrow strings are in the ANSI code page, which is Windows-1252 here.
 #pragma once
 
 #include "kelwin/export.h"
@@ -142,11 +144,12 @@ struct MAT2 {
 
 extern "C" {
 
-// Null when the description is null or its sizes are refused. SelectObject selects it into a
+// Null (ERROR_INVALID_PARAMETER) only when the description is null. SelectObject selects it into a
 // DC (a new DC has the system font: DejaVu Sans, cell height 16) and DeleteObject frees it.
 KELWIN_API HFONT CreateFontIndirectA(const LOGFONTA* desc);
 KELWIN_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
-// With a null record, answers the size the record and its names need; 0 on failure.
+// With a null record, answers the size the record and its names need; with a smaller size than
+// that, fills as much as fits and answers the size passed; 0 on failure.
 KELWIN_API UINT GetOutlineTextMetricsA(HDC dc, UINT size, OUTLINETEXTMETRICA* metrics);
 KELWIN_API BOOL GetTextExtentPoint32A(HDC dc, const CHAR* text, int length, SIZE* size);
 KELWIN_API BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int length, SIZE* size);

@@ -28,7 +28,10 @@ struct PAINTSTRUCT {
 #define SM_CMONITORS 80
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
 #define DEFAULT_GUI_FONT 17
 
 extern "C" {

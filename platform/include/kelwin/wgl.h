@@ -45,10 +45,16 @@ KELWIN_API int DescribePixelFormat(HDC dc, int index, UINT size, PIXELFORMATDESC
 KELWIN_API BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR* descriptor);
 KELWIN_API int GetPixelFormat(HDC dc);
 
+// Fails with ERROR_INVALID_PIXEL_FORMAT on a DC without a pixel format.
 KELWIN_API HGLRC wglCreateContext(HDC dc);
+// A context current on another thread is not deleted: FALSE and ERROR_BUSY.
 KELWIN_API BOOL wglDeleteContext(HGLRC context);
 // Binding a bitmap DC's context and letting it go (another DC, or null) copies the drawing into
-// the DC's bitmap, as GDI's software OpenGL leaves it there.
+// the DC's bitmap, as GDI's software OpenGL leaves it there; so do glFinish and glFlush while it
+// is bound (the layer's own glFinish and glFlush, which a program reaches by linking libkelwin
+// before the GL library). A context current on another thread is refused with ERROR_BUSY. When
+// the DC goes while its context is current (its window destroyed), the context stays current
+// and draws into nothing, without GL errors; a gone DC fails with ERROR_INVALID_HANDLE.
 KELWIN_API BOOL wglMakeCurrent(HDC dc, HGLRC context);
 KELWIN_API HDC wglGetCurrentDC();
 KELWIN_API HGLRC wglGetCurrentContext();
