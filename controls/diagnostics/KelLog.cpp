@@ -10,20 +10,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace kellog {
 
-int s_logMask = 0;
+std::atomic<int> s_logMask{0};
 
 namespace {
 
 constexpr size_t kRecordBufferSize = 6144;
 constexpr int kFileSinkBit = static_cast<int>(0x80000000u);
 
+// The file path, and the file's appends, are guarded by this lock: renderers on several threads
+// log at once, and each record reaches the file whole.
+std::mutex s_fileLock;
 char s_logFilePath[288];
-// One buffer per entry point, as the records of one entry point never nest.
-char s_recordBuffer[kRecordBufferSize];
-char s_recordBufferNoId[kRecordBufferSize];
+// One buffer per entry point and thread, as the records of one entry point never nest.
+thread_local char t_recordBuffer[kRecordBufferSize];
+thread_local char t_recordBufferNoId[kRecordBufferSize];
 
 const char* afterLastBackslash(const char* name)
 {
@@ -42,6 +46,9 @@ const char* afterFirstScope(const char* name)
 // pass the same test.
 void appendToLogFile(const char* text)
 {
+    std::lock_guard<std::mutex> guard(s_fileLock);
+    if (s_logFilePath[0] == '\0')
+        return;
     const int fd = kelprivatefile::openForAppend(s_logFilePath, 3, true);
     if (fd < 0)
         return;
@@ -65,7 +72,7 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     GetLocalTime(&now);
     const char* source = afterLastBackslash(sourceName != nullptr ? sourceName : "");
     const char* function = afterFirstScope(functionName != nullptr ? functionName : "");
-    const bool toFile = (s_logMask & kFileSinkBit) != 0;
+    const bool toFile = (s_logMask.load(std::memory_order_relaxed) & kFileSinkBit) != 0;
 
     size_t headerLength = 0;
     if (!toFile) {
@@ -86,7 +93,7 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     buffer[headerLength] = '\0';
     vsnprintf(buffer + headerLength, kRecordBufferSize - headerLength, format, arguments);
 
-    if (toFile && s_logFilePath[0] != '\0')
+    if (toFile)
         appendToLogFile(buffer);
     else
         OutputDebugStringA(buffer);
@@ -96,9 +103,10 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
 
 void setMask(int mask)
 {
-    s_logMask = mask;
+    s_logMask.store(mask, std::memory_order_relaxed);
     if (mask >= 0)
         return;
+    std::lock_guard<std::mutex> guard(s_fileLock);
     s_logFilePath[0] = '\0';
     char folder[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof(folder), folder);
@@ -118,21 +126,21 @@ const char* filePath() { return s_logFilePath; }
 void write(int level, const char* sourceName, int line, const char* functionName, int rendererId, const char* format,
            ...)
 {
-    if ((level & s_logMask) == 0)
+    if (!enabled(level))
         return;
     va_list arguments;
     va_start(arguments, format);
-    writeRecord(s_recordBuffer, level, sourceName, line, functionName, rendererId, format, arguments);
+    writeRecord(t_recordBuffer, level, sourceName, line, functionName, rendererId, format, arguments);
     va_end(arguments);
 }
 
 void writeNoId(int level, const char* sourceName, int line, const char* functionName, const char* format, ...)
 {
-    if ((level & s_logMask) == 0)
+    if (!enabled(level))
         return;
     va_list arguments;
     va_start(arguments, format);
-    writeRecord(s_recordBufferNoId, level, sourceName, line, functionName, -1, format, arguments);
+    writeRecord(t_recordBufferNoId, level, sourceName, line, functionName, -1, format, arguments);
     va_end(arguments);
 }
 

@@ -6,6 +6,7 @@
 // comes first, so a switched-off log costs one AND per operation.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 
@@ -22,9 +23,10 @@ enum Level : int {
     kPrintEnd = 112,
 };
 
-extern int s_logMask;
+// Set by any renderer on any thread, read by every operation.
+extern std::atomic<int> s_logMask;
 
-inline bool enabled(int level) { return (level & s_logMask) != 0; }
+inline bool enabled(int level) { return (level & s_logMask.load(std::memory_order_relaxed)) != 0; }
 
 // Stores the mask; a negative mask (bit 31) recomputes the log file path.
 void setMask(int mask);

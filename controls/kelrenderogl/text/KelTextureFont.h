@@ -30,6 +30,7 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +77,7 @@ public:
     int m_lineSpacing = 0;
     int m_cellDescent = 0;
 
-    static bool s_gdiGlyphRendering;
+    static std::atomic<bool> s_gdiGlyphRendering; // set by any renderer, on any thread
 
 private:
     struct GlyphPage {
