@@ -277,7 +277,7 @@ void drawAtOnce(const std::vector<Drawer>& drawers, int frames, int rounds)
 int threadRounds()
 {
     const char* rounds = getenv("KEL_THREAD_ROUNDS");
-    return rounds != nullptr && atoi(rounds) > 0 ? atoi(rounds) : 6;
+    return rounds != nullptr && atoi(rounds) > 0 ? atoi(rounds) : 8;
 }
 
 // Two threads with a font of the same kind each, text, images and surfaces, for every kind:

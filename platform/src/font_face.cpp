@@ -262,6 +262,11 @@ bool matchInstalledFace(const std::string& family, int weight, bool italic, int 
     static const bool ready = FcInit() == FcTrue;
     if (!ready)
         return false;
+    // fontconfig makes its configuration's locks and caches lazily, with atomics of its own
+    // that no race checker can follow; font matching is rare (fonts are made, not drawn, here),
+    // so the layer asks it one thread at a time.
+    static std::mutex fontconfigLock;
+    std::lock_guard<std::mutex> guard(fontconfigLock);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
         return false;

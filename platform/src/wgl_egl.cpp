@@ -142,8 +142,11 @@ bool bindContext(DeviceContext* dc, Context* context)
     s_currentDc = dc;
     s_currentContext = context;
     context->used = true;
-    if (dc->kind == DcKind::Window)
+    if (dc->kind == DcKind::Window) {
+        // Another thread's wglDeleteContext clears the windows' last contexts under the lock.
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
         dc->window->lastContext = context;
+    }
     if (dc->isBitmapTarget())
         writeDrawable(dc->bitmap()->view());
     return true;
@@ -302,7 +305,9 @@ BOOL SwapBuffers(HDC handle)
         readDrawable(window->view());
         return TRUE;
     }
+    std::unique_lock<std::recursive_mutex> guard(layerLock());
     Context* context = window->lastContext != nullptr ? window->lastContext : s_currentContext;
+    guard.unlock();
     if (context == nullptr)
         return FALSE;
     EglBindingScope binding;

@@ -12,15 +12,19 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
-// The budget is shared by all renderers' windows of the process.
-uint32_t s_vramUsed = 0;
-uint32_t s_vramTotal = 0;
+// The budget is shared by all renderers' windows of the process, on every thread: the lock
+// guards its changes, the statistics line reads it as it stands.
+std::mutex s_vramLock;
+std::atomic<uint32_t> s_vramUsed{0};
+std::atomic<uint32_t> s_vramTotal{0};
 
 // Host rectangles may hold any 32-bit values: positions and sizes derived from them are worked
 // out in 64 bits and only then brought back into the range of GL's integers.
@@ -60,6 +64,7 @@ unsigned long long kelBackBufferBudget(const RECT& client)
 void CRendererOgl::_releaseVramShare()
 {
     const unsigned long long share = kelBackBufferBudget(m_budgetRect);
+    std::lock_guard<std::mutex> vram(s_vramLock);
     s_vramUsed = share < s_vramUsed ? static_cast<uint32_t>(s_vramUsed - share) : 0;
     m_budgetRect = RECT{0, 0, 0, 0};
 }
@@ -91,6 +96,7 @@ int CRendererOgl::beginRendering(int)
         if (m_vramBudgetCheck && !m_vramExceeded && !sameRect(client, m_budgetRect)) {
             _releaseVramShare();
             const unsigned long long need = kelBackBufferBudget(client);
+            std::lock_guard<std::mutex> vram(s_vramLock);
             if (s_vramTotal == 0)
                 s_vramTotal = queryVideoMemorySize();
             if (s_vramUsed + need < s_vramTotal) {
