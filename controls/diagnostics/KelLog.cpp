@@ -44,14 +44,15 @@ const char* afterFirstScope(const char* name)
 // The temporary folder is shared between users: the file is appended to only where no other
 // user could have put it or a link to it, and is created (mode 0600) only inside folders that
 // pass the same test.
-void appendToLogFile(const char* text)
+// False, with nothing written, when there is no file path.
+bool appendToLogFile(const char* text)
 {
     std::lock_guard<std::mutex> guard(s_fileLock);
     if (s_logFilePath[0] == '\0')
-        return;
+        return false;
     const int fd = kelprivatefile::openForAppend(s_logFilePath, 3, true);
     if (fd < 0)
-        return;
+        return true;
     size_t left = strlen(text);
     while (left > 0) {
         const ssize_t written = ::write(fd, text, left);
@@ -63,6 +64,7 @@ void appendToLogFile(const char* text)
         left -= static_cast<size_t>(written);
     }
     close(fd);
+    return true;
 }
 
 void writeRecord(char* buffer, int level, const char* sourceName, int line, const char* functionName, int rendererId,
@@ -93,9 +95,7 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     buffer[headerLength] = '\0';
     vsnprintf(buffer + headerLength, kRecordBufferSize - headerLength, format, arguments);
 
-    if (toFile)
-        appendToLogFile(buffer);
-    else
+    if (!toFile || !appendToLogFile(buffer))
         OutputDebugStringA(buffer);
 }
 
