@@ -240,7 +240,7 @@ BOOL wglShareLists(HGLRC firstHandle, HGLRC secondHandle)
 }
 
 namespace {
-bool s_pbuffersOffered = true;
+std::atomic<bool> s_pbuffersOffered{true}; // a test may take pbuffers away while others draw
 } // namespace
 
 void KelOfferPbuffers(BOOL offered)
