@@ -145,6 +145,7 @@ TEST(Threads, RenderersMadeAndDroppedOnTwoThreads)
 struct Drawer {
     int kind;
     const char* face;
+    bool gdiGlyphs;                      // glyph textures rendered by GDI instead of GDI+
     std::string sharedImage;             // every drawer's
     std::string ownImage;                // this drawer's alone
     std::vector<std::string> newImages;  // one more every few frames, this drawer's alone
@@ -168,9 +169,9 @@ struct SceneFiles {
 
     SceneFiles() : sharedPng(path("shared.png")) { writePng(sharedPng, picture(9, 7, 1)); }
 
-    Drawer drawer(int index, int kind, const char* face, int frames)
+    Drawer drawer(int index, int kind, const char* face, int frames, bool gdiGlyphs = false)
     {
-        Drawer d{kind, face, sharedPng, path("own" + std::to_string(index) + ".bmp"), {}};
+        Drawer d{kind, face, gdiGlyphs, sharedPng, path("own" + std::to_string(index) + ".bmp"), {}};
         writeBmp(d.ownImage, picture(6, 5, index + 2), BmpKind::Rgb24);
         for (int i = 0; i * kNewImageEvery < frames; ++i) {
             const std::string name = path("new" + std::to_string(index) + "_" + std::to_string(i));
@@ -211,6 +212,7 @@ std::vector<uint64_t> drawFrames(const Drawer& d, int frames, std::string& error
     desc.lfHeight = 14;
     desc.lfWeight = 400;
     std::strncpy(desc.lfFaceName, d.face, sizeof desc.lfFaceName - 1);
+    f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, d.gdiGlyphs);
     int surface = -1;
     r->createSurface(&surface);
     for (int i = 0; i < frames; ++i) {
@@ -282,19 +284,21 @@ int threadRounds()
 
 // Two threads with a font of the same kind each, text, images and surfaces, for every kind:
 // FTGL texture (0) and raster (1) fonts, display lists (2) and glyph textures (6), these in a
-// private font and in an installed one.
+// private font and in an installed one, rendered by GDI+ and by GDI.
 TEST(Threads, TwoRenderersDrawTextImagesAndSurfacesInEveryFontKind)
 {
     struct Case {
         int kind;
         const char* face;
+        bool gdi;
     };
-    for (const Case& c : {Case{0, "Arial"}, Case{1, "Arial"}, Case{2, "Arial"}, Case{6, "Kelu"}, Case{6, "Arial"}}) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.face);
+    for (const Case& c : {Case{0, "Arial", false}, Case{1, "Arial", false}, Case{2, "Arial", false},
+                          Case{6, "Kelu", false}, Case{6, "Arial", false}, Case{6, "Kelu", true}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.face << (c.gdi ? ", GDI" : ""));
         SceneFiles files;
         const int frames = 24;
-        drawAtOnce({files.drawer(0, c.kind, c.face, frames), files.drawer(1, c.kind, c.face, frames)}, frames,
-                   threadRounds());
+        drawAtOnce({files.drawer(0, c.kind, c.face, frames, c.gdi), files.drawer(1, c.kind, c.face, frames, c.gdi)},
+                   frames, threadRounds());
     }
 }
 
