@@ -412,19 +412,30 @@ std::vector<uint8_t> jpegClaimingHugeScan()
 
 // Small files that claim huge pictures (a GIF whose logical screen dwarfs its one frame, a
 // run-length BMP that ends at once, a flat PNG, a JPEG with the start of a scan) are refused like
-// images above the limits, with the same record, before their pixels are allocated; a GIF whose
-// frame fills its screen is drawn.
+// images above the limits, with the same record, before their pixels are allocated; so is a GIF
+// whose screen dwarfs its frame however long its file. A GIF whose frame fills its screen is
+// drawn.
 TEST_F(Images, SmallFilesClaimingHugePicturesAreRefused)
 {
     const std::string record =
         " is larger than 16384 pixels a side or 268435456 pixels in all, or than its file can hold, not drawn\n";
-    // A GIF of 8 x 4 pixels on a screen of the given size.
-    const auto gifOnScreen = [](const std::string& path, uint16_t width, uint16_t height) {
+    // A GIF of 8 x 4 pixels on a screen of the given size, with a comment of `padding` bytes
+    // before the frame.
+    const auto gifOnScreen = [](const std::string& path, uint16_t width, uint16_t height, size_t padding = 0) {
         if (!writeGif(path, filled(8, 4, {255, 0, 0, 255})))
             return false;
         std::vector<uint8_t> bytes = readBytes(path);
         bytes[6] = static_cast<uint8_t>(width), bytes[7] = static_cast<uint8_t>(width >> 8);
         bytes[8] = static_cast<uint8_t>(height), bytes[9] = static_cast<uint8_t>(height >> 8);
+        const size_t colours = (bytes[10] & 0x80) != 0 ? 3u << ((bytes[10] & 7) + 1) : 0;
+        std::vector<uint8_t> comment = {0x21, 0xFE};
+        for (size_t left = padding; left > 0; left -= std::min<size_t>(left, 255)) {
+            comment.push_back(static_cast<uint8_t>(std::min<size_t>(left, 255)));
+            comment.insert(comment.end(), std::min<size_t>(left, 255), 'x');
+        }
+        comment.push_back(0);
+        if (padding > 0)
+            bytes.insert(bytes.begin() + 13 + static_cast<std::ptrdiff_t>(colours), comment.begin(), comment.end());
         return writeBytes(path, bytes);
     };
     const struct {
@@ -434,6 +445,7 @@ TEST_F(Images, SmallFilesClaimingHugePicturesAreRefused)
     } cases[] = {
         {"screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 16384); }, false},
         {"wide-screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 1100); }, false},
+        {"padded-screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 1100, 40000); }, false},
         {"own-screen.gif", [&](auto& p) { return gifOnScreen(p, 8, 4); }, true},
         {"ends-at-once.bmp", [](auto& p) { return writeBytes(p, bmpRunLength(16384, 16384, 8, {{255, 0, 0, 255}}, {0, 1})); }, false},
         {"flat.png", [](auto& p) { return writeFlatPng(p, 8192, 4096); }, false},
