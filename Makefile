@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo.png
 
-.PHONY: setup build build-demo build-asan build-fuzz demo gallery test fuzz bench
+.PHONY: setup build build-demo build-asan build-tsan build-fuzz demo gallery test fuzz bench
 setup:
 	./scripts/setup.sh
 
@@ -27,6 +27,11 @@ build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build build-asan -j $(JOBS)
 
+# The thread tests alone under ThreadSanitizer: only what they need is built.
+build-tsan: setup
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_THREAD_SANITIZE=ON $(CMAKE_WERROR)
+	cmake --build build-tsan -j $(JOBS)
+
 # The fuzz targets, built with clang; make test runs each for a few seconds, make fuzz for
 # FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 600
@@ -43,9 +48,10 @@ gallery: build
 	./build/bin/kelhost gallery --out gallery
 
 test: WERROR = ON
-test: build build-asan build-fuzz
+test: build build-asan build-tsan build-fuzz
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
+	cd build-tsan && ctest -j $(JOBS) --output-on-failure
 	cd build-fuzz && ctest -L short -j $(JOBS) --output-on-failure
 
 fuzz: build-fuzz

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -349,7 +350,8 @@ TEST_F(Images, NamesThatAreNoImageFileDrawNothing)
 // is drawn.
 TEST_F(Images, ImagesAboveTheSizeLimitAreRefused)
 {
-    const std::string limitRecord = " is larger than 16384 pixels a side or 268435456 pixels in all, not drawn\n";
+    const std::string limitRecord =
+        " is larger than 16384 pixels a side or 268435456 pixels in all, or than its file can hold, not drawn\n";
     const struct {
         const char* name;
         std::function<bool(const std::string&)> write;
@@ -369,6 +371,140 @@ TEST_F(Images, ImagesAboveTheSizeLimitAreRefused)
         EXPECT_EQ(c.drawn ? 0u : 1u, occurrences(log, "ERROR drawImage: " + path + limitRecord)) << log;
         EXPECT_EQ(c.drawn, shown(5, 9) == (Rgb{255, 0, 0}));
     }
+}
+
+// A 1-bit grey PNG of one colour, written row by row: a few kilobytes for millions of pixels.
+bool writeFlatPng(const std::string& path, uint32_t width, uint32_t height)
+{
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bool written = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, out);
+        png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row((width + 7) / 8, 0xFF);
+        for (uint32_t y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+        png_write_end(png, info);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return fclose(out) == 0 && written;
+}
+
+// A progressive JPEG that claims 16384 x 16384 grey pixels and holds the start of one DC scan:
+// read as it stands, the decoder fills the rest in grey without a word.
+std::vector<uint8_t> jpegClaimingHugeScan()
+{
+    std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x40, 0x00, 0x40, 0x00, 0x01, 0x01, 0x11, 0x00};
+    out.insert(out.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
+    out.insert(out.end(), 64, 1);
+    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01});
+    out.insert(out.end(), 15, 0);
+    out.insert(out.end(), {0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xD9});
+    return out;
+}
+
+// Small files that claim huge pictures (a GIF whose logical screen dwarfs its one frame, a
+// run-length BMP that ends at once, a flat PNG, a JPEG with the start of a scan) are refused like
+// images above the limits, with the same record, before their pixels are allocated; so is a GIF
+// whose screen dwarfs its frame however long its file. A GIF whose frame fills its screen is
+// drawn.
+TEST_F(Images, SmallFilesClaimingHugePicturesAreRefused)
+{
+    const std::string record =
+        " is larger than 16384 pixels a side or 268435456 pixels in all, or than its file can hold, not drawn\n";
+    // A GIF of 8 x 4 pixels on a screen of the given size, with a comment of `padding` bytes
+    // before the frame.
+    const auto gifOnScreen = [](const std::string& path, uint16_t width, uint16_t height, size_t padding = 0) {
+        if (!writeGif(path, filled(8, 4, {255, 0, 0, 255})))
+            return false;
+        std::vector<uint8_t> bytes = readBytes(path);
+        bytes[6] = static_cast<uint8_t>(width), bytes[7] = static_cast<uint8_t>(width >> 8);
+        bytes[8] = static_cast<uint8_t>(height), bytes[9] = static_cast<uint8_t>(height >> 8);
+        const size_t colours = (bytes[10] & 0x80) != 0 ? 3u << ((bytes[10] & 7) + 1) : 0;
+        std::vector<uint8_t> comment = {0x21, 0xFE};
+        for (size_t left = padding; left > 0; left -= std::min<size_t>(left, 255)) {
+            comment.push_back(static_cast<uint8_t>(std::min<size_t>(left, 255)));
+            comment.insert(comment.end(), std::min<size_t>(left, 255), 'x');
+        }
+        comment.push_back(0);
+        if (padding > 0)
+            bytes.insert(bytes.begin() + 13 + static_cast<std::ptrdiff_t>(colours), comment.begin(), comment.end());
+        return writeBytes(path, bytes);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+        bool drawn;
+    } cases[] = {
+        {"screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 16384); }, false},
+        {"wide-screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 1100); }, false},
+        {"padded-screen.gif", [&](auto& p) { return gifOnScreen(p, 16384, 1100, 40000); }, false},
+        {"own-screen.gif", [&](auto& p) { return gifOnScreen(p, 8, 4); }, true},
+        {"ends-at-once.bmp", [](auto& p) { return writeBytes(p, bmpRunLength(16384, 16384, 8, {{255, 0, 0, 255}}, {0, 1})); }, false},
+        {"flat.png", [](auto& p) { return writeFlatPng(p, 8192, 4096); }, false},
+        {"scan-start.jpg", [](auto& p) { return writeBytes(p, jpegClaimingHugeScan()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        ASSERT_TRUE(c.write(path));
+        const std::string log = f.captureLog(1, [&] { drawFrame(path, 0, 10); });
+        EXPECT_EQ(c.drawn ? 0u : 1u, occurrences(log, "ERROR drawImage: " + path + record)) << log;
+        EXPECT_EQ(c.drawn ? 0u : 1u, occurrences(log, "ERROR")) << log;
+        EXPECT_EQ(c.drawn, shown(5, 9) == (Rgb{255, 0, 0}));
+    }
+}
+
+// The cache's pixels stay within its budget: past it, the images drawn least recently are
+// dropped and decoded again when they come back, while the others keep being drawn as first
+// read. A budget of 0 keeps the image drawn last alone.
+TEST_F(Images, TheCacheKeepsItsBudgetDroppingTheLeastRecentlyDrawn)
+{
+    IRenderFeatures* features = f.features();
+    ASSERT_NE(nullptr, features);
+    EXPECT_TRUE(features->isFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES));
+    features->setFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES, 1); // four images of 256 x 256
+    const Picture red = filled(256, 256, {255, 0, 0, 255}), green = filled(256, 256, {0, 255, 0, 255});
+    // Names relative to the test's folder, so that no two share a slot.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path());
+    const auto name = [&](char c) { return std::string(1, c) + ".png"; };
+    for (char c : std::string("abcde"))
+        ASSERT_TRUE(writePng(name(c), red));
+    for (char c : std::string("abcd"))
+        drawFrame(name(c), 0, 40);
+    for (char c : std::string("abcde"))
+        ASSERT_TRUE(writePng(name(c), green));
+    drawFrame(name('a'), 0, 40); // drawn last now
+    drawFrame(name('e'), 0, 40); // a fifth: b, the least recently drawn, goes
+    const struct {
+        char name;
+        Rgb shown;
+    } expected[] = {{'a', {255, 0, 0}}, {'c', {255, 0, 0}}, {'d', {255, 0, 0}}, {'b', {0, 255, 0}}};
+    for (const auto& e : expected) {
+        drawFrame(name(e.name), 0, 40);
+        EXPECT_EQ(e.shown, shown(5, 30)) << e.name;
+    }
+
+    features->setFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES, 0);
+    EXPECT_FALSE(features->isFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES));
+    ASSERT_TRUE(writePng(name('a'), filled(256, 256, {0, 0, 255, 255})));
+    ASSERT_TRUE(writePng(name('b'), filled(256, 256, {255, 255, 0, 255})));
+    drawFrame(name('a'), 0, 40);
+    EXPECT_EQ((Rgb{0, 0, 255}), shown(5, 30)) << "dropped when the budget shrank";
+    drawFrame(name('b'), 0, 40);
+    drawFrame(name('b'), 0, 40);
+    EXPECT_EQ((Rgb{255, 255, 0}), shown(5, 30));
+    features->setFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES, -1);
+    EXPECT_TRUE(features->isFeatureEnabled(KEL_FEATURE_IMAGE_CACHE_MEGABYTES));
+    std::filesystem::current_path(before);
 }
 
 // A name is decoded once: a file changed on disk keeps being drawn as it was first read.
@@ -418,9 +554,9 @@ TEST(ImageCache, SlotsComeFromTheFirstTenBytes)
         EXPECT_EQ(c.slot, CImageCache::_hashImageName(c.name)) << c.name;
 }
 
-// add keeps the first image of a name; a name whose slot was taken is not found, and its entry
-// stays in the array.
-TEST(ImageCache, AddKeepsEntriesAndTakesSlotsOver)
+// add keeps the first image of a name; a name that takes a slot over drops the entry it led to,
+// so names sharing a slot drawn in turn keep one entry, not one a draw.
+TEST(ImageCache, AddKeepsOneEntryASlot)
 {
     CImageCache cache;
     auto image = [](int width) {
@@ -436,7 +572,12 @@ TEST(ImageCache, AddKeepsEntriesAndTakesSlotsOver)
     EXPECT_EQ(nullptr, cache.find("image_0001.png"));
     EXPECT_EQ(3, cache.find("image_0001.jpg")->width);
     EXPECT_EQ(4, cache.add("image_0001.png", image(4))->width);
-    EXPECT_EQ(3u, cache.entryCount());
+    EXPECT_EQ(1u, cache.entryCount());
+    for (int i = 0; i < 100; ++i)
+        cache.add(i % 2 == 0 ? "image_0001.jpg" : "image_0001.png", image(i));
+    EXPECT_EQ(1u, cache.entryCount());
+    EXPECT_EQ(3, cache.add("a", image(3))->width);
+    EXPECT_EQ(2u, cache.entryCount());
     EXPECT_EQ(nullptr, cache.find("IMAGE_0001.png"));
     cache.clear();
     EXPECT_EQ(0u, cache.entryCount());

@@ -89,6 +89,39 @@ TEST_F(Polygons, PolygonFillsItsInteriorAndOutlinesInThePen)
     }
 }
 
+// An outline of many points whose fan folds over itself many times (not convex, as polygon's
+// outline must be) would cost minutes of rasterising: it is refused with an error record and
+// nothing drawn. As many points of a convex outline are drawn.
+TEST_F(Polygons, ManyPointsFoldedOverThemselvesAreRefused)
+{
+    constexpr int kCount = 131072;
+    std::vector<POINT> comb, round;
+    for (int i = 0; i < kCount; ++i) {
+        comb.push_back({LONG(4 + 56 * i / kCount), i % 2 == 0 ? 4 : 60});
+        const double angle = 2 * M_PI * i / kCount;
+        round.push_back({LONG(std::lround(32 + 28 * std::cos(angle))), LONG(std::lround(32 + 28 * std::sin(angle)))});
+    }
+    const struct {
+        const char* what;
+        const std::vector<POINT>& points;
+        int status;
+        Rgba centre;
+    } cases[] = {{"a comb", comb, 1, kBlack}, {"a circle", round, 0, kRed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const std::string errors = f.captureLog(1, [&] {
+            f.frame([&](IRenderer3* r) {
+                colours(r);
+                status = r->polygon(c.points.data(), kCount, true, false);
+            });
+        });
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.status == 0 ? 0u : 1u, occurrences(errors, "ERROR polygon: 131072 points")) << errors;
+        EXPECT_EQ(c.centre, f.pixel(32, 32));
+    }
+}
+
 TEST_F(Polygons, BandVariantFillsBetweenTheTwoEdgesWithoutOutline)
 {
     // Upper edge left to right, lower edge right to left.

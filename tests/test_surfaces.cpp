@@ -155,6 +155,44 @@ TEST(Surfaces, RefusedRectanglesLeaveDrawingInTheWindow)
     EXPECT_EQ(1, f.renderer()->endSurface(id));
 }
 
+// A surface begun and never ended: the frame's end hands drawing back to the window with one
+// error record, the frame shows what was drawn before the surface, the next frame draws into
+// the window with its own viewport, and the surface has no picture to end.
+TEST(Surfaces, SurfaceLeftOpenIsClosedByTheFramesEnd)
+{
+    FrameFixture f(64, 48);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    int id = -1;
+    r->createSurface(&id);
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 0, 0, 1);
+    ASSERT_EQ(0, r->beginSurface(id, 0, 0, 100, 100));
+    r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+    r->filledRectangle(0, 0, 100, 100);
+    const std::string errors = f.captureLog(1, [&] { f.endFrame(); });
+    EXPECT_EQ(1u, occurrences(errors, "ERROR")) << errors;
+    EXPECT_TRUE(showsPixels(f.image(), {{5, 5, kBlue}, {60, 40, kBlue}})) << "the window's frame was shown";
+
+    f.frame([&](IRenderer3* r) {
+        clearTo(r, 1, 1, 1);
+        r->setFillColor(BYTE{255}, BYTE{0}, BYTE{0}, BYTE{255});
+        r->filledRectangle(40, 30, 50, 40);
+    });
+    EXPECT_TRUE(showsPixels(f.image(), {{45, 35, kRed}, {39, 30, kWhite}, {5, 5, kWhite}}));
+    EXPECT_EQ(1, r->endSurface(id)) << "the surface was closed without its picture";
+    EXPECT_EQ(1, r->drawSurface(id, 0, 0, 10, 10));
+
+    // A surface begun between frames is closed by the next frame's start.
+    ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
+    f.frame([&](IRenderer3* r) {
+        clearTo(r, 0, 0, 1);
+        r->filledRectangle(40, 30, 50, 40);
+    });
+    EXPECT_TRUE(showsPixels(f.image(), {{45, 35, kRed}, {5, 5, kBlue}}));
+    EXPECT_EQ(1, r->endSurface(id));
+}
+
 // Pasted back at its own place and moved elsewhere, a surface shows the chart exactly as the
 // chart drawn there directly. The surfaces come in the order that makes the pbuffer grow in
 // width and then in height, and a long thin one spans two texture tiles.

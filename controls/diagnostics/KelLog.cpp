@@ -11,10 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace kellog {
 
-int s_logMask = 0;
+std::atomic<int> s_logMask{0};
 
 namespace {
 
@@ -26,17 +27,20 @@ int errorsToStandardError()
 
 } // namespace
 
-int s_activeMask = errorsToStandardError();
+std::atomic<int> s_activeMask{errorsToStandardError()};
 
 namespace {
 
 constexpr size_t kRecordBufferSize = 6144;
 constexpr int kFileSinkBit = static_cast<int>(0x80000000u);
 
+// The file path, and the file's appends, are guarded by this lock: renderers on several threads
+// log at once, and each record reaches the file whole.
+std::mutex s_fileLock;
 char s_logFilePath[288];
-// One buffer per entry point, as the records of one entry point never nest.
-char s_recordBuffer[kRecordBufferSize];
-char s_recordBufferNoId[kRecordBufferSize];
+// One buffer per entry point and thread, as the records of one entry point never nest.
+thread_local char t_recordBuffer[kRecordBufferSize];
+thread_local char t_recordBufferNoId[kRecordBufferSize];
 
 const char* afterLastBackslash(const char* name)
 {
@@ -53,11 +57,15 @@ const char* afterFirstScope(const char* name)
 // The temporary folder is shared between users: the file is appended to only where no other
 // user could have put it or a link to it, and is created (mode 0600) only inside folders that
 // pass the same test.
-void appendToLogFile(const char* text)
+// False, with nothing written, when there is no file path.
+bool appendToLogFile(const char* text)
 {
+    std::lock_guard<std::mutex> guard(s_fileLock);
+    if (s_logFilePath[0] == '\0')
+        return false;
     const int fd = kelprivatefile::openForAppend(s_logFilePath, 3, true);
     if (fd < 0)
-        return;
+        return true;
     size_t left = strlen(text);
     while (left > 0) {
         const ssize_t written = ::write(fd, text, left);
@@ -69,6 +77,7 @@ void appendToLogFile(const char* text)
         left -= static_cast<size_t>(written);
     }
     close(fd);
+    return true;
 }
 
 void writeRecord(char* buffer, int level, const char* sourceName, int line, const char* functionName, int rendererId,
@@ -79,7 +88,8 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     const char* source = afterLastBackslash(sourceName != nullptr ? sourceName : "");
     const char* function = afterFirstScope(functionName != nullptr ? functionName : "");
     // A record the host did not ask for goes to standard error: only the environment forces one.
-    const bool toFile = (s_logMask & kFileSinkBit) != 0 && (level & s_logMask) != 0;
+    const int mask = s_logMask.load(std::memory_order_relaxed);
+    const bool toFile = (mask & kFileSinkBit) != 0 && (level & mask) != 0;
 
     size_t headerLength = 0;
     if (!toFile) {
@@ -100,9 +110,7 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
     buffer[headerLength] = '\0';
     vsnprintf(buffer + headerLength, kRecordBufferSize - headerLength, format, arguments);
 
-    if (toFile && s_logFilePath[0] != '\0')
-        appendToLogFile(buffer);
-    else
+    if (!toFile || !appendToLogFile(buffer))
         OutputDebugStringA(buffer);
 }
 
@@ -110,10 +118,11 @@ void writeRecord(char* buffer, int level, const char* sourceName, int line, cons
 
 void setMask(int mask)
 {
-    s_logMask = mask;
-    s_activeMask = mask | errorsToStandardError();
+    s_logMask.store(mask, std::memory_order_relaxed);
+    s_activeMask.store(mask | errorsToStandardError(), std::memory_order_relaxed);
     if (mask >= 0)
         return;
+    std::lock_guard<std::mutex> guard(s_fileLock);
     s_logFilePath[0] = '\0';
     char folder[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof(folder), folder);
@@ -133,21 +142,21 @@ const char* filePath() { return s_logFilePath; }
 void write(int level, const char* sourceName, int line, const char* functionName, int rendererId, const char* format,
            ...)
 {
-    if ((level & s_activeMask) == 0)
+    if (!enabled(level))
         return;
     va_list arguments;
     va_start(arguments, format);
-    writeRecord(s_recordBuffer, level, sourceName, line, functionName, rendererId, format, arguments);
+    writeRecord(t_recordBuffer, level, sourceName, line, functionName, rendererId, format, arguments);
     va_end(arguments);
 }
 
 void writeNoId(int level, const char* sourceName, int line, const char* functionName, const char* format, ...)
 {
-    if ((level & s_activeMask) == 0)
+    if (!enabled(level))
         return;
     va_list arguments;
     va_start(arguments, format);
-    writeRecord(s_recordBufferNoId, level, sourceName, line, functionName, -1, format, arguments);
+    writeRecord(t_recordBufferNoId, level, sourceName, line, functionName, -1, format, arguments);
     va_end(arguments);
 }
 

@@ -6,6 +6,7 @@
 // comes first, so a switched-off log costs one AND per operation.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 
@@ -22,12 +23,13 @@ enum Level : int {
     kPrintEnd = 112,
 };
 
-extern int s_logMask;
+// Set by any renderer on any thread, read by every operation.
+extern std::atomic<int> s_logMask;
 // The host's mask, with the error bit added when the environment variable KEL_ERRORS_TO_STDERR
 // is 1: then error records reach standard error whatever the host asked for.
-extern int s_activeMask;
+extern std::atomic<int> s_activeMask;
 
-inline bool enabled(int level) { return (level & s_activeMask) != 0; }
+inline bool enabled(int level) { return (level & s_activeMask.load(std::memory_order_relaxed)) != 0; }
 
 // Stores the mask; a negative mask (bit 31) recomputes the log file path.
 void setMask(int mask);

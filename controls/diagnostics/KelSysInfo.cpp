@@ -16,7 +16,7 @@
 
 namespace kelsysinfo {
 
-bool s_sysInfoCheckAvailable = true;
+std::atomic<bool> s_sysInfoCheckAvailable{true};
 
 namespace {
 
@@ -56,10 +56,8 @@ void writeText(FILE* report, const char* format, const std::optional<std::string
 
 bool claimReport(bool requested)
 {
-    if (!requested || !s_sysInfoCheckAvailable)
-        return false;
-    s_sysInfoCheckAvailable = false;
-    return true;
+    // Renderers of several threads may ask at once; one of them gets the report.
+    return requested && s_sysInfoCheckAvailable.exchange(false);
 }
 
 std::string reportPath()

@@ -10,13 +10,14 @@
 // its first getVersion. Handles are printed by the low 32 bits of their value.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 namespace kelsysinfo {
 
 // True until a renderer has claimed the report.
-extern bool s_sysInfoCheckAvailable;
+extern std::atomic<bool> s_sysInfoCheckAvailable;
 
 // The once-per-process claim: true for the first call with requested true, which takes the
 // report for its renderer; false for every other call.

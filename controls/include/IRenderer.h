@@ -25,7 +25,7 @@ enum { KEL_TARGET_WINDOW = 1, KEL_TARGET_DC = 2, KEL_TARGET_NONE = 3 };
 // batch of separate segments, start a connected polyline.
 enum { RAL_INTERMEDIATE = 0, RAL_LINES = 1, RAL_LINE_STRIP = 2 };
 
-// Features of IRenderFeatures (the character codes '-', '.', '/', 'B', 'D' and '6').
+// Features of IRenderFeatures (the character codes '-', '.', '/', '6', 'B', 'D' and 'I').
 enum {
     KEL_FEATURE_VRAM_BUDGET = 45,
     KEL_FEATURE_SLOW_FRAME_CHECK = 46,
@@ -33,6 +33,10 @@ enum {
     KEL_FEATURE_AVOID_RECT_SORTED = 54,
     KEL_FEATURE_GDI_FONT_RENDERING = 66,
     KEL_FEATURE_SURFACE_MARKERS_FIRST = 68,
+    // Not a switch: setFeatureEnabled gives the image cache's budget in MiB (256 unless set; 0
+    // keeps only the image drawn last; a negative value restores 256), isFeatureEnabled answers
+    // whether the budget is above 0.
+    KEL_FEATURE_IMAGE_CACHE_MEGABYTES = 73,
 };
 
 struct IRenderer3 : IUnknown {

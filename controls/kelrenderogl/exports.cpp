@@ -4,17 +4,19 @@
 #include "KelModule.h"
 #include "KelVersion.h"
 
+#include <atomic>
 #include <new>
 
 #define KEL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-// The module's own handle, kept at load for Version.
-HMODULE s_module = nullptr;
+// The module's own handle, kept at load for Version. Threads of the host that load the module
+// at once meet in the loader's lock, which no race checker sees.
+std::atomic<HMODULE> s_module{nullptr};
 
 __attribute__((constructor)) void onModuleLoad()
 {
-    s_module = KelModuleHandleOf(reinterpret_cast<const void*>(&onModuleLoad));
+    s_module.store(KelModuleHandleOf(reinterpret_cast<const void*>(&onModuleLoad)), std::memory_order_relaxed);
 }
 
 // Unloading drops an environment the host did not release with KELPreUnload.
@@ -50,7 +52,7 @@ KEL_EXPORT int Version(int, int* major, int* minor)
     int versionMajor = KELRENDEROGL2_VERSION_MAJOR, versionMinor = KELRENDEROGL2_VERSION_MINOR;
     char path[257] = {};
     DWORD handle = 0;
-    if (GetModuleFileNameA(s_module, path, sizeof(path) - 1) != 0) {
+    if (GetModuleFileNameA(s_module.load(std::memory_order_relaxed), path, sizeof(path) - 1) != 0) {
         const DWORD size = GetFileVersionInfoSizeA(path, &handle);
         char block[3000];
         void* fixed = nullptr;

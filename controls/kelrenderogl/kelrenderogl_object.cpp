@@ -117,6 +117,7 @@ bool CRendererOgl::isFeatureEnabled(int feature)
     case KEL_FEATURE_RESERVED: return m_feature47;
     case KEL_FEATURE_GDI_FONT_RENDERING: return m_gdiFontRendering;
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: return m_surfaceMarkersFirst;
+    case KEL_FEATURE_IMAGE_CACHE_MEGABYTES: return m_imageCache.budget() > 0;
     default: return false;
     }
 }
@@ -133,6 +134,9 @@ void CRendererOgl::setFeatureEnabled(int feature, int enable)
     case KEL_FEATURE_GDI_FONT_RENDERING: _setGdiFontRendering(on); break;
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: m_surfaceMarkersFirst = on; break;
     case KEL_FEATURE_AVOID_RECT_SORTED: m_graphicsPath.setSortedAvoidRect(on); break;
+    case KEL_FEATURE_IMAGE_CACHE_MEGABYTES:
+        m_imageCache.setBudget(enable < 0 ? CImageCache::kDefaultBudget : static_cast<size_t>(enable) << 20);
+        break;
     default: break;
     }
 }

@@ -162,6 +162,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle)
             bindContext(dc, context);
         return previous;
     }
+    // Deleting a font looks at the font slot of every DC, on every thread, under the lock.
+    std::lock_guard<std::recursive_mutex> guard(layerLock());
     GdiObject* previous = slot;
     slot = object;
     return previous;

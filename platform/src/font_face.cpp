@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 namespace kelwin {
@@ -30,11 +31,26 @@ FT_Library library()
     return instance;
 }
 
+// One FreeType library serves every thread. FreeType lets threads use faces of their own at
+// once, but making and dropping faces changes the library's lists: those calls take this lock.
+std::mutex& libraryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void doneFace(FT_Face face)
+{
+    std::lock_guard<std::mutex> guard(libraryLock());
+    FT_Done_Face(face);
+}
+
 FT_Face openFace(const FaceSource& source)
 {
     FT_Library lib = library();
     if (lib == nullptr)
         return nullptr;
+    std::unique_lock<std::mutex> guard(libraryLock());
     FT_Face face = nullptr;
     FT_Error error = source.bytes
         ? FT_New_Memory_Face(lib, source.bytes->data(), static_cast<FT_Long>(source.bytes->size()), source.index,
@@ -122,7 +138,7 @@ struct SizedFace::FaceRecord {
     ~FaceRecord()
     {
         if (face != nullptr)
-            FT_Done_Face(face);
+            doneFace(face);
     }
 };
 
@@ -211,7 +227,7 @@ bool readDesignMetrics(const FaceSource& source, DesignMetrics& out)
     if (face == nullptr)
         return false;
     readDesign(face, out);
-    FT_Done_Face(face);
+    doneFace(face);
     return true;
 }
 
@@ -223,7 +239,7 @@ bool glyphsLoad(const FaceSource& source)
     bool all = face->num_glyphs > 0;
     for (FT_Long index = 0; all && index < face->num_glyphs; ++index)
         all = FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0;
-    FT_Done_Face(face);
+    doneFace(face);
     return all;
 }
 
@@ -235,7 +251,7 @@ int faceCount(const FaceSource& source)
     if (face == nullptr)
         return 0;
     const int count = static_cast<int>(std::clamp<FT_Long>(face->num_faces, 0, 64));
-    FT_Done_Face(face);
+    doneFace(face);
     return count;
 }
 
@@ -267,6 +283,11 @@ bool matchInstalledFace(const std::string& family, int weight, bool italic, int 
     static const bool ready = FcInit() == FcTrue;
     if (!ready)
         return false;
+    // fontconfig makes its configuration's locks and caches lazily, with atomics of its own
+    // that no race checker can follow; font matching is rare (fonts are made, not drawn, here),
+    // so the layer asks it one thread at a time.
+    static std::mutex fontconfigLock;
+    std::lock_guard<std::mutex> guard(fontconfigLock);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
         return false;

@@ -141,6 +141,12 @@ Raster Font::raster() const
 Font* selectedFont(DeviceContext* dc)
 {
     auto* font = static_cast<Font*>(dc->selected[static_cast<int>(GdiKind::Font)]);
+    // The system font is one object for every DC of the process, and a face serves one thread
+    // at a time: each thread draws it with a face of its own.
+    if (font == systemFont()) {
+        thread_local Font threadSystemFont(systemFontDesc(), true);
+        font = &threadSystemFont;
+    }
     return font != nullptr && font->face() != nullptr ? font : nullptr;
 }
 

@@ -1,5 +1,7 @@
 // The layer's GDI+ objects behind the flat API's pointers. Each kind keeps the set of its live
-// objects, so that a stale or foreign pointer is refused instead of followed.
+// objects, so that a stale or foreign pointer is refused instead of followed. The sets are
+// process-wide and threads make and drop objects of their own at once: the layer's lock guards
+// them.
 #pragma once
 
 #include "font_face.h"
@@ -7,6 +9,7 @@
 #include "live_counts.h"
 #include "objects.h"
 
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -29,11 +32,13 @@ template <typename Impl>
 struct GdiplusObject {
     GdiplusObject()
     {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
         gdiplusObjects<Impl>().insert(static_cast<const void*>(this));
         ++liveCounts().gdiplusObjects;
     }
     ~GdiplusObject()
     {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
         gdiplusObjects<Impl>().erase(static_cast<const void*>(this));
         --liveCounts().gdiplusObjects;
     }
@@ -43,7 +48,10 @@ struct GdiplusObject {
     template <typename Handle>
     static Impl* find(const Handle* handle)
     {
-        if (handle == nullptr || gdiplusObjects<Impl>().count(static_cast<const void*>(handle)) == 0)
+        if (handle == nullptr)
+            return nullptr;
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        if (gdiplusObjects<Impl>().count(static_cast<const void*>(handle)) == 0)
             return nullptr;
         return static_cast<Impl*>(const_cast<Handle*>(handle));
     }

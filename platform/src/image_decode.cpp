@@ -20,6 +20,8 @@ Result allocate(uint64_t width, uint64_t height, const Limits& limits, Image& ou
     if (width == 0 || height == 0 || width > limits.maxSide || height > limits.maxSide ||
         width * height > limits.maxPixels)
         return Result::TooLarge;
+    if (width * height > limits.plausiblePixels && width * height / limits.pixelsPerByte >= limits.inputBytes)
+        return Result::TooLarge;
     try {
         out.bgra.assign(width * height * 4, 0);
     } catch (const std::bad_alloc&) {
@@ -31,8 +33,10 @@ Result allocate(uint64_t width, uint64_t height, const Limits& limits, Image& ou
     return Result::Decoded;
 }
 
-Result decode(const uint8_t* data, size_t size, const Limits& limits, Image& out)
+Result decode(const uint8_t* data, size_t size, const Limits& given, Image& out)
 {
+    Limits limits = given;
+    limits.inputBytes = size;
     out = Image{};
     Result result = Result::Unknown;
     if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8))

@@ -18,6 +18,11 @@ namespace kelwin::image {
 struct Limits {
     uint64_t maxSide = KEL_IMAGE_MAX_SIDE;
     uint64_t maxPixels = KEL_IMAGE_MAX_PIXELS;
+    // Above plausiblePixels, an image may have at most pixelsPerByte pixels for each byte of
+    // its file (inputBytes, which decode() sets).
+    uint64_t plausiblePixels = KEL_IMAGE_PLAUSIBLE_PIXELS;
+    uint64_t pixelsPerByte = KEL_IMAGE_PIXELS_PER_BYTE;
+    uint64_t inputBytes = 0;
 };
 
 enum class Result { Decoded, Unknown, Damaged, TooLarge, NoMemory };

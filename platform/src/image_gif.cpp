@@ -54,6 +54,8 @@ std::vector<int> rowOrder(int height, bool interlaced)
     return rows;
 }
 
+constexpr uint64_t kMaxScreenPerFrame = 4;
+
 Result readFrame(GifFileType* gif, int transparent, const Limits& limits, Image& out)
 {
     if (DGifGetImageDesc(gif) == GIF_ERROR)
@@ -66,10 +68,17 @@ Result readFrame(GifFileType* gif, int transparent, const Limits& limits, Image&
     if (static_cast<uint64_t>(frame.Width) * frame.Height > limits.maxPixels)
         return Result::TooLarge;
     uint64_t width = gif->SWidth, height = gif->SHeight;
+    const uint64_t reachedWidth = static_cast<uint64_t>(frame.Left) + frame.Width;
+    const uint64_t reachedHeight = static_cast<uint64_t>(frame.Top) + frame.Height;
     if (width == 0 || height == 0) {
-        width = static_cast<uint64_t>(frame.Left) + frame.Width;
-        height = static_cast<uint64_t>(frame.Top) + frame.Height;
+        width = reachedWidth;
+        height = reachedHeight;
     }
+    // A large screen of which the frame fills less than a quarter, even counted from the
+    // screen's corner, is transparent padding: refused as a picture too large.
+    if (width * height > limits.plausiblePixels &&
+        width * height / kMaxScreenPerFrame > std::min(width, reachedWidth) * std::min(height, reachedHeight))
+        return Result::TooLarge;
     const Result sized = allocate(width, height, limits, out);
     if (sized != Result::Decoded)
         return sized;

@@ -2,8 +2,10 @@
 #include "kelwin/registry.h"
 
 #include "font_face.h"
+#include "objects.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <strings.h>
 #include <unordered_set>
@@ -12,6 +14,7 @@ namespace {
 
 struct FontsKey {};
 
+// Open keys of every thread; the layer's lock guards the set.
 std::unordered_set<const FontsKey*>& openKeys()
 {
     static std::unordered_set<const FontsKey*> keys;
@@ -21,6 +24,7 @@ std::unordered_set<const FontsKey*>& openKeys()
 const FontsKey* keyOf(HKEY handle)
 {
     const auto* key = reinterpret_cast<const FontsKey*>(handle);
+    std::lock_guard<std::recursive_mutex> guard(kelwin::layerLock());
     return openKeys().count(key) != 0 ? key : nullptr;
 }
 
@@ -49,6 +53,7 @@ LSTATUS RegOpenKeyExA(HKEY key, const CHAR* subKey, DWORD, REGSAM desired, HKEY*
     if ((desired & ~kReadRights) != 0)
         return ERROR_ACCESS_DENIED;
     auto* opened = new FontsKey;
+    std::lock_guard<std::recursive_mutex> guard(kelwin::layerLock());
     openKeys().insert(opened);
     *result = reinterpret_cast<HKEY>(opened);
     return ERROR_SUCCESS;
@@ -89,6 +94,7 @@ LSTATUS RegQueryValueExA(HKEY key, const CHAR* valueName, DWORD* reserved, DWORD
 
 LSTATUS RegCloseKey(HKEY key)
 {
+    std::lock_guard<std::recursive_mutex> guard(kelwin::layerLock());
     const FontsKey* opened = keyOf(key);
     if (opened == nullptr)
         return ERROR_INVALID_HANDLE;

@@ -175,8 +175,11 @@ bool bindContext(DeviceContext* dc, Context* context)
     if (context != s_currentContext)
         setCurrentContext(context);
     context->used = true;
-    if (dc->kind == DcKind::Window)
+    if (dc->kind == DcKind::Window) {
+        // Another thread's wglDeleteContext clears the windows' last contexts under the lock.
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
         dc->window->lastContext = context;
+    }
     if (dc->isBitmapTarget())
         writeDrawable(dc->bitmap()->view());
     return true;
@@ -291,7 +294,7 @@ BOOL wglShareLists(HGLRC firstHandle, HGLRC secondHandle)
 }
 
 namespace {
-bool s_pbuffersOffered = true;
+std::atomic<bool> s_pbuffersOffered{true}; // a test may take pbuffers away while others draw
 } // namespace
 
 void KelOfferPbuffers(BOOL offered)
@@ -362,7 +365,9 @@ BOOL SwapBuffers(HDC handle)
         readDrawable(window->view());
         return TRUE;
     }
+    std::unique_lock<std::recursive_mutex> guard(layerLock());
     Context* context = window->lastContext != nullptr ? window->lastContext : s_currentContext;
+    guard.unlock();
     if (context == nullptr)
         return FALSE;
     EglBindingScope binding;

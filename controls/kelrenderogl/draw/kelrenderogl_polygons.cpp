@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -19,6 +20,27 @@ namespace {
 struct TessVertex {
     GLdouble xyz[3];
 };
+
+// GL_POLYGON's outline must be convex; the driver fills it as a fan from the first point, and
+// the fan of an outline that folds over itself covers its box many times over (a comb of ten
+// million points took minutes). Outlines of this many points are checked: their fan may cover
+// their box at most kMaxFanCover times.
+constexpr int kCheckedPoints = 65536;
+constexpr double kMaxFanCover = 16.0;
+
+// How many times the fan from the first point covers the outline's bounding box.
+double fanCover(const POINT* points, int count)
+{
+    double left = points[0].x, right = left, top = points[0].y, bottom = top, area = 0;
+    const double x0 = points[0].x, y0 = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        if (i + 1 < count)
+            area += std::fabs((x - x0) * (points[i + 1].y - y0) - (points[i + 1].x - x0) * (y - y0)) / 2;
+    }
+    return area / std::max(1.0, (right - left) * (bottom - top));
+}
 } // namespace
 
 int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
@@ -29,6 +51,11 @@ int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool sp
     _enter(false);
     if (points == nullptr)
         numPoints = 0;
+    if (!special && numPoints > kCheckedPoints && fanCover(points, numPoints) > kMaxFanCover) {
+        KEL_LOG(kellog::kError, getRendererId(),
+                "ERROR polygon: %d points whose outline folds over itself (not convex), not drawn\n", numPoints);
+        return 1;
+    }
 
     // Convex polygons of three points or more can wait in the shape batch.
     if (!special && numPoints >= 3) {

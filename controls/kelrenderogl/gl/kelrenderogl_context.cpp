@@ -17,15 +17,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// Shared by all renderers: valid until the next getVersion.
-char s_versionText[1024];
+// Shared by the renderers of a thread: valid until the thread's next getVersion.
+thread_local char s_versionText[1024];
 
 // The buffer-region check runs once for the process until a renderer's clean-up drops its
-// strings; the outcome is what later renderers go by.
+// strings; the outcome is what later renderers go by. Renderers of several threads may make
+// and drop contexts at once: the lock guards both flags.
+std::mutex s_extensionsLock;
 bool s_extensionsInitialized = false;
 bool s_bufferRegionSupported = false;
 
@@ -176,12 +179,14 @@ int CRendererOgl::_initializeOgl()
     _initializeOrthographicProjection(-1, -1, 0, 0);
 
     if (mode != KEL_TARGET_DC) {
+        std::unique_lock<std::mutex> extensions(s_extensionsLock);
         if (!s_extensionsInitialized) {
             s_bufferRegionSupported = glh::initExtensions("WGL_ARB_buffer_region");
             s_extensionsInitialized = true;
         }
         if (!s_bufferRegionSupported)
             m_bufferRegionAvailable = false;
+        extensions.unlock();
         GLint auxBuffers = 0;
         glGetIntegerv(GL_AUX_BUFFERS, &auxBuffers);
         m_auxBuffers = auxBuffers;
@@ -345,9 +350,12 @@ void CRendererOgl::_cleanup()
     free(m_vendor);
     m_vendor = nullptr;
 
-    if (s_extensionsInitialized) {
-        glh::freeExtensionStrings();
-        s_extensionsInitialized = false;
+    {
+        std::lock_guard<std::mutex> extensions(s_extensionsLock);
+        if (s_extensionsInitialized) {
+            glh::freeExtensionStrings();
+            s_extensionsInitialized = false;
+        }
     }
 
     wglMakeCurrent(m_target.dc, nullptr);

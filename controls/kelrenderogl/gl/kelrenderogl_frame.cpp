@@ -12,15 +12,19 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
-// The budget is shared by all renderers' windows of the process.
-uint32_t s_vramUsed = 0;
-uint32_t s_vramTotal = 0;
+// The budget is shared by all renderers' windows of the process, on every thread: the lock
+// guards its changes, the statistics line reads it as it stands.
+std::mutex s_vramLock;
+std::atomic<uint32_t> s_vramUsed{0};
+std::atomic<uint32_t> s_vramTotal{0};
 
 // Host rectangles may hold any 32-bit values: positions and sizes derived from them are worked
 // out in 64 bits and only then brought back into the range of GL's integers.
@@ -60,6 +64,7 @@ unsigned long long kelBackBufferBudget(const RECT& client)
 void CRendererOgl::_releaseVramShare()
 {
     const unsigned long long share = kelBackBufferBudget(m_budgetRect);
+    std::lock_guard<std::mutex> vram(s_vramLock);
     s_vramUsed = share < s_vramUsed ? static_cast<uint32_t>(s_vramUsed - share) : 0;
     m_budgetRect = RECT{0, 0, 0, 0};
 }
@@ -67,6 +72,7 @@ void CRendererOgl::_releaseVramShare()
 int CRendererOgl::beginRendering(int)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    _leaveSurface(); // one begun outside a frame
     m_graphicsPath.Clear();
     m_clipActive = false;
     LARGE_INTEGER now = {};
@@ -91,6 +97,7 @@ int CRendererOgl::beginRendering(int)
         if (m_vramBudgetCheck && !m_vramExceeded && !sameRect(client, m_budgetRect)) {
             _releaseVramShare();
             const unsigned long long need = kelBackBufferBudget(client);
+            std::lock_guard<std::mutex> vram(s_vramLock);
             if (s_vramTotal == 0)
                 s_vramTotal = queryVideoMemorySize();
             if (s_vramUsed + need < s_vramTotal) {
@@ -117,6 +124,10 @@ int CRendererOgl::beginRendering(int)
 
 int CRendererOgl::endRendering(bool showStatistics)
 {
+    // A surface still open is left without its picture: the frame ends in the window.
+    if (m_openSurfaceId != -1)
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: surface %d still open at the frame's end\n", m_openSurfaceId);
+    _leaveSurface();
     _enter();
     m_showStatistics = showStatistics;
     _update();

@@ -99,8 +99,12 @@ bool loadEntryPoints(const std::string& name)
             continue;
         bool all = true;
         for (int i = 0; i < extension.count; ++i) {
-            *extension.entryPoints[i].slot = wglGetProcAddress(extension.entryPoints[i].name);
-            all = all && *extension.entryPoints[i].slot != nullptr;
+            // Renderers of other threads call the entry points loaded before: a slot that holds
+            // its entry point already is not written again.
+            const PROC found = wglGetProcAddress(extension.entryPoints[i].name);
+            if (*extension.entryPoints[i].slot != found)
+                *extension.entryPoints[i].slot = found;
+            all = all && found != nullptr;
         }
         return all;
     }

@@ -6,6 +6,8 @@
 // invalid, and OpenGL would then drop the whole picture; such a picture is placed from a valid
 // position instead, so the viewport and the clip rectangle cut it as they cut everything else.
 // Decoding failures leave an empty image under the name, so a broken file costs one attempt.
+// What the cache keeps is bounded by its slots and its byte budget (IRenderFeatures
+// KEL_FEATURE_IMAGE_CACHE_MEGABYTES): an image dropped from it is decoded again when drawn.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
@@ -40,11 +42,12 @@ int CImageCache::_hashImageName(const char* name)
     return static_cast<int>(h % kSlots);
 }
 
-const CachedImage* CImageCache::find(const char* name) const
+const CachedImage* CImageCache::find(const char* name)
 {
     const int32_t index = m_slots[_hashImageName(name)];
     if (index < 0 || m_entries[index].fileName != name)
         return nullptr;
+    m_entries[index].lastUse = ++m_clock;
     return m_entries[index].image.get();
 }
 
@@ -52,15 +55,57 @@ const CachedImage* CImageCache::add(const char* name, std::unique_ptr<CachedImag
 {
     if (const CachedImage* known = find(name))
         return known;
-    m_entries.push_back(Entry{name, std::move(image)});
-    m_slots[_hashImageName(name)] = static_cast<int32_t>(m_entries.size() - 1);
-    return m_entries.back().image.get();
+    const int slot = _hashImageName(name);
+    if (m_slots[slot] >= 0)
+        _remove(static_cast<size_t>(m_slots[slot]));
+    m_bytes += image->pixels.size();
+    m_entries.push_back(Entry{name, std::move(image), slot, ++m_clock});
+    m_slots[slot] = static_cast<int32_t>(m_entries.size() - 1);
+    _fitBudget(m_entries.size() - 1);
+    return m_entries[static_cast<size_t>(m_slots[slot])].image.get();
+}
+
+void CImageCache::setBudget(size_t bytes)
+{
+    m_budget = bytes;
+    _fitBudget(m_entries.size());
+}
+
+// The last entry takes the place of the one removed.
+void CImageCache::_remove(size_t index)
+{
+    m_bytes -= m_entries[index].image->pixels.size();
+    m_slots[m_entries[index].slot] = -1;
+    if (index + 1 != m_entries.size()) {
+        m_entries[index] = std::move(m_entries.back());
+        m_slots[m_entries[index].slot] = static_cast<int32_t>(index);
+    }
+    m_entries.pop_back();
+}
+
+// Drops the least recently drawn entries, never the one at `keep`, until the pixels fit.
+void CImageCache::_fitBudget(size_t keep)
+{
+    // Entries move as others go: the one kept is told by its name.
+    const bool keeping = keep < m_entries.size();
+    const std::string kept = keeping ? m_entries[keep].fileName : std::string();
+    while (m_bytes > m_budget) {
+        size_t oldest = m_entries.size();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].image->pixels.size() != 0 && !(keeping && m_entries[i].fileName == kept) &&
+                (oldest == m_entries.size() || m_entries[i].lastUse < m_entries[oldest].lastUse))
+                oldest = i;
+        if (oldest == m_entries.size())
+            return;
+        _remove(oldest);
+    }
 }
 
 void CImageCache::clear()
 {
     std::fill(std::begin(m_slots), std::end(m_slots), -1);
     m_entries.clear();
+    m_bytes = 0;
 }
 
 namespace {
@@ -125,8 +170,9 @@ std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
         GdipDisposeImage(bitmap);
     if (status == ValueOverflow)
         KEL_LOG(kellog::kError, getRendererId(),
-                "ERROR drawImage: %s is larger than %d pixels a side or %d pixels in all, not drawn\n", fileName,
-                KEL_IMAGE_MAX_SIDE, KEL_IMAGE_MAX_PIXELS);
+                "ERROR drawImage: %s is larger than %d pixels a side or %d pixels in all, or than its file can "
+                "hold, not drawn\n",
+                fileName, KEL_IMAGE_MAX_SIDE, KEL_IMAGE_MAX_PIXELS);
     else if (status != Ok)
         KEL_LOG(kellog::kError, getRendererId(), "ERROR drawImage: cannot decode %s (GDI+ status %d), not drawn\n",
                 fileName, status);

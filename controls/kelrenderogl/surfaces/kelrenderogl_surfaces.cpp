@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -51,10 +52,13 @@ bool s_blendFuncSeparateLoaded = false;
 
 void useSurfaceBlending()
 {
+    static std::mutex loading; // renderers of several threads may come here first at once
+    std::unique_lock<std::mutex> loaded(loading);
     if (!s_blendFuncSeparateLoaded) {
         s_blendFuncSeparateLoaded = true;
         s_blendFuncSeparate = reinterpret_cast<BlendFuncSeparateProc>(wglGetProcAddress("glBlendFuncSeparate"));
     }
+    loaded.unlock();
     if (s_blendFuncSeparate != nullptr)
         s_blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -67,6 +71,8 @@ template <typename Proc> bool loadEntryPoint(const char* name, Proc* out)
 
 bool loadPbufferEntryPoints()
 {
+    static std::mutex loading; // renderers of several threads may come here first at once
+    std::lock_guard<std::mutex> loaded(loading);
     if (!s_wgl.loaded) {
         s_wgl.loaded = true;
         // Every name is looked up, also after a missing one.

@@ -126,13 +126,21 @@ constexpr int kPageSize = 512;
 
 } // namespace
 
+std::recursive_mutex& KelFtglSerial::lock()
+{
+    static std::recursive_mutex serial;
+    return serial;
+}
+
 KelFtglTextureFont::KelFtglTextureFont(const char* path, bool monochrome) : FTFont(path), m_monochrome(monochrome)
 {
     GlyphLoadFlags(kKelGlyphLoadFlags);
+    constructed();
 }
 
 KelFtglTextureFont::~KelFtglTextureFont()
 {
+    destroying();
     m_labels.release();
     for (const Page& page : m_pages) {
         const GLuint name = page.texture;

@@ -15,6 +15,7 @@
 #include "KelLabelCache.h"
 #include "KelTextBatch.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,35 @@ constexpr FT_Int kKelGlyphLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
 // false on a FreeType error, also when the file did not open.
 bool kelSetCharSize(FTFont* font, unsigned widthPoints, unsigned heightPoints, unsigned resolution);
 
+// FTGL keeps process-wide state (the FreeType library its faces open in, the registry that
+// closes faces left open at exit) and guards none of it, while renderers on several threads
+// make and drop fonts at once: fonts are made and dropped one at a time. Each font has this as
+// its first base, so the lock is taken before FTGL's part is built and let go when the font's
+// own constructor ends; its destructor takes it again, and it is let go once FTGL's part is
+// gone. Drawing with a font made is the font's own thread's business and takes no lock.
+class KelFtglSerial {
+protected:
+    KelFtglSerial() { lock().lock(); }
+    ~KelFtglSerial() { lock().unlock(); }
+    KelFtglSerial(const KelFtglSerial&) = delete;
+    KelFtglSerial& operator=(const KelFtglSerial&) = delete;
+    static void constructed() { lock().unlock(); }
+    static void destroying() { lock().lock(); }
+
+private:
+    static std::recursive_mutex& lock();
+};
+
 // FTGL's stock bitmap and pixmap fonts, their glyphs made from the slot at the separate width.
 template <class StockFont>
-class KelFtglSizedFont : public StockFont {
+class KelFtglSizedFont : private KelFtglSerial, public StockFont {
 public:
-    explicit KelFtglSizedFont(const char* path) : StockFont(path) { this->GlyphLoadFlags(kKelGlyphLoadFlags); }
+    explicit KelFtglSizedFont(const char* path) : StockFont(path)
+    {
+        this->GlyphLoadFlags(kKelGlyphLoadFlags);
+        constructed();
+    }
+    ~KelFtglSizedFont() override { destroying(); }
     KelGlyphSize& glyphSize() { return m_size; }
 
 protected:
@@ -64,7 +89,7 @@ using KelFtglPixmapFont = KelFtglSizedFont<FTPixmapFont>;
 
 // Glyph coverage lives in alpha texture pages shared by the glyphs, rows filled left to right.
 // The textures belong to the GL context current while the glyphs are made and drawn.
-class KelFtglTextureFont : public FTFont {
+class KelFtglTextureFont : private KelFtglSerial, public FTFont {
 public:
     KelFtglTextureFont(const char* path, bool monochrome);
     ~KelFtglTextureFont() override;

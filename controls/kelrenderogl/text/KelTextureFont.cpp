@@ -14,7 +14,7 @@
 #include <cstring>
 #include <strings.h>
 
-bool CTextureFont::s_gdiGlyphRendering = false;
+std::atomic<bool> CTextureFont::s_gdiGlyphRendering{false};
 
 namespace {
 

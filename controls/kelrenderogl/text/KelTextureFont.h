@@ -31,6 +31,7 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     int m_lineSpacing = 0;
     int m_cellDescent = 0;
 
-    static bool s_gdiGlyphRendering;
+    static std::atomic<bool> s_gdiGlyphRendering; // set by any renderer, on any thread
 
 private:
     struct GlyphPage {
