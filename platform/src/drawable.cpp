@@ -7,6 +7,7 @@
 #include "live_counts.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kelwin {
 
@@ -61,6 +62,8 @@ void destroyDrawable(Drawable* drawable)
     if (eglGetCurrentSurface(EGL_DRAW) == drawable->surface || eglGetCurrentSurface(EGL_READ) == drawable->surface)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
     eglDestroySurface(display, drawable->surface);
+    if (drawable->presented != EGL_NO_SURFACE)
+        eglDestroySurface(display, drawable->presented);
     delete drawable;
     --liveCounts().drawables;
 }
@@ -70,12 +73,25 @@ void readDrawable(const PixelView& pixels)
     int width = 0, height = 0;
     if (!copyArea(pixels, width, height))
         return;
-    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    // A view of exactly the drawable's size with packed rows takes GL's rows straight in:
+    // bottom-up views as they come, top-down ones turned over in place.
+    const bool whole = width == pixels.width && height == pixels.height && pixels.stride == width * 4;
+    std::vector<uint32_t> rows;
+    uint32_t* target = whole ? reinterpret_cast<uint32_t*>(pixels.bits) : nullptr;
+    if (target == nullptr) {
+        rows.resize(static_cast<size_t>(width) * height);
+        target = rows.data();
+    }
     {
         FramebufferScope framebuffer;
         PixelStoreScope store(true);
         PixelTransferScope transfer;
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, target);
+    }
+    if (whole) {
+        if (!pixels.bottomUp)
+            flipRows(target, width, height);
+        return;
     }
     flipRows(rows.data(), width, height);
     for (int y = 0; y < height; ++y)
@@ -111,6 +127,49 @@ void writeDrawable(const PixelView& pixels)
     gl.deleteFramebuffers(1, &source);
     glDeleteTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+}
+
+bool blitCurrentOnto(EGLSurface target, int width, int height)
+{
+    EGLDisplay display = eglDisplayForProcess();
+    EGLContext context = eglGetCurrentContext();
+    EGLSurface current = eglGetCurrentSurface(EGL_DRAW);
+    if (context == EGL_NO_CONTEXT || current == EGL_NO_SURFACE || !glFunctions().complete)
+        return false;
+    // The drawable is read and target drawn in one binding, so the copy never leaves the GL.
+    if (!eglMakeCurrent(display, target, current, context))
+        return false;
+    {
+        FramebufferScope framebuffer;
+        glFunctions().blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    return eglMakeCurrent(display, current, current, context) == EGL_TRUE;
+}
+
+bool keepPresented(Drawable* drawable)
+{
+    if (drawable->presented == EGL_NO_SURFACE) {
+        const EGLint attributes[] = {EGL_WIDTH, drawable->width, EGL_HEIGHT, drawable->height, EGL_NONE};
+        drawable->presented = eglCreatePbufferSurface(eglDisplayForProcess(), eglConfigForProcess(), attributes);
+        if (drawable->presented == EGL_NO_SURFACE)
+            return false;
+    }
+    return blitCurrentOnto(drawable->presented, drawable->width, drawable->height);
+}
+
+bool readPresented(const Drawable* drawable, const PixelView& pixels)
+{
+    if (drawable == nullptr || drawable->presented == EGL_NO_SURFACE)
+        return false;
+    std::lock_guard<std::mutex> guard(layerContextLock());
+    EGLContext own = layerContext();
+    if (own == EGL_NO_CONTEXT)
+        return false;
+    EglBindingScope binding;
+    if (!eglMakeCurrent(eglDisplayForProcess(), drawable->presented, drawable->presented, own))
+        return false;
+    readDrawable(pixels);
+    return true;
 }
 
 } // namespace kelwin

@@ -84,6 +84,25 @@ EGLConfig eglConfigForProcess()
     return processDisplay().config;
 }
 
+EGLContext layerContext()
+{
+    static const EGLContext context = [] {
+        EGLDisplay display = eglDisplayForProcess();
+        if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
+            return EGL_NO_CONTEXT;
+        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                     EGL_NONE};
+        return eglCreateContext(display, eglConfigForProcess(), EGL_NO_CONTEXT, attributes);
+    }();
+    return context;
+}
+
+std::mutex& layerContextLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 const GlFunctions& glFunctions()
 {
     static const GlFunctions functions = loadGlFunctions();

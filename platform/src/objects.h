@@ -139,6 +139,7 @@ struct Window {
     pixman_region32_t update;
     bool erase = false;
     std::vector<uint32_t> image; // the presented pixels, top row first
+    bool presentedUnread = false; // the back buffer's presented copy is newer than image
     int pixelFormat = 0;
     Drawable* backBuffer = nullptr;
     Context* lastContext = nullptr; // the context SwapBuffers borrows when none is current here

@@ -77,6 +77,17 @@ Drawable* drawableFor(DeviceContext* dc)
     return nullptr;
 }
 
+// Presents the back buffer of window, current on the calling thread: the picture is kept as
+// the back buffer's presented copy, read back only when someone asks for the window's pixels.
+bool presentWindow(Window* window)
+{
+    Drawable* back = window->backBuffer;
+    if (!keepPresented(back))
+        return false;
+    window->presentedUnread = true;
+    return true;
+}
+
 void releaseCurrent()
 {
     syncCurrentBitmap();
@@ -116,6 +127,16 @@ void unbindDc(DeviceContext* dc)
     syncCurrentBitmap();
     eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, s_currentContext->egl);
     s_currentDc = nullptr;
+}
+
+void takePresented(Window* window)
+{
+    if (!window->presentedUnread)
+        return;
+    window->presentedUnread = false;
+    const PixelView view{reinterpret_cast<BYTE*>(window->image.data()), window->width, window->height,
+                         window->width * 4, false};
+    readPresented(window->backBuffer, view);
 }
 
 void resizeBackBuffer(Window* window)
@@ -298,10 +319,8 @@ BOOL SwapBuffers(HDC handle)
     Window* window = dc->window;
     if (window->backBuffer == nullptr)
         return TRUE; // nothing has been drawn yet
-    if (dc == s_currentDc) {
-        readDrawable(window->view());
-        return TRUE;
-    }
+    if (dc == s_currentDc)
+        return presentWindow(window) ? TRUE : FALSE;
     Context* context = window->lastContext != nullptr ? window->lastContext : s_currentContext;
     if (context == nullptr)
         return FALSE;
@@ -309,6 +328,5 @@ BOOL SwapBuffers(HDC handle)
     Drawable* back = window->backBuffer;
     if (!eglMakeCurrent(eglDisplayForProcess(), back->surface, back->surface, context->egl))
         return FALSE;
-    readDrawable(window->view());
-    return TRUE;
+    return presentWindow(window) ? TRUE : FALSE;
 }

@@ -105,6 +105,7 @@ PixelView Window::view()
 {
     if (desktop)
         return {};
+    takePresented(this);
     return {reinterpret_cast<BYTE*>(image.data()), width, height, width * 4, false};
 }
 
@@ -161,6 +162,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
     height = clampSide(height);
     if (width == window->width && height == window->height)
         return TRUE;
+    takePresented(window);
     std::vector<uint32_t> image(static_cast<size_t>(width) * height, 0);
     const int keepWidth = std::min(width, window->width);
     for (int row = 0; row < std::min(height, window->height); ++row)
