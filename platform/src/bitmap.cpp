@@ -7,6 +7,7 @@
 #include "drawable.h"
 #include "live_counts.h"
 #include "region_internal.h"
+#include "screen.h"
 #include "wgl_internal.h"
 
 #include <algorithm>
@@ -212,5 +213,6 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
 BOOL GdiFlush()
 {
     syncCurrentBitmap();
+    syncScreen(); // what windows show has reached the X server
     return TRUE;
 }

@@ -7,11 +7,13 @@
 // drawing back, so that the bitmap holds the picture as GDI's software OpenGL leaves it.
 #include "buffer_region.h"
 #include "kelwin/diag.h"
+#include "kelwin/kernel.h"
 #include "drawable.h"
 #include "egl_display.h"
 #include "live_counts.h"
 #include "pbuffer.h"
 #include "pixel_format.h"
+#include "screen.h"
 #include "wgl_extensions.h"
 #include "wgl_internal.h"
 
@@ -85,6 +87,12 @@ bool presentWindow(Window* window)
     if (!keepPresented(back))
         return false;
     window->presentedUnread = true;
+    if (window->screen == nullptr)
+        return true;
+    if (!presentOnScreen(window->screen, back->width, back->height)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
     return true;
 }
 
