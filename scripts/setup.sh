@@ -7,6 +7,7 @@ packages="cmake g++ make pkg-config git
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
   libgtest-dev binutils
+  libx11-dev xvfb libxtst-dev libsdl2-dev
   clang libclang-rt-dev"
 missing=""
 for p in $packages; do
