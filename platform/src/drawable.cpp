@@ -49,7 +49,7 @@ Drawable* createDrawable(int width, int height)
     EGLSurface surface = eglCreatePbufferSurface(display, eglConfigForProcess(), attributes);
     if (surface == EGL_NO_SURFACE)
         return nullptr;
-    auto* drawable = new Drawable{surface, std::max(width, 1), std::max(height, 1)};
+    auto* drawable = new Drawable{surface, std::max(width, 1), std::max(height, 1), {}};
     ++liveCounts().drawables;
     return drawable;
 }
@@ -61,20 +61,19 @@ void destroyDrawable(Drawable* drawable)
     EGLDisplay display = eglDisplayForProcess();
     if (eglGetCurrentSurface(EGL_DRAW) == drawable->surface || eglGetCurrentSurface(EGL_READ) == drawable->surface)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
+    freePresented(drawable);
     eglDestroySurface(display, drawable->surface);
-    if (drawable->presented != EGL_NO_SURFACE)
-        eglDestroySurface(display, drawable->presented);
     delete drawable;
     --liveCounts().drawables;
 }
 
-void readDrawable(const PixelView& pixels)
+namespace {
+
+// Reads width x height pixels of the bound read buffer into pixels.
+void readBound(const PixelView& pixels, int width, int height)
 {
-    int width = 0, height = 0;
-    if (!copyArea(pixels, width, height))
-        return;
-    // A view of exactly the drawable's size with packed rows takes GL's rows straight in:
-    // bottom-up views as they come, top-down ones turned over in place.
+    // A view of exactly the area with packed rows takes GL's rows straight in: bottom-up views
+    // as they come, top-down ones turned over in place.
     const bool whole = width == pixels.width && height == pixels.height && pixels.stride == width * 4;
     std::vector<uint32_t> rows;
     uint32_t* target = whole ? reinterpret_cast<uint32_t*>(pixels.bits) : nullptr;
@@ -83,7 +82,6 @@ void readDrawable(const PixelView& pixels)
         target = rows.data();
     }
     {
-        FramebufferScope framebuffer;
         PixelStoreScope store(true);
         PixelTransferScope transfer;
         glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, target);
@@ -96,6 +94,24 @@ void readDrawable(const PixelView& pixels)
     flipRows(rows.data(), width, height);
     for (int y = 0; y < height; ++y)
         std::copy_n(rows.data() + static_cast<size_t>(y) * width, width, pixels.row(y));
+}
+
+// The copy's GL names go with it, in its context; from another thread's context they cannot be
+// reached and go when their context does.
+void deleteNames(PresentedCopy& copy)
+{
+    glFunctions().deleteBuffers(1, &copy.buffer);
+}
+
+} // namespace
+
+void readDrawable(const PixelView& pixels)
+{
+    int width = 0, height = 0;
+    if (!copyArea(pixels, width, height))
+        return;
+    FramebufferScope framebuffer;
+    readBound(pixels, width, height);
 }
 
 void writeDrawable(const PixelView& pixels)
@@ -148,28 +164,72 @@ bool blitCurrentOnto(EGLSurface target, int width, int height)
 
 bool keepPresented(Drawable* drawable)
 {
-    if (drawable->presented == EGL_NO_SURFACE) {
-        const EGLint attributes[] = {EGL_WIDTH, drawable->width, EGL_HEIGHT, drawable->height, EGL_NONE};
-        drawable->presented = eglCreatePbufferSurface(eglDisplayForProcess(), eglConfigForProcess(), attributes);
-        if (drawable->presented == EGL_NO_SURFACE)
-            return false;
+    const GlFunctions& gl = glFunctions();
+    EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT || !gl.complete)
+        return false;
+    PresentedCopy& copy = drawable->presented;
+    if (copy.context != context || copy.width != drawable->width || copy.height != drawable->height)
+        freePresented(drawable);
+    FramebufferScope framebuffer;
+    PixelStoreScope store(true);
+    PixelTransferScope transfer;
+    if (copy.buffer == 0) {
+        gl.genBuffers(1, &copy.buffer);
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+        gl.bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(drawable->width) * drawable->height * 4, nullptr,
+                      GL_STREAM_READ);
+        copy.context = context;
+        copy.width = drawable->width;
+        copy.height = drawable->height;
     }
-    return blitCurrentOnto(drawable->presented, drawable->width, drawable->height);
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+    glReadPixels(0, 0, copy.width, copy.height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return true;
 }
 
 bool readPresented(const Drawable* drawable, const PixelView& pixels)
 {
-    if (drawable == nullptr || drawable->presented == EGL_NO_SURFACE)
+    if (drawable == nullptr || drawable->presented.buffer == 0 || pixels.bits == nullptr)
         return false;
-    std::lock_guard<std::mutex> guard(layerContextLock());
-    EGLContext own = layerContext();
-    if (own == EGL_NO_CONTEXT)
-        return false;
+    const PresentedCopy& copy = drawable->presented;
+    const int width = std::min(copy.width, pixels.width), height = std::min(copy.height, pixels.height);
+    auto read = [&] {
+        const GlFunctions& gl = glFunctions();
+        GLint bound = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+        const auto* rows = static_cast<const uint32_t*>(gl.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+        if (rows != nullptr) {
+            // GL's row 0 is the picture's bottom row.
+            for (int y = 0; y < height; ++y)
+                std::copy_n(rows + static_cast<size_t>(copy.height - 1 - y) * copy.width, width, pixels.row(y));
+            gl.unmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(bound));
+        return rows != nullptr;
+    };
+    if (eglGetCurrentContext() == copy.context)
+        return read();
     EglBindingScope binding;
-    if (!eglMakeCurrent(eglDisplayForProcess(), drawable->presented, drawable->presented, own))
+    if (!eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, copy.context))
         return false;
-    readDrawable(pixels);
-    return true;
+    return read();
+}
+
+void freePresented(Drawable* drawable)
+{
+    PresentedCopy& copy = drawable->presented;
+    if (copy.buffer == 0)
+        return;
+    if (eglGetCurrentContext() == copy.context) {
+        deleteNames(copy);
+    } else {
+        EglBindingScope binding;
+        if (eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, copy.context))
+            deleteNames(copy);
+    }
+    copy = PresentedCopy{};
 }
 
 } // namespace kelwin

@@ -8,13 +8,21 @@
 
 namespace kelwin {
 
+// A window back buffer's copy of the picture it last presented: a pixel buffer of the context
+// that presented it, filled by the GL as it goes (GL's rows, bottom-up), so that presenting
+// waits for nothing and the rows reach memory only when someone asks for the window's pixels.
+struct PresentedCopy {
+    EGLContext context = EGL_NO_CONTEXT;
+    unsigned buffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct Drawable {
     EGLSurface surface = EGL_NO_SURFACE;
     int width = 0;
     int height = 0;
-    // A window back buffer's copy of the picture it last presented, of the same size, made at
-    // the first present: reading a window waits until someone asks.
-    EGLSurface presented = EGL_NO_SURFACE;
+    PresentedCopy presented;
 };
 
 // A drawable of at least one pixel each way; null when EGL refuses it.
@@ -33,10 +41,13 @@ void writeDrawable(const PixelView& pixels);
 // through the current context, and binds the drawable again. False when EGL refuses target.
 bool blitCurrentOnto(EGLSurface target, int width, int height);
 // Keeps what the current drawable (drawable, a window's back buffer) holds as its presented
-// picture: a copy inside the GL, no read-back.
+// picture: a copy inside the current context, no read-back.
 bool keepPresented(Drawable* drawable);
-// Reads drawable's presented picture into pixels through the layer's own context, so that it
-// works whichever context (if any) the calling thread has. False when nothing was presented.
+// Reads drawable's presented picture into pixels, through the context that holds it (bound
+// without a surface for the read when the calling thread has another). False when nothing was
+// presented or that context is current on another thread.
 bool readPresented(const Drawable* drawable, const PixelView& pixels);
+// Frees the presented copy with the GL names it holds.
+void freePresented(Drawable* drawable);
 
 } // namespace kelwin

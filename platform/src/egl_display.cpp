@@ -84,6 +84,11 @@ GlFunctions loadGlFunctions()
     load(f.renderbufferStorage, "glRenderbufferStorage", complete);
     load(f.blitFramebuffer, "glBlitFramebuffer", complete);
     load(f.bindBuffer, "glBindBuffer", complete);
+    load(f.genBuffers, "glGenBuffers", complete);
+    load(f.deleteBuffers, "glDeleteBuffers", complete);
+    load(f.bufferData, "glBufferData", complete);
+    load(f.mapBuffer, "glMapBuffer", complete);
+    load(f.unmapBuffer, "glUnmapBuffer", complete);
     f.complete = complete;
     return f;
 }
@@ -98,25 +103,6 @@ EGLDisplay eglDisplayForProcess()
 EGLConfig eglConfigForProcess()
 {
     return processDisplay().config;
-}
-
-EGLContext layerContext()
-{
-    static const EGLContext context = [] {
-        EGLDisplay display = eglDisplayForProcess();
-        if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
-            return EGL_NO_CONTEXT;
-        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                     EGL_NONE};
-        return eglCreateContext(display, eglConfigForProcess(), EGL_NO_CONTEXT, attributes);
-    }();
-    return context;
-}
-
-std::mutex& layerContextLock()
-{
-    static std::mutex lock;
-    return lock;
 }
 
 const GlFunctions& glFunctions()

@@ -6,8 +6,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <mutex>
-
 namespace kelwin {
 
 // The Mesa surfaceless display with desktop OpenGL bound, or EGL_NO_DISPLAY when EGL cannot
@@ -15,11 +13,6 @@ namespace kelwin {
 EGLDisplay eglDisplayForProcess();
 // The one EGL config behind every pixel format, so that any context can draw to any drawable.
 EGLConfig eglConfigForProcess();
-
-// A context of the layer's own, for copies that must work when the application has none
-// current; it is current on one thread at a time, under the lock.
-EGLContext layerContext();
-std::mutex& layerContextLock();
 
 struct GlFunctions {
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
@@ -34,6 +27,11 @@ struct GlFunctions {
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
     PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+    PFNGLGENBUFFERSPROC genBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+    PFNGLBUFFERDATAPROC bufferData = nullptr;
+    PFNGLMAPBUFFERPROC mapBuffer = nullptr;
+    PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
     bool complete = false;
 };
 const GlFunctions& glFunctions();

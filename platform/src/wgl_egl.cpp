@@ -214,6 +214,11 @@ BOOL wglDeleteContext(HGLRC handle)
     registry<Window>().forEach([context](Window* window) {
         if (window->lastContext == context)
             window->lastContext = nullptr;
+        // What a window shows outlives the context that holds its presented copy.
+        if (window->backBuffer != nullptr && window->backBuffer->presented.context == context->egl) {
+            takePresented(window);
+            freePresented(window->backBuffer);
+        }
     });
     eglDestroyContext(eglDisplayForProcess(), context->egl);
     registry<Context>().erase(context);
