@@ -507,3 +507,59 @@ TEST(PlatformWindows, ADisplayThatDoesNotOpenLeavesWindowsHeadlessWithOneRecord)
     EXPECT_EQ(text, "kelwin: cannot open the X display \":9917\"; windows are headless\n");
     expectNothingLive();
 }
+
+// BitBlt from a window's DC answers the picture last presented, read only when asked: not the
+// drawing under way in the back buffer, and still after the context that presented it is gone.
+TEST(PlatformWindows, TheWindowShowsWhatWasPresentedLast)
+{
+    HWND window = makeWindow(0, 0, 8, 6);
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR wanted{};
+    wanted.nSize = sizeof(wanted);
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    auto shown = [&](int x, int y) {
+        void* bits = nullptr;
+        HBITMAP dib = makeDib(8, 6, &bits);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, 8, 6, dc, 0, 0, SRCCOPY);
+        const uint32_t pixel = static_cast<const uint32_t*>(bits)[(5 - y) * 8 + x] & 0xffffff; // bottom-up
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(dib);
+        return pixel;
+    };
+    using ClearColour = void (*)(float, float, float, float);
+    const auto clearColour = reinterpret_cast<ClearColour>(wglGetProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glClear"));
+    ASSERT_NE(clearColour, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(shown(0, 0), 0u) << "nothing presented yet";
+    clearColour(1, 0, 0, 1);
+    clear(0x4000); // the colour buffer
+    ASSERT_TRUE(SwapBuffers(dc));
+    clearColour(0, 1, 0, 1);
+    clear(0x4000);
+    EXPECT_EQ(shown(3, 2), 0xff0000u) << "the presented frame, not the one being drawn";
+    const RECT corner{0, 0, 1, 1};
+    FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(shown(0, 0), 0xffffffu) << "GDI draws over what was presented";
+    EXPECT_EQ(shown(1, 0), 0xff0000u);
+    ASSERT_TRUE(SwapBuffers(dc));
+    EXPECT_EQ(shown(0, 0), 0x00ff00u) << "the next present covers it";
+    clearColour(0, 0, 1, 1);
+    clear(0x4000);
+    ASSERT_TRUE(SwapBuffers(dc));
+    wglMakeCurrent(nullptr, nullptr);
+    ASSERT_TRUE(wglDeleteContext(context));
+    EXPECT_EQ(shown(7, 5), 0x0000ffu) << "the picture outlives its context";
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    expectNothingLive();
+}
