@@ -504,3 +504,16 @@ TEST_F(OnScreen, AToolkitsWindowServesARendererThroughItsResizesAndItsDestructio
     EXPECT_EQ(0, counts.windows);
     EXPECT_EQ(0, counts.drawables);
 }
+
+// A process's first call may be CreateWindowExA itself: the window is on the screen all the same.
+TEST(OnScreenFromTheStart, TheFirstWindowOfAProcessIsAnXWindow)
+{
+    XServer& server = XServer::forThisProcess();
+    if (!server.running())
+        GTEST_SKIP() << "no X server for this test: " << server.error();
+    HWND window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(0u, KelGetX11Window(window));
+    DestroyWindow(window);
+}

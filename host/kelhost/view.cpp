@@ -358,7 +358,7 @@ void dispatchWaiting()
 
 int runView(int argc, char** argv)
 {
-    std::string module, out = "kelhost-view.png", framesText, probesText;
+    std::string module, out, framesText, probesText;
     int width = 960, height = 600;
     bool threeD = false;
     CommandLine cli("view", "[--3d] [--size WxH] [--frames N] [--probe 'X,Y X,Y ...'] [--out FILE.png] [--module PATH]",
@@ -368,7 +368,7 @@ int runView(int argc, char** argv)
         .size("--size", &width, &height, "the window's client size (default 960x600)")
         .text("--frames", &framesText, "draw N frames with the cursor sweeping the chart, print the frame rate, quit")
         .text("--probe", &probesText, "print the hover answer at each client position, then quit")
-        .text("--out", &out, "the PNG file that s (and a scripted run) writes (default kelhost-view.png)")
+        .text("--out", &out, "the PNG file that s writes (default kelhost-view.png), and a scripted run at its end")
         .module(&module);
     if (const auto status = cli.parse(argc, argv))
         return *status;
@@ -392,7 +392,7 @@ int runView(int argc, char** argv)
         fprintf(stderr, "kelhost view: no X display to show the window on (DISPLAY); --frames N runs headless\n");
         return 1;
     }
-    Viewer viewer(loader, threeD, out);
+    Viewer viewer(loader, threeD, out.empty() ? "kelhost-view.png" : out);
     if (!viewer.open(width, height, true)) {
         fprintf(stderr, "kelhost view: %s\n", viewer.error().c_str());
         return 1;
@@ -405,6 +405,10 @@ int runView(int argc, char** argv)
             dispatchWaiting();
             printf("hover at (%ld, %ld): %s\n", long(p.x), long(p.y),
                    viewer.hover().empty() ? "nothing" : viewer.hover().c_str());
+        }
+        if (!out.empty() && !viewer.save(out)) {
+            fprintf(stderr, "kelhost view: cannot write %s\n", out.c_str());
+            return 1;
         }
         return 0;
     }
@@ -424,11 +428,13 @@ int runView(int argc, char** argv)
         printf("kelhost view: %d frames at %dx%d in %.3f s: %.1f frames per second (%s backend)\n", drawn, width,
                height, took.count(), drawn / took.count(),
                KelGetX11Window(viewer.window()) != 0 ? "X11" : "headless");
-        if (!viewer.save(out)) {
-            fprintf(stderr, "kelhost view: cannot write %s\n", out.c_str());
-            return 1;
+        if (!out.empty()) {
+            if (!viewer.save(out)) {
+                fprintf(stderr, "kelhost view: cannot write %s\n", out.c_str());
+                return 1;
+            }
+            printf("kelhost view: wrote %s\n", out.c_str());
         }
-        printf("kelhost view: wrote %s\n", out.c_str());
         return 0;
     }
     MSG msg;

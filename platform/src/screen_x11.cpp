@@ -330,12 +330,13 @@ void giveUpScreen(const char* why)
 
 bool screenForNewWindows()
 {
-    return s_newWindows && screenConnection() != nullptr;
+    // The connection first: opening it is what turns X11 windows on.
+    return screenConnection() != nullptr && s_newWindows;
 }
 
 void setScreenForNewWindows(bool on)
 {
-    s_newWindows = on && screenConnection() != nullptr;
+    s_newWindows = screenConnection() != nullptr && on;
 }
 
 ScreenWindow* createScreenWindow(Window* window, uint64_t parentId, bool visible, const char* title)
