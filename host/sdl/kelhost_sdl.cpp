@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct Options {
@@ -52,6 +54,16 @@ bool parse(int argc, char** argv, Options& options)
 }
 
 // One frame of the chart at the window's size now; the size drawn, or 0 x 0 when refused.
+// The module in the library folder beside this program's bin/ (the build's, or an installed tree's).
+std::string moduleBesideProgram()
+{
+    char exe[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    std::string folder = length > 0 ? std::string(exe, size_t(length)) : std::string();
+    folder = folder.substr(0, folder.find_last_of('/') + 1);
+    return folder + KEL_LIBRARY_FROM_BINARY "/libkelrenderogl2.so";
+}
+
 SIZE drawFrame(IRenderer3* renderer, HWND window)
 {
     RECT client = {};
@@ -90,8 +102,9 @@ int main(int argc, char** argv)
     int status = 0;
     {
         HWND window = KelWrapX11Window(info.info.x11.window);
-        KelModuleLoader loader;
-        KelRendererObject object = window != nullptr ? loader.createRenderer() : KelRendererObject{};
+        KelModuleLoader loader(moduleBesideProgram());
+        KelRendererObject object =
+            window != nullptr && loader.loaded() ? loader.createRenderer() : KelRendererObject{};
         IRenderer3* renderer = object.renderer;
         if (renderer == nullptr) {
             fprintf(stderr, "kelhost-sdl: %s\n", window == nullptr ? "the layer cannot wrap SDL's window"
