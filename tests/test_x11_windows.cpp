@@ -442,7 +442,8 @@ TEST_F(OnScreen, WindowsComeAndGoInBothBackendsLeavingNothing)
         const KelLiveCounts counts = KelGetLiveCounts();
         EXPECT_EQ(0, counts.windows);
         EXPECT_EQ(0, counts.glContexts);
-        EXPECT_EQ(0, counts.drawables) << "EGL surfaces left";
+        EXPECT_EQ(0, counts.drawables) << "EGL pbuffers left";
+        EXPECT_EQ(0, counts.windowSurfaces) << "EGL window surfaces left";
         EXPECT_EQ(0, counts.deviceContexts);
         EXPECT_EQ(windows, topLevelWindows()) << "X windows left";
         EXPECT_EQ(files, descriptors());
@@ -503,6 +504,7 @@ TEST_F(OnScreen, AToolkitsWindowServesARendererThroughItsResizesAndItsDestructio
     const KelLiveCounts counts = KelGetLiveCounts();
     EXPECT_EQ(0, counts.windows);
     EXPECT_EQ(0, counts.drawables);
+    EXPECT_EQ(0, counts.windowSurfaces);
 }
 
 // A process's first call may be CreateWindowExA itself: the window is on the screen all the same.

@@ -402,7 +402,7 @@ void destroyScreenWindow(ScreenWindow* screen)
         if (eglGetCurrentSurface(EGL_DRAW) == screen->surface)
             eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
         eglDestroySurface(egl, screen->surface);
-        --liveCounts().drawables;
+        --liveCounts().windowSurfaces;
     }
     {
         std::lock_guard<std::recursive_mutex> guard(layerLock());
@@ -480,7 +480,7 @@ bool presentOnScreen(ScreenWindow* screen, int width, int height)
         screen->surface = eglCreatePlatformWindowSurface(egl, eglConfigForProcess(), &native, nullptr);
         if (screen->surface == EGL_NO_SURFACE)
             return false;
-        ++liveCounts().drawables;
+        ++liveCounts().windowSurfaces;
     }
     EGLContext context = eglGetCurrentContext();
     EGLSurface back = eglGetCurrentSurface(EGL_DRAW);
