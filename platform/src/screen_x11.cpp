@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -227,10 +228,13 @@ void handleEvent(XEvent& event)
 {
     if (auto host = windowsByHost().find(event.xany.window); host != windowsByHost().end()) {
         ScreenWindow* screen = host->second;
-        if (event.type == ConfigureNotify && event.xconfigure.window == screen->host && !screen->lost)
-            XResizeWindow(event.xany.display, screen->id, static_cast<unsigned>(std::max(event.xconfigure.width, 1)),
-                          static_cast<unsigned>(std::max(event.xconfigure.height, 1)));
-        else if (event.type == DestroyNotify && event.xdestroywindow.window == screen->host)
+        if (event.type == ConfigureNotify && event.xconfigure.window == screen->host && !screen->lost) {
+            const int width = std::max(event.xconfigure.width, 1), height = std::max(event.xconfigure.height, 1);
+            XResizeWindow(event.xany.display, screen->id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            // The next frame has the toolkit's size already, before X confirms the layer's own.
+            if (width != screen->owner->width || height != screen->owner->height)
+                resizeClient(screen->owner, width, height, false);
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == screen->host)
             markLost(screen);
         return;
     }
