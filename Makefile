@@ -71,3 +71,4 @@ bench: build
 	./build/bin/bench_images
 	./build/bin/bench_finish
 	./build/bin/bench_path
+	./build/bin/bench_present

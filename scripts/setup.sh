@@ -13,6 +13,7 @@ demo_packages="cmake g++ make pkg-config
 packages="$demo_packages git
   libcairo2-dev fonttools
   libgtest-dev binutils
+  libx11-dev xvfb libxtst-dev libsdl2-dev
   clang libclang-rt-dev"
 [ "$1" = demo ] && packages="$demo_packages"
 missing=""

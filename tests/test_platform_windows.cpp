@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "StderrCapture.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -372,5 +376,190 @@ TEST(PlatformWindows, PrinterPageIsAWhiteTopDownDibThatGoesWithItsDc)
     DeleteObject(other);
     EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1);
     EXPECT_TRUE(DeleteDC(printer));
+    expectNothingLive();
+}
+
+namespace {
+
+struct Seen {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT seeingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_seen.push_back({window, message, wParam, lParam});
+    if (message == WM_DESTROY && GetWindowLongPtrA(window, GWLP_USERDATA) == 1)
+        PostQuitMessage(7);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<UINT> messagesOf(HWND window)
+{
+    std::vector<UINT> out;
+    for (const Seen& s : g_seen)
+        if (s.window == window)
+            out.push_back(s.message);
+    return out;
+}
+
+} // namespace
+
+// The message cycle of a headless window: what the class procedure is sent, what the queue
+// hands out and in which order, and the quit that ends a loop.
+TEST(PlatformWindows, ClassProceduresAndTheQueueOfHeadlessWindows)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = seeingProcedure;
+    windowClass.lpszClassName = "KelSeeing";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    EXPECT_EQ(RegisterClassA(&windowClass), 0) << "registered twice";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+    HWND window = makeWindow(0, 0, 80, 60, nullptr, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)), &DefWindowProcA)
+        << "a class never registered";
+    DestroyWindow(window);
+
+    HWND top = CreateWindowExA(0, "kelseeing", "", WS_OVERLAPPEDWINDOW, 0, 0, 80, 60, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(top, nullptr);
+    SetWindowLongPtrA(top, GWLP_USERDATA, 1);
+    HWND child = CreateWindowExA(0, "KelSeeing", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(messagesOf(top), std::vector<UINT>{WM_CREATE}) << "class names match without regard to case";
+
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "a hidden window is never painted";
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(top));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessageA(&msg);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "DefWindowProcA validated the window";
+
+    g_seen.clear();
+    ASSERT_TRUE(MoveWindow(top, 0, 0, 321, 123, TRUE));
+    ASSERT_EQ(g_seen.size(), 1u) << "WM_SIZE is sent, not queued";
+    EXPECT_EQ(g_seen[0].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(LOWORD(g_seen[0].lParam), 321);
+    EXPECT_EQ(HIWORD(g_seen[0].lParam), 123);
+
+    // Posted messages come in order, before the paint that the resize made due; a filter
+    // takes only its window's and its range's.
+    g_seen.clear();
+    PostMessageA(top, WM_USER + 1, 1, 2);
+    PostMessageA(child, WM_USER + 2, 0, 0);
+    PostMessageA(top, WM_USER + 3, 0, 0);
+    ASSERT_TRUE(PeekMessageA(&msg, child, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 3));
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_EQ(msg.lParam, 2);
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessageA(&msg);
+
+    // WM_CLOSE destroys: WM_DESTROY reaches the window, then its child; the quit ends the loop.
+    g_seen.clear();
+    PostMessageA(top, WM_CLOSE, 0, 0);
+    int loops = 0;
+    while (GetMessageA(&msg, nullptr, 0, 0) == TRUE && ++loops < 10)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[0].message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(g_seen[1].window, top);
+    EXPECT_EQ(g_seen[1].message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(g_seen[2].window, child);
+    EXPECT_EQ(g_seen[2].message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(GetMessageA(&msg, top, 0, 0), -1) << "no such window";
+    EXPECT_TRUE(UnregisterClassA("KelSeeing", nullptr));
+    expectNothingLive();
+}
+
+// A DISPLAY that names no server, or one that KELWIN_BACKEND overrules, leaves windows headless;
+// the server that is not there is said once.
+TEST(PlatformWindows, ADisplayThatDoesNotOpenLeavesWindowsHeadlessWithOneRecord)
+{
+    setenv("DISPLAY", ":9917", 1);
+    unsetenv("KELWIN_BACKEND");
+    StderrCapture captured;
+    EXPECT_EQ(KelGetWindowBackend(), KEL_BACKEND_HEADLESS);
+    HWND first = makeWindow(0, 0, 20, 20);
+    HWND second = makeWindow(0, 0, 20, 20);
+    EXPECT_EQ(KelGetX11Window(first), 0u);
+    EXPECT_FALSE(KelSetWindowBackend(KEL_BACKEND_X11));
+    EXPECT_EQ(KelWrapX11Window(0x400001), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    DestroyWindow(first);
+    DestroyWindow(second);
+    const std::string text = captured.finish();
+    EXPECT_EQ(text, "kelwin: cannot open the X display \":9917\"; windows are headless\n");
+    expectNothingLive();
+}
+
+// BitBlt from a window's DC answers the picture last presented, read only when asked: not the
+// drawing under way in the back buffer, and still after the context that presented it is gone.
+TEST(PlatformWindows, TheWindowShowsWhatWasPresentedLast)
+{
+    HWND window = makeWindow(0, 0, 8, 6);
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR wanted{};
+    wanted.nSize = sizeof(wanted);
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    auto shown = [&](int x, int y) {
+        void* bits = nullptr;
+        HBITMAP dib = makeDib(8, 6, &bits);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, 8, 6, dc, 0, 0, SRCCOPY);
+        const uint32_t pixel = static_cast<const uint32_t*>(bits)[(5 - y) * 8 + x] & 0xffffff; // bottom-up
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(dib);
+        return pixel;
+    };
+    using ClearColour = void (*)(float, float, float, float);
+    const auto clearColour = reinterpret_cast<ClearColour>(wglGetProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glClear"));
+    ASSERT_NE(clearColour, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(shown(0, 0), 0u) << "nothing presented yet";
+    clearColour(1, 0, 0, 1);
+    clear(0x4000); // the colour buffer
+    ASSERT_TRUE(SwapBuffers(dc));
+    clearColour(0, 1, 0, 1);
+    clear(0x4000);
+    EXPECT_EQ(shown(3, 2), 0xff0000u) << "the presented frame, not the one being drawn";
+    const RECT corner{0, 0, 1, 1};
+    FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(shown(0, 0), 0xffffffu) << "GDI draws over what was presented";
+    EXPECT_EQ(shown(1, 0), 0xff0000u);
+    ASSERT_TRUE(SwapBuffers(dc));
+    EXPECT_EQ(shown(0, 0), 0x00ff00u) << "the next present covers it";
+    clearColour(0, 0, 1, 1);
+    clear(0x4000);
+    ASSERT_TRUE(SwapBuffers(dc));
+    wglMakeCurrent(nullptr, nullptr);
+    ASSERT_TRUE(wglDeleteContext(context));
+    EXPECT_EQ(shown(7, 5), 0x0000ffu) << "the picture outlives its context";
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
     expectNothingLive();
 }

@@ -4,6 +4,7 @@
 // window shows as a PNG file. Then it picks the pixel in the middle of the window and prints the
 // scene point found there.
 #include "command_line.h"
+#include "demo3d_scene.h"
 #include "kelhost.h"
 #include "png_writer.h"
 
@@ -341,5 +342,10 @@ int runDemo3D(int argc, char** argv)
 }
 
 } // namespace
+
+void drawDemo3DScene(IRenderer3* renderer, IRenderer3D2* d3)
+{
+    drawScene(renderer, d3);
+}
 
 KELHOST_COMMAND(demo3d, "render a lit 3D scene into a PNG file", runDemo3D);

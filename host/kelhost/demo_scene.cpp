@@ -158,13 +158,20 @@ std::vector<POINT> series(const Plot& p, int count, float (*value)(float))
     return points;
 }
 
+// The area chart's series, with its gap.
+std::vector<POINT> areaSeries(const Plot& p)
+{
+    auto area = series(p, 31, [](float t) { return 52 + 22 * std::sin(t * 0.55f) + 9 * std::sin(t * 1.7f); });
+    for (int i = 17; i <= 19; ++i)
+        area[i].y = kGap;
+    return area;
+}
+
 // The area chart over its base line, with a gap in the data, its line, and a dashed series.
 void drawAreaPlot(IRenderer3* r, const Plot& p)
 {
     drawFrame(r, p, 6, 4, "Throughput");
-    auto area = series(p, 31, [](float t) { return 52 + 22 * std::sin(t * 0.55f) + 9 * std::sin(t * 1.7f); });
-    for (int i = 17; i <= 19; ++i)
-        area[i].y = kGap;
+    const std::vector<POINT> area = areaSeries(p);
     const int base[4] = {p.x(0), int(p.bottom) - 1, p.x(p.xMax), int(p.bottom) - 1};
     const BYTE top[4] = {kBlue.r, kBlue.g, kBlue.b, 190};
     const BYTE bottom[4] = {kBlue.r, kBlue.g, kBlue.b, 20};
@@ -442,6 +449,22 @@ void drawLogo(IRenderer3* r, int width, int height, float panelRight)
 }
 
 } // namespace
+
+void recordDemoSeries(IRenderer3* r, int width, int height)
+{
+    Plot plots[3];
+    layoutPlots(width, height, plots);
+    const Plot& p = plots[0];
+    IKelGraphicsPath2* path = nullptr;
+    if (r->getGraphicsPath(&path) != S_OK)
+        return;
+    const RECT bounds = {LONG(p.left), LONG(p.top), LONG(p.right), LONG(p.bottom)};
+    path->SetBounds(&bounds);
+    const std::vector<POINT> area = areaSeries(p);
+    path->AddPolyline(area.data(), 17);
+    path->AddPolyline(area.data() + 20, int(area.size()) - 20);
+    path->Release();
+}
 
 void printDemoHitTests(IRenderer3* r, int width, int height)
 {

@@ -1,12 +1,15 @@
 // kelhost info: loads the module as a host does, creates one renderer and prints the module
 // version and what the fresh renderer answers, one "name: value" per line, then the faces the
-// host's in-house face names are drawn in here.
+// host's in-house face names are drawn in here, the window backend and the GL driver.
 #include "command_line.h"
 #include "kelhost.h"
 
 #include "KelModuleLoader.h"
+#include "KelRenderWindow.h"
 #include "kelwin/registry.h"
 #include "kelwin/text.h"
+
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +100,23 @@ void printFaces(IRenderer3* renderer)
     }
 }
 
+// Which backend windows get and which OpenGL driver draws them: a renderer in a small window
+// of its own asks the driver inside a frame.
+void printDisplay(KelModuleLoader& loader)
+{
+    printf("window backend: %s\n", KelGetWindowBackend() == KEL_BACKEND_X11 ? "X11" : "headless");
+    KelRenderWindow window(loader, 16, 16);
+    if (!window.error().empty() || window.beginFrame() != 0) {
+        printf("GL renderer: none (%s)\n", window.error().c_str());
+        return;
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    printf("GL renderer: %s\n", renderer != nullptr ? renderer : "unknown");
+    printf("GL version: %s\n", version != nullptr ? version : "unknown");
+    window.endFrame();
+}
+
 int runInfo(int argc, char** argv)
 {
     std::string module;
@@ -123,6 +143,7 @@ int runInfo(int argc, char** argv)
     }
     printRenderer(object.renderer, object.features, object.errors);
     printFaces(object.renderer);
+    printDisplay(loader);
     return 0;
 }
 

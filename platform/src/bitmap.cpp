@@ -9,6 +9,7 @@
 #include "text_internal.h"
 #include "live_counts.h"
 #include "region_internal.h"
+#include "screen.h"
 #include "wgl_internal.h"
 
 #include <algorithm>
@@ -262,5 +263,6 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
 BOOL GdiFlush()
 {
     syncCurrentBitmap();
+    syncScreen(); // what windows show has reached the X server
     return TRUE;
 }

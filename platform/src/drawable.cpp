@@ -7,6 +7,7 @@
 #include "live_counts.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kelwin {
 
@@ -48,7 +49,7 @@ Drawable* createDrawable(int width, int height)
     EGLSurface surface = eglCreatePbufferSurface(display, eglConfigForProcess(), attributes);
     if (surface == EGL_NO_SURFACE)
         return nullptr;
-    auto* drawable = new Drawable{surface, std::max(width, 1), std::max(height, 1)};
+    auto* drawable = new Drawable{surface, std::max(width, 1), std::max(height, 1), {}};
     ++liveCounts().drawables;
     return drawable;
 }
@@ -60,26 +61,57 @@ void destroyDrawable(Drawable* drawable)
     EGLDisplay display = eglDisplayForProcess();
     if (eglGetCurrentSurface(EGL_DRAW) == drawable->surface || eglGetCurrentSurface(EGL_READ) == drawable->surface)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
+    freePresented(drawable);
     eglDestroySurface(display, drawable->surface);
     delete drawable;
     --liveCounts().drawables;
 }
+
+namespace {
+
+// Reads width x height pixels of the bound read buffer into pixels.
+void readBound(const PixelView& pixels, int width, int height)
+{
+    // A view of exactly the area with packed rows takes GL's rows straight in: bottom-up views
+    // as they come, top-down ones turned over in place.
+    const bool whole = width == pixels.width && height == pixels.height && pixels.stride == width * 4;
+    std::vector<uint32_t> rows;
+    uint32_t* target = whole ? reinterpret_cast<uint32_t*>(pixels.bits) : nullptr;
+    if (target == nullptr) {
+        rows.resize(static_cast<size_t>(width) * height);
+        target = rows.data();
+    }
+    {
+        PixelStoreScope store(true);
+        PixelTransferScope transfer;
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, target);
+    }
+    if (whole) {
+        if (!pixels.bottomUp)
+            flipRows(target, width, height);
+        return;
+    }
+    flipRows(rows.data(), width, height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + static_cast<size_t>(y) * width, width, pixels.row(y));
+}
+
+// The copy's GL names go with it, in its context; from another thread's context they cannot be
+// reached and go when their context does.
+void deleteNames(PresentedCopy& copy)
+{
+    glFunctions().deleteBuffers(1, &copy.buffer);
+}
+
+} // namespace
 
 void readDrawable(const PixelView& pixels)
 {
     int width = 0, height = 0;
     if (!copyArea(pixels, width, height))
         return;
-    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
-    {
-        FramebufferScope framebuffer;
-        PixelStoreScope store(true);
-        PixelTransferScope transfer;
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    }
-    flipRows(rows.data(), width, height);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + static_cast<size_t>(y) * width, width, pixels.row(y));
+    FramebufferScope framebuffer;
+    readBound(pixels, width, height);
 }
 
 void writeDrawable(const PixelView& pixels)
@@ -111,6 +143,93 @@ void writeDrawable(const PixelView& pixels)
     gl.deleteFramebuffers(1, &source);
     glDeleteTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+}
+
+bool blitCurrentOnto(EGLSurface target, int width, int height)
+{
+    EGLDisplay display = eglDisplayForProcess();
+    EGLContext context = eglGetCurrentContext();
+    EGLSurface current = eglGetCurrentSurface(EGL_DRAW);
+    if (context == EGL_NO_CONTEXT || current == EGL_NO_SURFACE || !glFunctions().complete)
+        return false;
+    // The drawable is read and target drawn in one binding, so the copy never leaves the GL.
+    if (!eglMakeCurrent(display, target, current, context))
+        return false;
+    {
+        FramebufferScope framebuffer;
+        glFunctions().blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    return eglMakeCurrent(display, current, current, context) == EGL_TRUE;
+}
+
+bool keepPresented(Drawable* drawable)
+{
+    const GlFunctions& gl = glFunctions();
+    EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT || !gl.complete)
+        return false;
+    PresentedCopy& copy = drawable->presented;
+    if (copy.context != context || copy.width != drawable->width || copy.height != drawable->height)
+        freePresented(drawable);
+    FramebufferScope framebuffer;
+    PixelStoreScope store(true);
+    PixelTransferScope transfer;
+    if (copy.buffer == 0) {
+        gl.genBuffers(1, &copy.buffer);
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+        gl.bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(drawable->width) * drawable->height * 4, nullptr,
+                      GL_STREAM_READ);
+        copy.context = context;
+        copy.width = drawable->width;
+        copy.height = drawable->height;
+    }
+    gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+    glReadPixels(0, 0, copy.width, copy.height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return true;
+}
+
+bool readPresented(const Drawable* drawable, const PixelView& pixels)
+{
+    if (drawable == nullptr || drawable->presented.buffer == 0 || pixels.bits == nullptr)
+        return false;
+    const PresentedCopy& copy = drawable->presented;
+    const int width = std::min(copy.width, pixels.width), height = std::min(copy.height, pixels.height);
+    auto read = [&] {
+        const GlFunctions& gl = glFunctions();
+        GLint bound = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
+        const auto* rows = static_cast<const uint32_t*>(gl.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+        if (rows != nullptr) {
+            // GL's row 0 is the picture's bottom row.
+            for (int y = 0; y < height; ++y)
+                std::copy_n(rows + static_cast<size_t>(copy.height - 1 - y) * copy.width, width, pixels.row(y));
+            gl.unmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(bound));
+        return rows != nullptr;
+    };
+    if (eglGetCurrentContext() == copy.context)
+        return read();
+    EglBindingScope binding;
+    if (!eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, copy.context))
+        return false;
+    return read();
+}
+
+void freePresented(Drawable* drawable)
+{
+    PresentedCopy& copy = drawable->presented;
+    if (copy.buffer == 0)
+        return;
+    if (eglGetCurrentContext() == copy.context) {
+        deleteNames(copy);
+    } else {
+        EglBindingScope binding;
+        if (eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, copy.context))
+            deleteNames(copy);
+    }
+    copy = PresentedCopy{};
 }
 
 } // namespace kelwin

@@ -1,6 +1,9 @@
-// One EGL display per process on Mesa's surfaceless platform: there is no display server, and
-// every drawable is an EGL pbuffer surface.
+// One EGL display per process: on the X server the layer's windows are on when there is one,
+// else on Mesa's surfaceless platform. Either way the layer's own drawables are EGL pbuffer
+// surfaces of one config; on X11 that config also serves the windows' surfaces.
 #include "egl_display.h"
+
+#include "screen.h"
 
 #include <EGL/eglext.h>
 
@@ -13,21 +16,16 @@ struct ProcessDisplay {
     EGLConfig config = nullptr;
 };
 
-ProcessDisplay openDisplay()
+// Every pixel format the layer offers is RGBA 8888 with depth 24 and stencil 8: Mesa has no
+// 32-bit depth buffer, as many real drivers have none.
+ProcessDisplay initialise(EGLDisplay display, EGLint surfaceTypes)
 {
     ProcessDisplay result;
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr)
-        return result;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
         return result;
     if (!eglBindAPI(EGL_OPENGL_API))
         return result;
-    // Every pixel format the layer offers is RGBA 8888 with depth 24 and stencil 8: Mesa has no
-    // 32-bit depth buffer, as many real drivers have none.
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaceTypes, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                                  EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
@@ -37,6 +35,24 @@ ProcessDisplay openDisplay()
     result.display = display;
     result.config = config;
     return result;
+}
+
+ProcessDisplay openDisplay()
+{
+    if (void* connection = screenConnection()) {
+        EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, connection, nullptr);
+        const ProcessDisplay onScreen = initialise(display, EGL_PBUFFER_BIT | EGL_WINDOW_BIT);
+        if (onScreen.display != EGL_NO_DISPLAY)
+            return onScreen;
+        if (display != EGL_NO_DISPLAY)
+            eglTerminate(display);
+        giveUpScreen("EGL has no config for windows on the X display");
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return {};
+    return initialise(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), EGL_PBUFFER_BIT);
 }
 
 const ProcessDisplay& processDisplay()
@@ -68,6 +84,11 @@ GlFunctions loadGlFunctions()
     load(f.renderbufferStorage, "glRenderbufferStorage", complete);
     load(f.blitFramebuffer, "glBlitFramebuffer", complete);
     load(f.bindBuffer, "glBindBuffer", complete);
+    load(f.genBuffers, "glGenBuffers", complete);
+    load(f.deleteBuffers, "glDeleteBuffers", complete);
+    load(f.bufferData, "glBufferData", complete);
+    load(f.mapBuffer, "glMapBuffer", complete);
+    load(f.unmapBuffer, "glUnmapBuffer", complete);
     f.complete = complete;
     return f;
 }

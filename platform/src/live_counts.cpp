@@ -19,5 +19,5 @@ KelLiveCounts KelGetLiveCounts()
 {
     const kelwin::LiveTally& t = kelwin::liveCounts();
     return KelLiveCounts{t.gdiplusStarts, t.windows, t.deviceContexts, t.gdiObjects,
-                         t.glContexts,    t.drawables, t.gdiplusObjects};
+                         t.glContexts,    t.drawables, t.gdiplusObjects, t.windowSurfaces};
 }

@@ -15,6 +15,7 @@ struct LiveTally {
     std::atomic<int> glContexts{0};
     std::atomic<int> drawables{0};
     std::atomic<int> gdiplusObjects{0};
+    std::atomic<int> windowSurfaces{0};
 };
 LiveTally& liveCounts();
 } // namespace kelwin

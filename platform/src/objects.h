@@ -21,6 +21,7 @@ struct DeviceContext;
 struct Drawable;
 struct Context;
 struct Pbuffer;
+struct ScreenWindow;
 
 // The one lock of the layer's registries, tallies and other process-wide state. Several
 // threads may each use their own windows, DCs and contexts at once, as with Win32 and WGL; the
@@ -145,10 +146,16 @@ struct Window {
     pixman_region32_t update;
     bool erase = false;
     std::vector<uint32_t> image; // the presented pixels, top row first
+    bool presentedUnread = false; // the back buffer's presented copy is newer than image
     int pixelFormat = 0;
     Drawable* backBuffer = nullptr;
     Context* lastContext = nullptr; // the context SwapBuffers borrows when none is current here
     DeviceContext* dc = nullptr;
+    ScreenWindow* screen = nullptr; // its X window, or null for a headless one
+    WNDPROC procedure = nullptr;
+    LONG_PTR userData = 0;
+    bool visible = false;
+    bool destroying = false;
 };
 
 // A region: pixman's 32-bit region behind an HRGN.

@@ -14,6 +14,7 @@
 #include "live_counts.h"
 #include "pbuffer.h"
 #include "pixel_format.h"
+#include "screen.h"
 #include "wgl_extensions.h"
 #include "wgl_internal.h"
 
@@ -107,6 +108,23 @@ Drawable* drawableFor(DeviceContext* dc)
     return nullptr;
 }
 
+// Presents the back buffer of window, current on the calling thread: the picture is kept as
+// the back buffer's presented copy, read back only when someone asks for the window's pixels.
+bool presentWindow(Window* window)
+{
+    Drawable* back = window->backBuffer;
+    if (!keepPresented(back))
+        return false;
+    window->presentedUnread = true;
+    if (window->screen == nullptr)
+        return true;
+    if (!presentOnScreen(window->screen, back->width, back->height)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return true;
+}
+
 void releaseCurrent()
 {
     syncCurrentBitmap();
@@ -148,6 +166,16 @@ void unbindDc(DeviceContext* dc)
     syncCurrentBitmap();
     eglMakeCurrent(eglDisplayForProcess(), nowhere(), nowhere(), s_currentContext->egl);
     s_currentDc = nullptr;
+}
+
+void takePresented(Window* window)
+{
+    if (!window->presentedUnread)
+        return;
+    window->presentedUnread = false;
+    const PixelView view{reinterpret_cast<BYTE*>(window->image.data()), window->width, window->height,
+                         window->width * 4, false};
+    readPresented(window->backBuffer, view);
 }
 
 void resizeBackBuffer(Window* window)
@@ -231,6 +259,11 @@ BOOL wglDeleteContext(HGLRC handle)
     registry<Window>().forEach([context](Window* window) {
         if (window->lastContext == context)
             window->lastContext = nullptr;
+        // What a window shows outlives the context that holds its presented copy.
+        if (window->backBuffer != nullptr && window->backBuffer->presented.context == context->egl) {
+            takePresented(window);
+            freePresented(window->backBuffer);
+        }
     });
     eglDestroyContext(eglDisplayForProcess(), context->egl);
     registry<Context>().erase(context);
@@ -361,10 +394,8 @@ BOOL SwapBuffers(HDC handle)
     Window* window = dc->window;
     if (window->backBuffer == nullptr)
         return TRUE; // nothing has been drawn yet
-    if (dc == s_currentDc) {
-        readDrawable(window->view());
-        return TRUE;
-    }
+    if (dc == s_currentDc)
+        return presentWindow(window) ? TRUE : FALSE;
     std::unique_lock<std::recursive_mutex> guard(layerLock());
     Context* context = window->lastContext != nullptr ? window->lastContext : s_currentContext;
     guard.unlock();
@@ -374,6 +405,5 @@ BOOL SwapBuffers(HDC handle)
     Drawable* back = window->backBuffer;
     if (!eglMakeCurrent(eglDisplayForProcess(), back->surface, back->surface, context->egl))
         return FALSE;
-    readDrawable(window->view());
-    return TRUE;
+    return presentWindow(window) ? TRUE : FALSE;
 }

@@ -29,6 +29,8 @@ void detachDc(DeviceContext* dc);
 void unbindDc(DeviceContext* dc);
 // A window's back buffer follows its client size; if it is current it stays current.
 void resizeBackBuffer(Window* window);
+// Brings a window's image up to the picture last presented, if that was not read yet.
+void takePresented(Window* window);
 // Copies the drawing of the current bitmap target, if there is one, into its bitmap.
 void syncCurrentBitmap();
 // Binds context to a DC's drawable, creating or fitting the drawable; false when EGL refuses.

@@ -1,7 +1,7 @@
-// Headless windows and their paint cycle.
+// Windows and their paint cycle, headless or with an X window behind them.
 //
-// A window has no class (any class name is accepted) and no non-client area: its window
-// rectangle is its client rectangle at its position on the screen. It owns the image that
+// A window has no non-client area: its window rectangle is its client rectangle at its position
+// on the screen. It owns the image that
 // SwapBuffers presents into and a BitBlt from its DC reads, an update region, and one DC of its
 // own, as a window of a class with a private DC has: GetDC and BeginPaint hand out that DC,
 // ReleaseDC keeps it, and DestroyWindow frees it with the back buffer and everything else.
@@ -9,7 +9,11 @@
 #include "wgl_internal.h"
 
 #include "drawable.h"
+#include "egl_display.h"
+#include "kelwin/kernel.h"
 #include "live_counts.h"
+#include "screen.h"
+#include "window_internal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,13 +37,6 @@ Window* desktopWindow()
         return window;
     }();
     return desktop;
-}
-
-// A window's handle, the desktop's included.
-Window* findWindow(HWND handle)
-{
-    desktopWindow();
-    return lookup<Window>(handle);
 }
 
 int clampSide(int side)
@@ -70,6 +67,18 @@ void invalidateAll(Window* window)
                                static_cast<unsigned>(window->height));
 }
 
+// WM_DESTROY reaches a window before its children, as on Windows; a procedure that destroys
+// the window again meanwhile finds it going already.
+void sendDestroy(Window* window)
+{
+    window->destroying = true;
+    sendMessageTo(window, WM_DESTROY, 0, 0);
+    const std::vector<Window*> children = window->children;
+    for (Window* child : children)
+        if (lookup<Window>(child) != nullptr)
+            sendDestroy(child);
+}
+
 void destroyTree(Window* window)
 {
     while (!window->children.empty())
@@ -81,50 +90,12 @@ void destroyTree(Window* window)
     delete window;
 }
 
-} // namespace
-
-Window::Window()
+// A new window with its DC, at x, y of its parent (or the screen) and clamped to the sides EGL
+// can give a back buffer.
+Window* newWindow(int x, int y, int width, int height)
 {
-    pixman_region32_init(&update);
-    registry<Window>().insert(this);
-}
-
-// Out of the registry first, so that no other thread's walk over the windows meets one half
-// taken apart.
-Window::~Window()
-{
-    registry<Window>().erase(this);
-    delete dc;
-    destroyDrawable(backBuffer);
-    pixman_region32_fini(&update);
-    if (!desktop)
-        --liveCounts().windows;
-}
-
-PixelView Window::view()
-{
-    if (desktop)
-        return {};
-    return {reinterpret_cast<BYTE*>(image.data()), width, height, width * 4, false};
-}
-
-} // namespace kelwin
-
-using namespace kelwin;
-
-HWND CreateWindowExA(DWORD, const CHAR*, const CHAR*, DWORD style, int x, int y, int width, int height,
-                     HWND parentHandle, void*, void*, void*)
-{
-    Window* parent = findWindow(parentHandle);
-    if ((parentHandle != nullptr && parent == nullptr) || ((style & WS_CHILD) != 0 && parent == nullptr))
-        return nullptr;
     auto* window = new Window;
     ++liveCounts().windows;
-    // A top-level window's position is on the screen; only a child's is in its parent's client area.
-    if ((style & WS_CHILD) != 0 && !parent->desktop) {
-        window->parent = parent;
-        parent->children.push_back(window);
-    }
     window->x = x;
     window->y = y;
     window->width = clampSide(width);
@@ -133,34 +104,34 @@ HWND CreateWindowExA(DWORD, const CHAR*, const CHAR*, DWORD style, int x, int y,
     invalidateAll(window);
     window->dc = new DeviceContext(DcKind::Window);
     window->dc->window = window;
-    return reinterpret_cast<HWND>(window);
+    return window;
 }
 
-BOOL DestroyWindow(HWND handle)
+} // namespace
+
+Window* findWindow(HWND handle)
 {
-    Window* window = findWindow(handle);
-    if (window == nullptr || window->desktop)
-        return FALSE;
-    destroyTree(window);
-    return TRUE;
+    desktopWindow();
+    return lookup<Window>(handle);
 }
 
-BOOL IsWindow(HWND handle)
+void invalidateArea(Window* window, int x, int y, int width, int height)
 {
-    return findWindow(handle) != nullptr;
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width, window->width);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, window->height);
+    if (right > left && bottom > top)
+        pixman_region32_union_rect(&window->update, &window->update, static_cast<int>(left), static_cast<int>(top),
+                                   static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
 }
 
-BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
+void resizeClient(Window* window, int width, int height, bool send)
 {
-    Window* window = findWindow(handle);
-    if (window == nullptr || window->desktop)
-        return FALSE;
-    window->x = x;
-    window->y = y;
     width = clampSide(width);
     height = clampSide(height);
     if (width == window->width && height == window->height)
-        return TRUE;
+        return;
+    takePresented(window);
     std::vector<uint32_t> image(static_cast<size_t>(width) * height, 0);
     const int keepWidth = std::min(width, window->width);
     for (int row = 0; row < std::min(height, window->height); ++row)
@@ -173,6 +144,170 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
     pixman_region32_clear(&window->update);
     invalidateAll(window);
     resizeBackBuffer(window);
+    const LPARAM size = MAKELPARAM(width, height);
+    if (send)
+        sendMessageTo(window, WM_SIZE, SIZE_RESTORED, size);
+    else
+        postMessageTo(window, WM_SIZE, SIZE_RESTORED, size, 0, POINT{0, 0});
+}
+
+Window::Window()
+{
+    pixman_region32_init(&update);
+    registry<Window>().insert(this);
+}
+
+// Out of the registry first, so that no other thread's walk over the windows meets one half
+// taken apart.
+Window::~Window()
+{
+    registry<Window>().erase(this);
+    forgetMessagesOf(this);
+    delete dc;
+    destroyDrawable(backBuffer);
+    destroyScreenWindow(screen);
+    pixman_region32_fini(&update);
+    if (!desktop)
+        --liveCounts().windows;
+}
+
+PixelView Window::view()
+{
+    if (desktop)
+        return {};
+    takePresented(this);
+    return {reinterpret_cast<BYTE*>(image.data()), width, height, width * 4, false};
+}
+
+} // namespace kelwin
+
+using namespace kelwin;
+
+HWND CreateWindowExA(DWORD, const CHAR* className, const CHAR* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parentHandle, void*, void*, void* param)
+{
+    Window* parent = findWindow(parentHandle);
+    if ((parentHandle != nullptr && parent == nullptr) || ((style & WS_CHILD) != 0 && parent == nullptr))
+        return nullptr;
+    Window* window = newWindow(x, y, width, height);
+    // A top-level window's position is on the screen; only a child's is in its parent's client area.
+    const bool child = (style & WS_CHILD) != 0 && !parent->desktop;
+    if (child) {
+        window->parent = parent;
+        parent->children.push_back(window);
+    }
+    window->procedure = classProcedure(className);
+    window->visible = (style & WS_VISIBLE) != 0;
+    // A child lives where its parent does: an X window inside the parent's, or headless.
+    const bool onScreen = child ? parent->screen != nullptr : screenForNewWindows();
+    if (onScreen) {
+        window->screen = createScreenWindow(window, child ? screenWindowId(parent->screen) : 0, window->visible,
+                                            windowName);
+        if (window->screen == nullptr) {
+            destroyTree(window);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    HWND handle = reinterpret_cast<HWND>(window);
+    if (sendMessageTo(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+HWND KelWrapX11Window(uint64_t x11Window)
+{
+    if (screenConnection() == nullptr || x11Window == 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    Window* window = newWindow(0, 0, 1, 1);
+    window->procedure = DefWindowProcA;
+    window->visible = true;
+    window->screen = wrapScreenWindow(window, x11Window);
+    if (window->screen == nullptr) {
+        destroyTree(window);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    // The toolkit's size is known only now.
+    window->image.assign(static_cast<size_t>(window->width) * window->height, 0);
+    pixman_region32_clear(&window->update);
+    invalidateAll(window);
+    return reinterpret_cast<HWND>(window);
+}
+
+uint64_t KelGetX11Window(HWND handle)
+{
+    Window* window = findWindow(handle);
+    return window != nullptr ? screenWindowId(window->screen) : 0;
+}
+
+BOOL KelSetWindowBackend(int backend)
+{
+    if (backend == KEL_BACKEND_X11 && screenConnection() == nullptr)
+        return FALSE;
+    if (backend != KEL_BACKEND_X11 && backend != KEL_BACKEND_HEADLESS)
+        return FALSE;
+    setScreenForNewWindows(backend == KEL_BACKEND_X11);
+    return TRUE;
+}
+
+int KelGetWindowBackend()
+{
+    // The EGL display settles whether X can be used at all.
+    eglDisplayForProcess();
+    return screenForNewWindows() ? KEL_BACKEND_X11 : KEL_BACKEND_HEADLESS;
+}
+
+BOOL DestroyWindow(HWND handle)
+{
+    Window* window = findWindow(handle);
+    if (window == nullptr || window->desktop)
+        return FALSE;
+    if (window->destroying)
+        return TRUE;
+    sendDestroy(window);
+    if (lookup<Window>(window) != nullptr)
+        destroyTree(window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND handle)
+{
+    return findWindow(handle) != nullptr;
+}
+
+BOOL ShowWindow(HWND handle, int command)
+{
+    Window* window = findWindow(handle);
+    if (window == nullptr || window->desktop)
+        return FALSE;
+    const BOOL wasVisible = window->visible ? TRUE : FALSE;
+    window->visible = command != SW_HIDE;
+    if (window->screen != nullptr)
+        showScreenWindow(window->screen, window->visible);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND handle)
+{
+    Window* window = findWindow(handle);
+    return window != nullptr && window->visible ? TRUE : FALSE;
+}
+
+BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL)
+{
+    Window* window = findWindow(handle);
+    if (window == nullptr || window->desktop)
+        return FALSE;
+    window->x = x;
+    window->y = y;
+    if (window->screen != nullptr)
+        placeScreenWindow(window->screen, x, y, clampSide(width), clampSide(height));
+    resizeClient(window, width, height, true);
     return TRUE;
 }
 
@@ -181,6 +316,13 @@ BOOL GetClientRect(HWND handle, RECT* rect)
     Window* window = findWindow(handle);
     if (window == nullptr || rect == nullptr)
         return FALSE;
+    // A toolkit may have resized the window it wraps; the answer is the size it has now.
+    if (window->screen != nullptr) {
+        pumpScreenEvents();
+        window = findWindow(handle);
+        if (window == nullptr)
+            return FALSE;
+    }
     *rect = {0, 0, window->width, window->height};
     return TRUE;
 }
@@ -216,15 +358,11 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
     Window* window = findWindow(handle);
     if (window == nullptr)
         return FALSE;
-    if (rect == nullptr) {
+    if (rect == nullptr)
         invalidateAll(window);
-    } else {
-        const int left = std::max<int>(rect->left, 0), top = std::max<int>(rect->top, 0);
-        const int right = std::min<int>(rect->right, window->width), bottom = std::min<int>(rect->bottom, window->height);
-        if (right > left && bottom > top)
-            pixman_region32_union_rect(&window->update, &window->update, left, top, static_cast<unsigned>(right - left),
-                                       static_cast<unsigned>(bottom - top));
-    }
+    else
+        invalidateArea(window, rect->left, rect->top, static_cast<int>(std::clamp<int64_t>(int64_t(rect->right) - rect->left, 0, INT32_MAX)),
+                       static_cast<int>(std::clamp<int64_t>(int64_t(rect->bottom) - rect->top, 0, INT32_MAX)));
     if (erase)
         window->erase = true;
     return TRUE;

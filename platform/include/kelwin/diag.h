@@ -13,6 +13,7 @@ struct KelLiveCounts {
     int glContexts;
     int drawables; // EGL surfaces behind windows, bitmaps, pbuffers and buffer regions
     int gdiplusObjects; // GDI+ images, graphics, brushes, fonts, families and font collections
+    int windowSurfaces; // EGL window surfaces of windows on an X server
 };
 
 extern "C" KELWIN_API KelLiveCounts KelGetLiveCounts();

@@ -1,0 +1,57 @@
+# kelhost view as a script drives it, headless: the hover answers name the recorded series exactly
+# where the demo's own hit tests of the graphics path find it, scripted runs draw and write what
+# is shown, and a run that needs a screen without one says so.
+# Arguments: KELHOST (the program), WORK (a scratch folder).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+set(headless ${CMAKE_COMMAND} -E env --unset=DISPLAY KELWIN_BACKEND=headless)
+
+function(expect status pattern)
+  execute_process(COMMAND ${headless} ${KELHOST} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "${status}" OR NOT "${out}${err}" MATCHES "${pattern}")
+    string(JOIN " " shown ${ARGN})
+    set(failures "${failures}\nkelhost ${shown}: status ${rc} (wanted ${status}), output:\n${out}${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The positions and answers of the demo's hit tests, then the viewer's answers at the same places.
+execute_process(COMMAND ${headless} ${KELHOST} demo --out ${WORK}/demo.png --size 640x400 OUTPUT_VARIABLE demo
+  RESULT_VARIABLE rc)
+string(REGEX MATCHALL "mouse at \\([0-9]+, [0-9]+\\): [a-z ]+" hits "${demo}")
+list(LENGTH hits count)
+if(NOT rc EQUAL 0 OR count LESS 4)
+  set(failures "${failures}\nkelhost demo gave no hit tests:\n${demo}")
+endif()
+set(probes "")
+set(wanted "")
+foreach(hit ${hits})
+  string(REGEX REPLACE "mouse at \\(([0-9]+), ([0-9]+)\\): (.*)" "\\1,\\2" at "${hit}")
+  string(REGEX REPLACE "mouse at \\(([0-9]+), ([0-9]+)\\): (.*)" "\\3" answer "${hit}")
+  string(REPLACE "," ", " shownAt "${at}")
+  if(answer STREQUAL "over the area series")
+    string(APPEND wanted "hover at \\(${shownAt}\\): measured\n")
+  else()
+    string(APPEND wanted "hover at \\(${shownAt}\\): nothing\n")
+  endif()
+  list(APPEND probes "${at}")
+endforeach()
+string(JOIN " " probeText ${probes})
+expect(0 "${wanted}" view --size 640x400 --probe "${probeText}")
+
+expect(0 "kelhost view: 5 frames at 320x200 in .* frames per second \\(headless backend\\)\nkelhost view: wrote ${WORK}/view.png"
+  view --size 320x200 --frames 5 --out ${WORK}/view.png)
+expect(0 "kelhost view: 3 frames at 200x150" view --3d --size 200x150 --frames 3 --out ${WORK}/view3d.png)
+expect(1 "kelhost view: no X display to show the window on" view)
+expect(2 "kelhost view: --frames needs a count" view --frames 0)
+expect(2 "kelhost view: --probe needs positions" view --probe 1)
+expect(0 "window backend: headless\nGL renderer: [^\n]+\nGL version: " info)
+foreach(picture view.png view3d.png)
+  file(READ ${WORK}/${picture} signature LIMIT 8 HEX)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    set(failures "${failures}\n${picture} is no PNG file")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
