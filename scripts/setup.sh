@@ -7,7 +7,8 @@ packages="cmake g++ make pkg-config git
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonttools libftgl-dev
   libgtest-dev binutils
-  clang libclang-rt-dev"
+  clang libclang-rt-dev
+  cups cups-daemon cups-client libcups2-dev libgl2ps-dev poppler-utils librsvg2-bin"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -6,6 +6,7 @@
 #include "drawable.h"
 #include "live_counts.h"
 #include "pbuffer.h"
+#include "printer_internal.h"
 #include "wgl_internal.h"
 
 #include <cmath>
@@ -53,6 +54,7 @@ DeviceContext::~DeviceContext()
 {
     registry<DeviceContext>().erase(this);
     detachDc(this);
+    destroyPrinter(this);
     destroyDrawable(bitmapDrawable);
     Bitmap* current = bitmap();
     if (current != nullptr && !current->stock)
@@ -86,6 +88,9 @@ int GetDeviceCaps(HDC handle, int index)
     DeviceContext* dc = lookup<DeviceContext>(handle);
     if (dc == nullptr)
         return 0;
+    int answer = 0;
+    if (printerDeviceCaps(dc, index, &answer))
+        return answer;
     const bool printer = dc->kind == DcKind::Printer;
     const int dpi = printer ? dc->dotsPerInch : kDisplayDotsPerInch;
     const SIZE size = surfaceSize(dc);

@@ -7,6 +7,7 @@
 #include "kelwin/gdiplus_image.h"
 #include "kelwin/gdiplus_text.h"
 #include "kelwin/kernel.h"
+#include "kelwin/print.h"
 #include "kelwin/region.h"
 #include "kelwin/registry.h"
 #include "kelwin/text.h"
