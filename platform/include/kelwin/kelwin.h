@@ -13,4 +13,5 @@
 #include "kelwin/text.h"
 #include "kelwin/types.h"
 #include "kelwin/user.h"
+#include "kelwin/vector_export.h"
 #include "kelwin/wgl.h"
