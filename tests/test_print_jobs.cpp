@@ -2,6 +2,7 @@
 // reach the queue's file as PDF, documents printed to a file, and the failures a host meets.
 // What was printed is read back with pdftoppm and compared with a frame drawn on a window.
 #include "FrameFixture.h"
+#include "ImageFiles.h"
 #include "PdfRaster.h"
 #include "PixelProbes.h"
 #include "PrintServer.h"
@@ -414,4 +415,129 @@ TEST(PrintJobs, AHundredDocumentsLeaveNoDescriptorDcOrTemporaryFileBehind)
     EXPECT_EQ(before.drawables, KelGetLiveCounts().drawables);
     EXPECT_TRUE(server.waitForJobs(20000));
     EXPECT_EQ(1u, filesIn(temp.path())) << "only the last file document";
+}
+
+namespace {
+
+// A page of labels in every font kind at 10 points, a picture and a 3D wireframe cube; the
+// labels stand a third of an inch apart.
+void drawMixedPage(FrameFixture& w, HDC dc, const RECT& printable, const std::string& image)
+{
+    IRenderer3* r = w.renderer();
+    r->beginPrinting(dc, &printable, 0);
+    r->setViewport(0, 0, printable.right, printable.bottom, 0, 0, printable.right, printable.bottom);
+    r->setClearColor(255, 255, 255, 255);
+    r->clear();
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    const int kinds[] = {0, 1, 2, 4, 6};
+    for (int i = 0; i < 5; ++i) {
+        LOGFONTA desc = {};
+        desc.lfHeight = 100; // tenths of a point
+        strncpy(desc.lfFaceName, "Liberation Sans", sizeof desc.lfFaceName - 1);
+        ASSERT_EQ(0, r->cachePointFont(20 + i, &desc));
+        ASSERT_EQ(0, r->activateFont(20 + i, kinds[i]));
+        r->setTextColor(0, 0, 0, 255);
+        r->text(10.0f, static_cast<float>(dpi / 3 * (i + 1)), "HHHH", -1, true, 0);
+    }
+    r->drawImage(image.c_str(), dpi * 2, dpi);
+    IRenderer3D2* d3 = w.renderer3D();
+    d3->begin3D();
+    d3->lookAt(3, -4, 5, 0, 0, 0, 0, 0, 1);
+    std::vector<Point3F> edges;
+    for (int a = 0; a < 3; ++a)
+        for (int s1 = -1; s1 <= 1; s1 += 2)
+            for (int s2 = -1; s2 <= 1; s2 += 2) {
+                Point3F from{}, to{};
+                float* f = &from.x;
+                float* t = &to.x;
+                f[a] = -1, t[a] = 1;
+                f[(a + 1) % 3] = t[(a + 1) % 3] = static_cast<float>(s1);
+                f[(a + 2) % 3] = t[(a + 2) % 3] = static_cast<float>(s2);
+                edges.push_back(from);
+                edges.push_back(to);
+            }
+    d3->setPen(200, 40, 40, 255, 2, 0);
+    d3->drawLines3D(edges.data(), static_cast<int>(edges.size()), 1);
+    d3->end3D();
+    r->endPrinting();
+}
+
+// The rows with ink in the band of label i (the third of an inch that hangs from its top).
+int inkRows(const RgbPicture& page, int dpi, int label)
+{
+    const int top = dpi / 3 * (label + 1) - dpi / 20, bottom = top + dpi / 3;
+    int rows = 0;
+    for (int y = std::max(0, top); y < bottom; ++y) {
+        bool ink = false;
+        for (int x = 0; x < dpi && !ink; ++x)
+            ink = page.at(x, y)[0] < 128;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(PrintJobs, APageOfEveryFontKindAPictureAndA3DSceneIsPrintedAsDrawnWithPointSizesForThePrinter)
+{
+    TempFolder temp;
+    FrameFixture w(64, 64);
+    ASSERT_TRUE(w.ready());
+    Picture swatch;
+    swatch.width = 40;
+    swatch.height = 30;
+    swatch.pixels.assign(40 * 30, PicturePixel{20, 140, 220, 255});
+    const std::string image = (temp.path() / "swatch.png").string();
+    ASSERT_TRUE(writePng(image, swatch));
+    int rowsAt[2][5] = {};
+    const int resolutions[] = {100, 200};
+    for (int k = 0; k < 2; ++k) {
+        const int dpi = resolutions[k];
+        SCOPED_TRACE(dpi);
+        DEVMODEA mode = {};
+        mode.dmSize = sizeof mode;
+        mode.dmFields = DM_PRINTQUALITY;
+        mode.dmPrintQuality = static_cast<int16_t>(dpi);
+        // The layer's own PDF printer: no print server between.
+        HDC dc = CreateDCA(nullptr, KEL_PDF_PRINTER, nullptr, &mode);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dpi, GetDeviceCaps(dc, LOGPIXELSY));
+        const RECT printable = {0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+        HDC direct = KelCreatePrinterDC(printable.right, printable.bottom, dpi);
+        drawMixedPage(w, direct, printable, image);
+        const DcPixels expected(direct, printable.right, printable.bottom);
+        DeleteDC(direct);
+
+        const std::string output = (temp.path() / ("mixed-" + std::to_string(dpi) + ".pdf")).string();
+        DOCINFOA doc = {sizeof doc, "Mixed", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &doc), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        drawMixedPage(w, dc, printable, image);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+
+        const std::vector<RgbPicture> images = embeddedImages(output);
+        ASSERT_EQ(1u, images.size());
+        int worst = 0;
+        EXPECT_EQ(0.0, mismatch(images[0], 0, 0, expected, 0, &worst)) << "worst difference " << worst;
+        const uint8_t* picture = images[0].at(dpi * 2 + 20, dpi - 15);
+        EXPECT_EQ(20, picture[0]);
+        EXPECT_EQ(140, picture[1]);
+        EXPECT_EQ(220, picture[2]);
+        size_t red = 0;
+        for (int y = 0; y < images[0].height; ++y)
+            for (int x = 0; x < images[0].width; ++x)
+                red += images[0].at(x, y)[0] > 150 && images[0].at(x, y)[1] < 90 ? 1 : 0;
+        EXPECT_GT(red, 50u) << "the cube's edges are on the page";
+        for (int label = 0; label < 5; ++label)
+            rowsAt[k][label] = inkRows(images[0], dpi, label);
+    }
+    // Every kind's label is on the page. Cached point sizes follow the printer's resolution; the
+    // glyph-texture kind draws them at it, so its 10-point capitals (about 7 points high) take
+    // twice the dots at twice the resolution.
+    for (int label = 0; label < 5; ++label)
+        EXPECT_GT(rowsAt[0][label], 2) << "label " << label;
+    EXPECT_NEAR(100 * 7 / 72, rowsAt[0][4], 2);
+    EXPECT_NEAR(2.0, static_cast<double>(rowsAt[1][4]) / rowsAt[0][4], 0.25);
 }

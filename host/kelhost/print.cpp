@@ -32,7 +32,8 @@ int runPrint(int argc, char** argv)
                     "Prints the demo chart (and gallery pages after it) through a printer device context: to the\n"
                     "print server's printer (the default one unless --printer names one), or into a PDF file.");
     cli.text("--out", &out, "print to this PDF file instead of the printer")
-        .text("--printer", &printer, "the printer (a print server destination); default: the default printer")
+        .text("--printer", &printer, "the printer (a print server destination); default: the default printer,\n"
+                                   "or with --out the layer's own PDF printer, which needs no print server")
         .text("--dpi", &dpiText, "the resolution in dots per inch (default: the printer's, else 300)")
         .text("--paper", &paper, "A4 or Letter (default: the printer's)")
         .text("--pages", &pagesText, "the number of pages: the demo chart, then gallery pages (default 1)")
@@ -68,12 +69,15 @@ int runPrint(int argc, char** argv)
         fprintf(stderr, "kelhost print: %s\n", window.error().c_str());
         return 1;
     }
-    HDC dc = CreateDCA(nullptr, printer.empty() ? nullptr : printer.c_str(), nullptr, &mode);
+    // Into a file with no printer named: the layer's own PDF printer, which needs no print server.
+    const char* device = !printer.empty() ? printer.c_str() : !out.empty() ? KEL_PDF_PRINTER : nullptr;
+    HDC dc = CreateDCA(nullptr, device, nullptr, &mode);
     if (dc == nullptr) {
         fprintf(stderr, "kelhost print: no printer device context (see the record above)\n");
         return 1;
     }
     const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    const int dotsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
     DOCINFOA doc = {sizeof doc, "kelhost chart", out.empty() ? nullptr : out.c_str(), nullptr, 0};
     bool printed = StartDocA(dc, &doc) > 0;
     IRenderer3* r = window.renderer();
@@ -104,7 +108,8 @@ int runPrint(int argc, char** argv)
         return 1;
     }
     printf("kelhost print: %d page%s of %d x %d dots at %d dpi %s %s\n", pages, pages == 1 ? "" : "s", width, height,
-           GetDeviceCaps(dc, LOGPIXELSY), out.empty() ? "to printer" : "into", out.empty() ? (printer.empty() ? "(default)" : printer.c_str()) : out.c_str());
+           dotsPerInch, out.empty() ? "to printer" : "into",
+           out.empty() ? (printer.empty() ? "(default)" : printer.c_str()) : out.c_str());
     return 0;
 }
 

@@ -120,6 +120,12 @@ int startDocument(HDC handle, const std::string& title, const char* output)
         printLog("ERROR: StartDoc: printer \"%s\" is already printing a document\n", printer->destination.c_str());
         return SP_ERROR;
     }
+    if (printer->fileOnly && (output == nullptr || *output == '\0')) {
+        printLog("ERROR: StartDoc: printer \"%s\" prints only into the file that lpszOutput names\n",
+                 printer->destination.c_str());
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return SP_ERROR;
+    }
     const PageGeometry& page = printer->page;
     if (!pageFits(page)) {
         printLog("ERROR: StartDoc: a page of %d x %d pixels (%zu bytes) is above the limit of %zu bytes and 16384 "

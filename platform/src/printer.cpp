@@ -88,7 +88,7 @@ bool readChoice(const Mode* mode, PageChoice* choice)
 // margins for it when it knows that media) at its default resolution, else A4 at 300 dpi.
 PageGeometry pageOf(http_t* http, cups_dest_t* dest, const PageChoice& choice)
 {
-    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(http, dest));
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(dest != nullptr ? cupsCopyDestInfo(http, dest) : nullptr);
     cups_size_t size{};
     bool known = false;
     if (info != nullptr) {
@@ -162,6 +162,16 @@ HDC createPrinterDc(const char* driver, const char* device, const PageChoice& ch
         printLog("ERROR: CreateDC: only printer device contexts are offered, not \"DISPLAY\"\n");
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
+    if (device != nullptr && strcmp(device, KEL_PDF_PRINTER) == 0) {
+        auto printer = std::make_unique<Printer>();
+        printer->destination = device;
+        printer->fileOnly = true;
+        printer->page = pageOf(nullptr, nullptr, choice);
+        auto* dc = new DeviceContext(DcKind::Printer);
+        dc->dotsPerInch = printer->page.dpiY;
+        dc->printer = printer.release();
+        return reinterpret_cast<HDC>(dc);
     }
     Http http = connectPrintServer();
     if (http == nullptr) {

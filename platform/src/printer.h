@@ -41,6 +41,7 @@ struct Document {
 
 struct Printer {
     std::string destination;
+    bool fileOnly = false; // KEL_PDF_PRINTER: no print server, documents go to their output file
     PageGeometry page;
     std::unique_ptr<Document> document;
 };

@@ -149,6 +149,11 @@ struct PRINTER_INFO_4A {
     DWORD Attributes;
 };
 
+// A printer of the layer's own that needs no print server, as Windows has one that prints to
+// PDF: its pages are A4 at 300 dpi unless the DEVMODE says otherwise, and every document must
+// name its output file.
+#define KEL_PDF_PRINTER "Print to PDF file"
+
 extern "C" {
 
 // A DC for the printer named by device (a print server destination; null: the default one).
