@@ -57,3 +57,4 @@ bench: build
 	./build/bin/bench_text
 	./build/bin/bench_images
 	./build/bin/bench_path
+	./build/bin/bench_print
