@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,10 @@ struct VectorExport {
     int height = 0; // of the page, to turn window rows into SVG's y-down ones
     bool overflowed = false; // the last page of this path overflowed: the next one starts bigger
 };
+
+// Whether any thread exports: the drawing code asks for every label and picture, and is spared
+// the lock while none does.
+std::atomic<bool> s_anyExport{false};
 
 VectorExport& vectorExport()
 {
@@ -217,6 +222,7 @@ int KelBeginVectorExport(HWND handle, int format, const CHAR* path)
     state.format = format;
     state.height = window->height;
     state.active = true;
+    s_anyExport.store(true);
     state.thread = std::this_thread::get_id();
     return 0;
 }
@@ -231,6 +237,7 @@ int KelEndVectorExport()
     }
     const GLint ended = gl2psEndPage();
     state.active = false;
+    s_anyExport.store(false);
     if (ended == GL2PS_OVERFLOW) {
         closeFile(state, false);
         if (state.bufferFloats >= kMaxBufferFloats) {
@@ -252,6 +259,8 @@ int KelEndVectorExport()
 
 BOOL KelVectorExportActive()
 {
+    if (!s_anyExport.load(std::memory_order_relaxed))
+        return FALSE;
     VectorExport& state = vectorExport();
     std::lock_guard<std::mutex> guard(state.lock);
     return exportingHere(state) ? TRUE : FALSE;

@@ -67,9 +67,10 @@ inline std::vector<RgbPicture> rasterisePdf(const std::filesystem::path& pdf, in
     for (int page = 1;; ++page) {
         std::filesystem::path file;
         for (int digits = 1; digits <= 4 && file.empty(); ++digits) {
-            char name[32];
-            snprintf(name, sizeof name, "-%0*d.ppm", digits, page);
-            const std::filesystem::path candidate = prefix.string() + name;
+            std::string number = std::to_string(page);
+            if (static_cast<int>(number.size()) < digits)
+                number.insert(0, static_cast<size_t>(digits) - number.size(), '0');
+            const std::filesystem::path candidate = prefix.string() + "-" + number + ".ppm";
             if (std::filesystem::exists(candidate))
                 file = candidate;
         }
@@ -102,9 +103,9 @@ inline std::vector<RgbPicture> embeddedImages(const std::filesystem::path& pdf)
     if (!runProgram({"pdfimages", pdf.string(), prefix.string()}))
         return images;
     for (int n = 0;; ++n) {
-        char name[32];
-        snprintf(name, sizeof name, "-%03d.ppm", n);
-        const std::filesystem::path file = prefix.string() + name;
+        std::string number = std::to_string(n);
+        number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
+        const std::filesystem::path file = prefix.string() + "-" + number + ".ppm";
         if (!std::filesystem::exists(file))
             break;
         images.push_back(readPpm(file));

@@ -277,7 +277,8 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         _flushShapes(); // the background under the glyphs now
     }
     glColor4fv(m_textColor);
-    if (kelVectorText(m_currentFont->desc, x, y, kelUtf8(kelCodePoints(s, n)), escapement, m_textColor))
+    if (KelVectorExportActive() &&
+        kelVectorText(m_currentFont->desc, x, y, kelUtf8(kelCodePoints(s, n)), escapement, m_textColor))
         return 0;
     if (batched) {
         // The matrix mode and current colour the designed calls leave; the batch does the rest.
