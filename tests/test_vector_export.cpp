@@ -93,8 +93,8 @@ size_t partialFiles(const std::filesystem::path& folder)
 
 // The demo chart exported is the chart on the window: shapes in their places and colours,
 // within what a vector picture cannot carry (the crosshair that the window wipes by restoring
-// its saved background stays in the file; labels are set in a standard font; gradients and
-// line widths are gl2ps' own), and every label is text.
+// its saved background stays in the file, the clip does not cut the bars' trend line, labels
+// are set in a standard font, gradients are gl2ps' own), and every label is text.
 TEST(VectorExport, TheDemoChartComesOutAsTheFrameShowsItWithEveryLabelAsText)
 {
     TempFolder temp;
@@ -111,9 +111,9 @@ TEST(VectorExport, TheDemoChartComesOutAsTheFrameShowsItWithEveryLabelAsText)
         ASSERT_EQ(1u, pages.size());
         ASSERT_EQ(kWidth, pages[0].width);
         ASSERT_EQ(kHeight, pages[0].height);
-        // Shapes: at least 85% of the pixels within 48 levels of the frame's, 75% within 8.
-        EXPECT_GE(agreement(pages[0], frame, 48), 0.85);
-        EXPECT_GE(agreement(pages[0], frame, 8), 0.75);
+        // Shapes: at least 87% of the pixels within 48 levels of the frame's, 80% within 8.
+        EXPECT_GE(agreement(pages[0], frame, 48), 0.87);
+        EXPECT_GE(agreement(pages[0], frame, 8), 0.80);
         const std::string text = pdfText(pdf);
         for (const char* label : {"Throughput", "Lead and lag", "Monthly volume", "measured", "forecast", "peak",
                                   "34%", "22%", "18%", "15%", "11%", "100", "50", "30"})

@@ -45,7 +45,7 @@ struct VectorExport {
     int format = 0;
     GLint bufferFloats = kFirstBufferFloats;
     int height = 0; // of the page, to turn window rows into SVG's y-down ones
-    bool overflowed = false; // the last page of this path overflowed: the next one starts bigger
+    bool stippled = false; // GL2PS_LINE_STIPPLE is on in the page
 };
 
 // Whether any thread exports: the drawing code asks for every label and picture, and is spared
@@ -185,7 +185,6 @@ int KelBeginVectorExport(HWND handle, int format, const CHAR* path)
     }
     if (state.path != path) {
         state.bufferFloats = kFirstBufferFloats;
-        state.overflowed = false;
     }
     state.path = path;
     std::string partial = state.path + ".part-XXXXXX";
@@ -219,6 +218,13 @@ int KelBeginVectorExport(HWND handle, int format, const CHAR* path)
     }
     gl2psEnable(GL2PS_BLEND);
     gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The pen in force when the frame's drawing began.
+    GLfloat lineWidth = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    gl2psLineWidth(lineWidth);
+    state.stippled = glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE;
+    if (state.stippled)
+        gl2psEnable(GL2PS_LINE_STIPPLE);
     state.format = format;
     state.height = window->height;
     state.active = true;
@@ -275,6 +281,22 @@ void KelVectorExportText(const CHAR* utf8, const CHAR* family, BOOL bold, BOOL i
     GL2PSrgba rgba = {colour[0], colour[1], colour[2], colour[3]};
     const auto points = static_cast<GLshort>(std::lround(std::clamp(size, 1.0f, 2000.0f)));
     gl2psTextOptColor(utf8, font.c_str(), points, GL2PS_TEXT_BL, angle, rgba);
+}
+
+void KelVectorExportPen(float width, BOOL stippled)
+{
+    if (!KelVectorExportActive())
+        return;
+    VectorExport& state = vectorExport();
+    gl2psLineWidth(width > 0.0f ? width : 1.0f);
+    const bool on = stippled != FALSE;
+    if (on == state.stippled)
+        return;
+    state.stippled = on;
+    if (on)
+        gl2psEnable(GL2PS_LINE_STIPPLE);
+    else
+        gl2psDisable(GL2PS_LINE_STIPPLE);
 }
 
 void KelVectorExportImage(int width, int height, const BYTE* bgra, BOOL premultiplied)

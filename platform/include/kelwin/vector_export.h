@@ -13,9 +13,9 @@
 //     } while (status == KEL_VECTOR_DRAW_AGAIN);
 //     renderer->endRendering(false);
 //
-// The file appears only when it is whole. Differences from the frame's pixels: line widths and
-// stipples stay those in force when the export began, and the clip rectangle (a scissor test)
-// does not cut the primitives.
+// The file appears only when it is whole. Differences from the frame's pixels: the clip
+// rectangle (a scissor test) does not cut the primitives, and line widths and stipples follow
+// the pen (KelVectorExportPen), not other changes of GL's line state.
 #pragma once
 
 #include "kelwin/export.h"
@@ -46,6 +46,9 @@ KELWIN_API BOOL KelVectorExportActive();
 // degrees, colour as red, green, blue, alpha in 0..1.
 KELWIN_API void KelVectorExportText(const CHAR* utf8, const CHAR* family, BOOL bold, BOOL italic, float size,
                                     float angle, const float colour[4]);
+// The pen from here on: its width in pixels and whether its lines are stippled (with the
+// pattern GL has now).
+KELWIN_API void KelVectorExportPen(float width, BOOL stippled);
 // An image at the current raster position (its lower-left corner): BGRA rows bottom-up, as
 // glDrawPixels takes them; premultiplied says whether colour was multiplied by alpha.
 KELWIN_API void KelVectorExportImage(int width, int height, const BYTE* bgra, BOOL premultiplied);
