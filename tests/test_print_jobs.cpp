@@ -23,11 +23,14 @@ namespace {
 
 constexpr int kChartWidth = 640, kChartHeight = 400;
 
-// The queues of every test: a default A4 queue at 150 dpi, a Letter one at 200 dpi, and one that
-// takes no jobs.
+// The queues of every test: a default A4 queue at 150 dpi, a Letter one at 200 dpi, an A4 one
+// whose PPD names no resolution, and one that takes no jobs.
 std::vector<PrintQueue> queues()
 {
-    return {{"kelfile", true, true, "A4", 150}, {"kelletter", false, true, "Letter", 200}, {"closed", false, false}};
+    return {{"kelfile", true, true, "A4", 150},
+            {"kelletter", false, true, "Letter", 200},
+            {"kelplain", false, true, "A4", 0},
+            {"closed", false, false}};
 }
 
 // How far a printed page's region at (left, top) is from a frame's pixels: the share of pixels
@@ -121,6 +124,10 @@ TEST(PrintJobs, PrinterDcAnswersForTheDestinationsMediaAndResolution)
         {"kelletter", nullptr, 200, 200, 1700, 2200, 50, 1600, 2100},
         {"kelfile", &letter600, 600, 600, 5100, 6600, 150, 4800, 6300},
         {"kelfile", &landscape, 150, 150, 1754, 1240, 38, 1678, 1164},
+        // Where the destination names no resolution, and the layer's own PDF printer: 300 dpi.
+        // (the PPD's A4 is 595 points wide: 209.9 mm, 2479 dots)
+        {"kelplain", nullptr, 300, 300, 2479, 3508, 75, 2329, 3358},
+        {KEL_PDF_PRINTER, nullptr, 300, 300, 2480, 3508, 0, 2480, 3508},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer != nullptr ? c.printer : "(default)");
@@ -151,21 +158,23 @@ TEST(PrintJobs, EnumPrintersListsTheQueuesWithTheDefaultFirstAndMarked)
     DWORD needed = 0, returned = 0;
     EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
-    ASSERT_GT(needed, 3 * sizeof(PRINTER_INFO_4A));
+    ASSERT_GT(needed, 4 * sizeof(PRINTER_INFO_4A));
     std::vector<BYTE> buffer(needed);
     ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &returned));
-    ASSERT_EQ(3u, returned);
+    ASSERT_EQ(4u, returned);
     const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
     EXPECT_STREQ("kelfile", info[0].pPrinterName);
     EXPECT_NE(0u, info[0].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
-    std::vector<std::string> others = {info[1].pPrinterName, info[2].pPrinterName};
+    std::vector<std::string> others;
+    for (int i = 1; i < 4; ++i) {
+        others.push_back(info[i].pPrinterName);
+        EXPECT_EQ(0u, info[i].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
+        // The strings live in the caller's buffer.
+        EXPECT_GE(reinterpret_cast<const BYTE*>(info[i].pPrinterName), buffer.data());
+        EXPECT_LT(reinterpret_cast<const BYTE*>(info[i].pPrinterName), buffer.data() + needed);
+    }
     std::sort(others.begin(), others.end());
-    EXPECT_EQ((std::vector<std::string>{"closed", "kelletter"}), others);
-    EXPECT_EQ(0u, info[1].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
-    EXPECT_EQ(0u, info[2].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
-    // The strings live in the caller's buffer.
-    EXPECT_GE(reinterpret_cast<const BYTE*>(info[2].pPrinterName), buffer.data());
-    EXPECT_LT(reinterpret_cast<const BYTE*>(info[2].pPrinterName), buffer.data() + needed);
+    EXPECT_EQ((std::vector<std::string>{"closed", "kelletter", "kelplain"}), others);
 
     EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 3, buffer.data(), needed, &needed, &returned));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_LEVEL), GetLastError());

@@ -33,7 +33,7 @@ struct PrintQueue {
     bool accepting = true;
     // What the queue's PPD gives as its defaults.
     std::string paper = "A4"; // A4 or Letter
-    int dpi = 150;
+    int dpi = 150; // 0: the PPD names no resolution
 };
 
 class PrintServer {
@@ -232,8 +232,8 @@ private:
     void writePpd(const PrintQueue& queue) const
     {
         // Quarter-inch margins: the printable area sits inside the page.
-        std::ofstream(m_root / "ppd" / (queue.name + ".ppd"))
-            << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        std::ofstream ppd(m_root / "ppd" / (queue.name + ".ppd"));
+        ppd << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
                "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KELTEST.PPD\"\n*Manufacturer: \"Kel\"\n"
                "*Product: \"(Kel test file)\"\n*ModelName: \"Kel test file\"\n*ShortNickName: \"Kel test file\"\n"
                "*NickName: \"Kel test file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
@@ -250,11 +250,12 @@ private:
             << "\n*ImageableArea A4/A4: \"18 18 577 824\"\n*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
                "*DefaultPaperDimension: "
             << queue.paper
-            << "\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/US Letter: \"612 792\"\n"
-               "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
-               "*DefaultResolution: "
-            << queue.dpi << "dpi\n*Resolution " << queue.dpi << "dpi/" << queue.dpi << " DPI: \"\"\n"
-            << "*CloseUI: *Resolution\n";
+            << "\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/US Letter: \"612 792\"\n";
+        if (queue.dpi > 0)
+            ppd << "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+                   "*DefaultResolution: "
+                << queue.dpi << "dpi\n*Resolution " << queue.dpi << "dpi/" << queue.dpi << " DPI: \"\"\n"
+                << "*CloseUI: *Resolution\n";
     }
 
     std::vector<PrintQueue> m_queues;
