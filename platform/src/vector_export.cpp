@@ -203,7 +203,8 @@ int KelBeginVectorExport(HWND handle, int format, const CHAR* path)
     GLint viewport[4] = {0, 0, window->width, window->height};
     const char* slash = strrchr(path, '/');
     // The frame's own order: 2D charts draw back to front, as the pixels have them.
-    // A frame cleared to transparent has no background to draw.
+    // A frame cleared to transparent has no background to draw. GL2PS_COMPRESS only takes
+    // effect where gl2ps was built with zlib (Debian's is not: its PDF streams stay plain).
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     const GLint options = (clear[3] > 0.0f ? GL2PS_DRAW_BACKGROUND : 0) | GL2PS_SILENT |
