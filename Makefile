@@ -72,3 +72,4 @@ bench: build
 	./build/bin/bench_finish
 	./build/bin/bench_path
 	./build/bin/bench_present
+	./build/bin/bench_print

@@ -8,13 +8,15 @@ demo_packages="cmake g++ make pkg-config
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libpixman-1-dev libpng-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
-  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libftgl-dev"
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libftgl-dev
+  libx11-dev libcairo2-dev libcups2-dev libgl2ps-dev"
 # The tests, the benchmarks and the fuzzers.
 packages="$demo_packages git
-  libcairo2-dev fonttools
+  fonttools
   libgtest-dev binutils
-  libx11-dev xvfb libxtst-dev libsdl2-dev
-  clang libclang-rt-dev"
+  xvfb libxtst-dev libsdl2-dev
+  clang libclang-rt-dev
+  cups cups-daemon cups-client poppler-utils librsvg2-bin"
 [ "$1" = demo ] && packages="$demo_packages"
 missing=""
 for p in $packages; do

@@ -7,6 +7,7 @@
 #include "kelwin/kernel.h"
 #include "live_counts.h"
 #include "pbuffer.h"
+#include "printer_internal.h"
 #include "wgl_internal.h"
 
 #include <cmath>
@@ -54,6 +55,7 @@ DeviceContext::~DeviceContext()
 {
     registry<DeviceContext>().erase(this);
     detachDc(this);
+    destroyPrinter(this);
     destroyDrawable(bitmapDrawable);
     Bitmap* current = bitmap();
     if (current != nullptr && !current->stock)
@@ -93,6 +95,9 @@ int GetDeviceCaps(HDC handle, int index)
     DeviceContext* dc = lookup<DeviceContext>(handle);
     if (dc == nullptr)
         return 0;
+    int answer = 0;
+    if (printerDeviceCaps(dc, index, &answer))
+        return answer;
     const bool printer = dc->kind == DcKind::Printer;
     const int dpi = printer ? dc->dotsPerInch : kDisplayDotsPerInch;
     const SIZE size = surfaceSize(dc);

@@ -21,6 +21,7 @@ struct DeviceContext;
 struct Drawable;
 struct Context;
 struct Pbuffer;
+struct Printer;
 struct ScreenWindow;
 
 // The one lock of the layer's registries, tallies and other process-wide state. Several
@@ -200,6 +201,7 @@ struct DeviceContext {
     Drawable* bitmapDrawable = nullptr;
     int dotsPerInch = 96;
     Bitmap* page = nullptr; // a printer DC's own page
+    Printer* printer = nullptr; // a print server's destination and its document (CreateDC)
     POINT viewportOrigin{0, 0};
     DcPath path;
     COLORREF textColour = RGB(0, 0, 0);

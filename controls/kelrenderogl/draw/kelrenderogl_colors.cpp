@@ -75,6 +75,7 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
     } else {
         KEL_LOG(kellog::kError, getRendererId(), "ERROR: Line type(%d) not implemented yet\n", lineType);
     }
+    KelVectorExportPen(m_penWidth, kelgl::lineStippleEnabled() ? TRUE : FALSE);
 
     storeUnits(m_penColor, r, g, b, a);
     glColor4f(m_penColor[0], m_penColor[1], m_penColor[2], m_penColor[3]);

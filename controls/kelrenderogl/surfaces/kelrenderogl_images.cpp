@@ -13,6 +13,7 @@
 #include "CRendererOgl.h"
 #include "KelRasterPosition.h"
 #include "KelLog.h"
+#include "KelVectorText.h"
 
 #include <GL/gl.h>
 #include <iconv.h>
@@ -194,6 +195,9 @@ int CRendererOgl::drawImage(const char* fileName, int x, int y)
     if (image == nullptr)
         image = m_imageCache.add(fileName, _decodeImage(fileName));
     if (image->byteCount == 0)
+        return 0;
+    if (kelVectorImage(static_cast<float>(x), static_cast<float>(y), image->width, image->height,
+                       image->pixels.data(), false))
         return 0;
     kelRasterPosition(static_cast<float>(x), static_cast<float>(y));
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);

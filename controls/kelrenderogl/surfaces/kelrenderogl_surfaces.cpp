@@ -14,6 +14,7 @@
 #include "CRendererOgl.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
+#include "KelVectorText.h"
 
 #include <GL/gl.h>
 
@@ -213,6 +214,9 @@ struct CRendererOgl::COffscreenSurface {
                     continue;
                 const double left = x + t.x0 * sx, right = x + t.x1 * sx;
                 const double upper = y + t.y0 * sy, lower = y + t.y1 * sy;
+                if (kelVectorTexture(textures[static_cast<size_t>(j) * tilesX + i], t.x1 - t.x0, t.y1 - t.y0, left,
+                                     lower, right - left, lower - upper))
+                    continue;
                 glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(j) * tilesX + i]);
                 glBegin(GL_TRIANGLE_FAN);
                 glTexCoord2f(0.0f, 1.0f);

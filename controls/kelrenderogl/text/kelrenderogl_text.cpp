@@ -6,6 +6,7 @@
 #include "CRendererOgl.h"
 #include "KelFont.h"
 #include "KelLog.h"
+#include "KelVectorText.h"
 #include "KelTextCodes.h"
 
 #include <GL/gl.h>
@@ -208,6 +209,9 @@ void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transpa
     if (!transparent)
         _textBackground(x, y - h, x + w, y);
     glColor4fv(m_textColor);
+    if (KelVectorExportActive() && kelVectorText(m_currentFont->desc, x, y, kelUtf8(kelCodePoints(s, n)),
+                                                 m_currentFont->desc.lfEscapement, m_textColor))
+        return;
     KelFont& font = *m_currentFont->font;
     const KelTextTarget target = _textTarget();
     const KelTextRun run(s, n);
