@@ -110,7 +110,7 @@ public:
     // The module file's name, found the way the dynamic loader finds libraries (the host's run
     // path first), or a path when it holds a '/'. The module must be at least version
     // minMajor.minMinor: by default the version of this SDK.
-    explicit KelModuleLoader(const std::string& nameOrPath = "libkelrenderogl2.so",
+    explicit KelModuleLoader(const std::string& nameOrPath = KELRENDEROGL2_MODULE_FILE,
                              int minMajor = KELRENDEROGL2_VERSION_MAJOR, int minMinor = KELRENDEROGL2_VERSION_MINOR)
     {
         m_module = dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);

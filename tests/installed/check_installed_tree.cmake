@@ -2,7 +2,8 @@
 # empty folders: through find_package(kelrenderogl2) and through pkg-config. Each host must
 # draw a frame (its pixels read back) with no LD_LIBRARY_PATH: the run paths carry it.
 # Arguments: BUILD (the build folder), SOURCE (this folder), WORK (a scratch folder),
-# CXX (the compiler), FLAGS (compiler and linker flags the build used, such as sanitizers).
+# CXX (the compiler), FLAGS (compiler and linker flags the build used, such as sanitizers),
+# MAJOR (the major version, the libraries' soname number).
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -23,7 +24,8 @@ function(expect_frame what program)
 endfunction()
 
 run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-foreach(file lib/libkelrenderogl2.so lib/libkelwin.so include/kelrenderogl2/KelModuleLoader.h
+foreach(file lib/libkelrenderogl2.so lib/libkelwin.so lib/libkelrenderogl2.so.${MAJOR} lib/libkelwin.so.${MAJOR}
+    include/kelrenderogl2/KelModuleLoader.h
     include/kelrenderogl2/kelwin/kelwin.h lib/cmake/kelrenderogl2/kelrenderogl2Config.cmake
     lib/pkgconfig/kelrenderogl2.pc bin/kelhost)
   if(NOT EXISTS ${prefix}/${file})
