@@ -9,11 +9,12 @@ demo_packages="cmake g++ make pkg-config
   libpixman-1-dev libpng-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libftgl-dev"
-# The tests, the benchmarks and the fuzzers.
+# The tests, the benchmarks and the fuzzers; the Debian packages and the API reference.
 packages="$demo_packages git
   libcairo2-dev fonttools
   libgtest-dev binutils
-  clang libclang-rt-dev"
+  clang libclang-rt-dev
+  debhelper dpkg-dev lintian doxygen"
 [ "$1" = demo ] && packages="$demo_packages"
 missing=""
 for p in $packages; do

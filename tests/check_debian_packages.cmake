@@ -10,6 +10,11 @@
 # Arguments: SOURCE (the top source folder), WORK (a scratch folder), CXX (the compiler),
 # VERSION (the project's version, major.minor), MAJOR (the soname number).
 file(REMOVE_RECURSE ${WORK})
+# The package's version is the project's: debian/changelog follows each change of project().
+file(STRINGS ${SOURCE}/debian/changelog entry LIMIT_COUNT 1)
+if(NOT entry MATCHES "^kelrenderogl2 \\(${VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog's latest entry is not version ${VERSION}: ${entry}")
+endif()
 set(tree ${WORK}/kelrenderogl2-${VERSION})
 file(MAKE_DIRECTORY ${tree})
 # What the package build reads; tests, benchmarks and fuzzers are not built there.
