@@ -1,7 +1,8 @@
 # `cmake --build build --target api_reference`: the host SDK's reference, made by Doxygen from
 # the headers into build/docs/api/html/ (index.html). Any Doxygen warning fails it.
 find_program(KEL_DOXYGEN doxygen)
-if(KEL_DOXYGEN)
+find_package(Python3 COMPONENTS Interpreter)
+if(KEL_DOXYGEN AND Python3_Interpreter_FOUND)
   set(KEL_DOCS_OUTPUT ${CMAKE_BINARY_DIR}/docs/api)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/docs/Doxyfile @ONLY)
   add_custom_target(api_reference
