@@ -1,5 +1,6 @@
 # `cmake --build build --target api_reference`: the host SDK's reference, made by Doxygen from
-# the headers into build/docs/api/html/ (index.html). Any Doxygen warning fails it.
+# the headers into build/docs/api/html/ (index.html). Any Doxygen warning fails it: every SDK
+# name, argument and answer has its comment. The tests build it, so they need Doxygen.
 find_program(KEL_DOXYGEN doxygen)
 find_package(Python3 COMPONENTS Interpreter)
 if(KEL_DOXYGEN AND Python3_Interpreter_FOUND)
@@ -12,4 +13,6 @@ if(KEL_DOXYGEN AND Python3_Interpreter_FOUND)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/docs
     COMMENT "API reference into ${KEL_DOCS_OUTPUT}/html"
     VERBATIM)
+elseif(KEL_TESTS)
+  message(FATAL_ERROR "The tests build the API reference with Doxygen and python3: run scripts/setup.sh")
 endif()
