@@ -110,7 +110,9 @@ struct IKelGraphicsPath : IUnknown {
 };
 
 /// The graphics path: the series drawn in a frame as a region the host can ask about between
-/// frames. Its slot order is a binary contract.
+/// frames. Its slot order is a binary contract. Its QueryInterface answers IID_IUnknown,
+/// IID_IKelGraphicsPath and IID_IKelGraphicsPath2. The path is part of the renderer and goes
+/// with it, whatever references the host still holds.
 struct IKelGraphicsPath2 : IKelGraphicsPath {
     /// Moves a label's rectangle off the recorded lines, for label placement.
     /// @param rect the rectangle; moved in place

@@ -62,6 +62,13 @@ enum {
 /// KelModuleLoader::createRenderer() (KelRendererObject::renderer).
 ///
 /// Coordinates are pixels of the viewport set with setViewport(), origin top left, y down.
+///
+/// Slots 0 to 2 are IUnknown's, shared by all of the renderer's faces (one identity, one
+/// count). QueryInterface answers IID_IUnknown and IID_IKELTermControl with the host-control
+/// face (the identity), IID_IRenderer, IID_IRenderer2 and IID_IRenderer3 with this face,
+/// IID_IRenderer3D and IID_IRenderer3D2 with the 3D face, IID_IHardwareRendererErrorCodes and
+/// IID_IRenderFeatures with theirs, and anything else with E_NOINTERFACE and a null pointer.
+/// The last Release destroys the renderer and all it holds.
 struct IRenderer3 : IUnknown {
     /// The kind of renderer.
     /// @return 1, always (an OpenGL renderer).
@@ -93,11 +100,13 @@ struct IRenderer3 : IUnknown {
     /// Destroys the renderer at once, whatever its reference count. A host that uses reference counting calls
     /// Release() instead; no pointer to the renderer may be used afterwards.
     virtual void STDMETHODCALLTYPE destroy() = 0;                                           // 10
-    /// Opens a frame: begins the window's paint cycle, clears the buffers and the graphics path, and applies
-    /// the video-memory and slow-frame refusals switched on through IRenderFeatures.
+    /// Opens a frame: clears the buffers and the graphics path and, in target mode KEL_TARGET_WINDOW, begins
+    /// the window's paint cycle, so the window must have something to paint (invalidated, as after a resize or
+    /// an expose). The video-memory and slow-frame refusals switched on through IRenderFeatures are applied
+    /// here: a refused frame is painted black.
     /// @param unused ignored
-    /// @return KEL_OK: draw this frame and close it with endRendering(); KEL_FAILED: nothing to draw (refused,
-    /// or no context), do not draw.
+    /// @return KEL_OK: draw this frame and close it with endRendering(); KEL_FAILED: nothing to paint, or the
+    /// frame was refused (getErrorCode() says why); do not draw.
     virtual int STDMETHODCALLTYPE beginRendering(int unused) = 0;                           // 11
     /// Whether a frame is open (between beginRendering() and endRendering()).
     /// @return true inside a frame.
@@ -332,25 +341,27 @@ struct IRenderer3 : IUnknown {
     /// @param enable true to arm it
     /// @return KEL_OK.
     virtual int STDMETHODCALLTYPE enableSysInfoCheck(bool enable) = 0;                   // 52
-    /// Caches a font description under an ID; activateFont() makes a font object of it. An ID already cached
-    /// keeps its entry when the description matches.
+    /// Caches a font description under an ID; activateFont() makes a font object of it. Caching an ID again
+    /// replaces its entry and destroys its font object.
     /// @param id the host's font ID
-    /// @param desc the description; its face name may be rewritten to the face that serves it
-    /// @return KEL_OK stored; KEL_FAILED not stored.
+    /// @param desc the description; changed in place: lfHeight is made positive and the face name may be
+    /// replaced by the face that serves it
+    /// @return KEL_OK stored; KEL_FAILED not stored (no description, or no memory).
     virtual int STDMETHODCALLTYPE cacheFont(int id, LOGFONTA* desc) = 0;                 // 53
-    /// Caches a font description whose height is in tenths of a point (turned into pixels for the device);
-    /// otherwise as cacheFont().
+    /// Caches a font description whose height is in tenths of a point, turned into pixels at the device's
+    /// vertical resolution; otherwise as cacheFont(), and the entry is marked as a point font.
     /// @param id the host's font ID
-    /// @param desc the description, lfHeight in tenths of a point
+    /// @param desc the description, lfHeight in tenths of a point; not changed
     /// @return KEL_OK stored; KEL_FAILED not stored.
     virtual int STDMETHODCALLTYPE cachePointFont(int id, const LOGFONTA* desc) = 0;      // 54
-    /// Makes a cached font current, creating its font object of the kind asked on first use; text() and
-    /// getTextExtent() use it.
+    /// Makes a cached font current, creating its font object on first use; text() and getTextExtent() use it.
+    /// An ID keeps the kind it was first made with until deleteFont(); in target mode KEL_TARGET_DC every kind
+    /// but FONT_HINT_GLYPH_TEXTURE becomes FONT_HINT_FTGL_RASTER.
     /// @param id a cached font ID
     /// @param hint the font kind, a FontHint
     /// @return KEL_OK the font is current; KEL_FAILED the ID is not cached or no font object could be made.
     virtual int STDMETHODCALLTYPE activateFont(int id, int hint) = 0;                    // 55
-    /// Removes a cached font and its font objects.
+    /// Removes a cached font and its font object; an ID not cached changes nothing.
     /// @param id the font ID
     /// @return KEL_OK.
     virtual int STDMETHODCALLTYPE deleteFont(int id) = 0;                                // 56
@@ -520,14 +531,17 @@ struct IRenderer3 : IUnknown {
     /// for IUnknown), with a reference for the caller.
     /// @return the face.
     virtual IUnknown* STDMETHODCALLTYPE getGraphicsPathObject() = 0;                      // 96
-    /// Whether the window moved on the screen since the last frame.
+    /// Whether a window that reached beyond the desktop under a software renderer has moved since (the answer
+    /// is given once); the host then makes the context again.
     /// @return true when it moved.
     virtual bool STDMETHODCALLTYPE hasWindowMoved() = 0;                                  // 97
-    /// A filled polygon of any shape (concave, self-crossing), tessellated, with the fill colour; the result
-    /// may be kept in a display list.
+    /// A filled polygon of any shape (concave, self-crossing), tessellated, with the fill colour. The
+    /// tessellation may be kept in a display list and replayed.
     /// @param points the vertices in viewport pixels
     /// @param count how many
-    /// @param listId null to draw now; else the display-list ID to compile into and draw
+    /// @param listId the host's display-list ID: -1 (or a null pointer) draws without keeping; 0, or a value
+    /// that is no display list of the context, builds a new list and stores its ID here; a list made before is
+    /// replayed
     /// @return KEL_OK, always.
     virtual int STDMETHODCALLTYPE tessellatedPolygon(const POINT* points, int count, int* listId) = 0; // 98
     /// A segment of a ring (a doughnut slice) between two ellipses.

@@ -77,7 +77,8 @@ struct ISurfaceColorMap {
 /// The renderer's 3D face: camera, transforms, lights, 3D lines and labels, and retained
 /// objects (display lists the host makes once and draws by ID every frame). Its calls run in a
 /// frame, between begin3D() and end3D(); retained objects may be made at any time after
-/// IRenderer3::initializeContext(). A host gets it from KelRendererObject::renderer3D.
+/// IRenderer3::initializeContext(). A host gets it from KelRendererObject::renderer3D. Its
+/// IUnknown slots are the renderer's (IRenderer3): one identity, one count.
 struct IRenderer3D2 : IUnknown {
     /// Leaves 3D mode: draws the queued text objects (drawTextObject()) back to front, turns depth testing off
     /// and puts the 2D projection back, with an identity model-view matrix.
