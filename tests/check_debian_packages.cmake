@@ -18,7 +18,7 @@ endif()
 set(tree ${WORK}/kelrenderogl2-${VERSION})
 file(MAKE_DIRECTORY ${tree})
 # What the package build reads; tests, benchmarks and fuzzers are not built there.
-file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/cmake ${SOURCE}/controls ${SOURCE}/platform ${SOURCE}/host
+file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/cmake ${SOURCE}/controls ${SOURCE}/docs ${SOURCE}/platform ${SOURCE}/host
   ${SOURCE}/debian DESTINATION ${tree})
 
 function(run what)
