@@ -17,9 +17,14 @@ if(NOT entry MATCHES "^kelrenderogl2 \\(${VERSION}\\) ")
 endif()
 set(tree ${WORK}/kelrenderogl2-${VERSION})
 file(MAKE_DIRECTORY ${tree})
-# What the package build reads; tests, benchmarks and fuzzers are not built there.
-file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/cmake ${SOURCE}/controls ${SOURCE}/docs ${SOURCE}/platform ${SOURCE}/host
-  ${SOURCE}/debian DESTINATION ${tree})
+# The sources as a source package holds them: without the build folders, git's, and the
+# pictures kelhost left at the top.
+file(GLOB entries RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(entry ${entries})
+  if(NOT entry MATCHES "^(build.*|\\.git|gallery|obj-.*|.*\\.png)$")
+    file(COPY ${SOURCE}/${entry} DESTINATION ${tree})
+  endif()
+endforeach()
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -60,9 +60,19 @@ expect_frame("host built through pkg-config" ${WORK}/pkgconfig-host/sample_host)
 
 # The README's first host, built with pkg-config's line alone, writes its chart.
 file(MAKE_DIRECTORY ${WORK}/first-chart)
+# It loads the module by name through its run path. In the sanitizer build AddressSanitizer's
+# dlopen interceptor is dlopen's caller, whose lookup never sees the host's run path, so the
+# library folder is given through the environment there; and the host carries the tests' leak
+# suppressions, as kelhost does, for fontconfig's configuration that lives until the end.
+set(library_path --unset=LD_LIBRARY_PATH)
+set(suppressions "")
+if(FLAGS MATCHES "sanitize=address")
+  set(library_path LD_LIBRARY_PATH=${libdir})
+  set(suppressions ${SOURCE}/../support/LeakSuppressions.cpp)
+endif()
 run("build the first host" ${CXX} -std=c++17 ${extra} -o ${WORK}/first-chart/first_chart
-  ${SOURCE}/../../host/first_chart/first_chart.cpp ${flags} -Wl,-rpath,${libdir})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK}/first-chart/first_chart
+  ${SOURCE}/../../host/first_chart/first_chart.cpp ${suppressions} ${flags} -Wl,-rpath,${libdir})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${library_path} ${WORK}/first-chart/first_chart
   WORKING_DIRECTORY ${WORK}/first-chart RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/first-chart/chart.png)
   message(FATAL_ERROR "the first host failed (${rc}):\n${out}\n${err}")
