@@ -10,13 +10,14 @@ demo_packages="cmake g++ make pkg-config
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libftgl-dev
   libx11-dev libcairo2-dev libcups2-dev libgl2ps-dev"
-# The tests, the benchmarks and the fuzzers.
+# The tests, the benchmarks and the fuzzers; the Debian packages and the API reference.
 packages="$demo_packages git
   fonttools
   libgtest-dev binutils
   xvfb libxtst-dev libsdl2-dev
   clang libclang-rt-dev
-  cups cups-daemon cups-client poppler-utils librsvg2-bin"
+  cups cups-daemon cups-client poppler-utils librsvg2-bin
+  debhelper dpkg-dev lintian doxygen"
 [ "$1" = demo ] && packages="$demo_packages"
 missing=""
 for p in $packages; do

@@ -13,10 +13,10 @@ TEST(ModuleLoader, OpensTheModuleByNameOrPathAndReportsItsVersion)
     // By name, the test program's run path leads to the build's library folder.
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's dlopen interceptor becomes dlopen's caller, so the program's run path
-    // does not apply; the name then finds the module already loaded by path.
+    // does not apply; the name (the module's soname) then finds the module already loaded by path.
     KelModuleLoader byPath(KEL_MODULE_PATH);
 #endif
-    for (const char* module : {"libkelrenderogl2.so", KEL_MODULE_PATH}) {
+    for (const char* module : {KELRENDEROGL2_MODULE_FILE, KEL_MODULE_PATH}) {
         KelModuleLoader loader(module);
         ASSERT_TRUE(loader.loaded()) << loader.error();
         EXPECT_EQ("", loader.error());

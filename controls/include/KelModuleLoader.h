@@ -1,15 +1,17 @@
-// Loading the module from a host: opens libkelrenderogl2.so, resolves its four exports, checks
-// its version against the one this SDK carries, and makes renderers with their faces queried.
-// Header-only; link the platform layer (libkelwin.so) and libdl.
-//
-//     KelModuleLoader module;                 // or KelModuleLoader module("/opt/kel/lib/libkelrenderogl2.so")
-//     if (!module.loaded()) { fprintf(stderr, "%s\n", module.error().c_str()); return 1; }
-//     KelRendererObject renderer = module.createRenderer();
-//     if (!renderer) { fprintf(stderr, "%s\n", module.error().c_str()); return 1; }
-//     renderer.renderer->initialize(window); ...
-//
-// Every renderer must be gone before its loader: the loader calls KELPreUnload and closes the
-// module when it goes.
+/// @file
+/// Loading the module from a host: opens libkelrenderogl2.so.N (KELRENDEROGL2_MODULE_FILE, the
+/// file of the runtime package), resolves its four exports, checks its version against the one
+/// this SDK carries, and makes renderers with their faces queried. Header-only; link the
+/// platform layer (libkelwin.so) and libdl.
+///
+///     KelModuleLoader module;                 // or KelModuleLoader module("/opt/kel/lib/libkelrenderogl2.so.10")
+///     if (!module.loaded()) { fprintf(stderr, "%s\n", module.error().c_str()); return 1; }
+///     KelRendererObject renderer = module.createRenderer();
+///     if (!renderer) { fprintf(stderr, "%s\n", module.error().c_str()); return 1; }
+///     renderer.renderer->initialize(window); ...
+///
+/// Every renderer must be gone before its loader: the loader calls KELPreUnload and closes the
+/// module when it goes.
 #pragma once
 
 #include "IRenderer.h"
@@ -22,11 +24,14 @@
 #include <string>
 #include <utility>
 
-// A renderer made by the module: its identity (the reference ControlFactoryX handed out) and its
-// faces, each holding one reference of its own, all released when the object goes.
+/// A renderer made by the module: its identity (the reference ControlFactoryX handed out) and its
+/// faces, each holding one reference of its own, all released when the object goes.
 class KelRendererObject {
 public:
+    /// No renderer.
     KelRendererObject() = default;
+    /// Takes over the identity's reference and queries the four faces.
+    /// @param identity what ControlFactoryX made, or null
     explicit KelRendererObject(IUnknown* identity) : identity(identity)
     {
         if (identity == nullptr)
@@ -36,8 +41,14 @@ public:
         features = query<IRenderFeatures>(IID_IRenderFeatures);
         errors = query<IHardwareRendererErrorCodes>(IID_IHardwareRendererErrorCodes);
     }
+    /// Releases the faces and the identity.
     ~KelRendererObject() { reset(); }
+    /// Takes over the other's references, leaving it empty.
+    /// @param other the renderer moved from
     KelRendererObject(KelRendererObject&& other) noexcept { *this = std::move(other); }
+    /// Releases what this object holds and takes over the other's references.
+    /// @param other the renderer moved from
+    /// @return this object.
     KelRendererObject& operator=(KelRendererObject&& other) noexcept
     {
         if (this != &other) {
@@ -53,14 +64,15 @@ public:
     KelRendererObject(const KelRendererObject&) = delete;
     KelRendererObject& operator=(const KelRendererObject&) = delete;
 
-    // True when the renderer exists and answered for all of its faces.
+    /// @return true when the renderer exists and answered for all of its faces.
     explicit operator bool() const
     {
         return identity != nullptr && renderer != nullptr && renderer3D != nullptr && features != nullptr &&
                errors != nullptr;
     }
 
-    // Releases the faces and hands the identity's reference to the caller.
+    /// Releases the faces and hands the identity's reference to the caller.
+    /// @return the identity, or null.
     IUnknown* release()
     {
         releaseFaces();
@@ -68,6 +80,7 @@ public:
         identity = nullptr;
         return held;
     }
+    /// Releases the faces and the identity; the object is empty afterwards.
     void reset()
     {
         releaseFaces();
@@ -76,11 +89,11 @@ public:
         identity = nullptr;
     }
 
-    IUnknown* identity = nullptr;
-    IRenderer3* renderer = nullptr;
-    IRenderer3D2* renderer3D = nullptr;
-    IRenderFeatures* features = nullptr;
-    IHardwareRendererErrorCodes* errors = nullptr;
+    IUnknown* identity = nullptr;                 ///< the renderer's identity (its host-control face)
+    IRenderer3* renderer = nullptr;               ///< the 2D face
+    IRenderer3D2* renderer3D = nullptr;           ///< the 3D face
+    IRenderFeatures* features = nullptr;          ///< the feature switches
+    IHardwareRendererErrorCodes* errors = nullptr; ///< why frames are refused
 
 private:
     template <typename T>
@@ -105,12 +118,16 @@ private:
     }
 };
 
+/// The loaded module: its four exports, its version, and the renderers it makes.
 class KelModuleLoader {
 public:
-    // The module file's name, found the way the dynamic loader finds libraries (the host's run
-    // path first), or a path when it holds a '/'. The module must be at least version
-    // minMajor.minMinor: by default the version of this SDK.
-    explicit KelModuleLoader(const std::string& nameOrPath = "libkelrenderogl2.so",
+    /// Opens the module and resolves its exports; loaded() and error() say how it went.
+    /// @param nameOrPath the module file's name, found the way the dynamic loader finds
+    /// libraries (the host's run path first), or a path when it holds a '/'; by default
+    /// KELRENDEROGL2_MODULE_FILE, which the runtime package alone provides
+    /// @param minMajor,minMinor the oldest module version the host accepts: by default the
+    /// version of this SDK
+    explicit KelModuleLoader(const std::string& nameOrPath = KELRENDEROGL2_MODULE_FILE,
                              int minMajor = KELRENDEROGL2_VERSION_MAJOR, int minMinor = KELRENDEROGL2_VERSION_MINOR)
     {
         m_module = dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -135,18 +152,23 @@ public:
             close();
         }
     }
+    /// close().
     ~KelModuleLoader() { close(); }
     KelModuleLoader(const KelModuleLoader&) = delete;
     KelModuleLoader& operator=(const KelModuleLoader&) = delete;
 
+    /// @return whether the module is open with its four exports.
     bool loaded() const { return m_module != nullptr; }
-    // Why the module is not loaded, or why the last renderer could not be made; empty otherwise.
+    /// @return why the module is not loaded, or why the last renderer could not be made; empty
+    /// otherwise.
     const std::string& error() const { return m_error; }
-    // The version the module reported.
+    /// @return the major version the module reported.
     int versionMajor() const { return m_major; }
+    /// @return the minor version the module reported.
     int versionMinor() const { return m_minor; }
 
-    // A new renderer with its faces; empty (false) when the module made none.
+    /// A new renderer with its faces.
+    /// @return the renderer; empty (false) when the module made none, with error() saying why.
     KelRendererObject createRenderer()
     {
         IUnknown* identity = nullptr;
@@ -161,15 +183,15 @@ public:
         return object;
     }
 
-    // KELPreUnload, then the module is closed. Also done when the loader goes.
+    /// KELPreUnload, then the module is closed. Also done when the loader goes.
     void close()
     {
         if (m_module != nullptr && preUnload != nullptr)
             preUnload();
         closeWithoutPreUnload();
     }
-    // Closes the module without KELPreUnload, as a host that skips it does: the module's own
-    // unload clean-up then drops what it still holds.
+    /// Closes the module without KELPreUnload, as a host that skips it does: the module's own
+    /// unload clean-up then drops what it still holds.
     void closeWithoutPreUnload()
     {
         if (m_module != nullptr)
@@ -181,11 +203,13 @@ public:
         preUnload = nullptr;
     }
 
-    // The four exports, null until the module is loaded.
-    PFN_ControlFactoryX controlFactoryX = nullptr;
-    PFN_ControlSetEnvironment controlSetEnvironment = nullptr;
-    PFN_Version version = nullptr;
-    PFN_KELPreUnload preUnload = nullptr;
+    /// @name The four exports, null until the module is loaded
+    ///@{
+    PFN_ControlFactoryX controlFactoryX = nullptr;             ///< ControlFactoryX
+    PFN_ControlSetEnvironment controlSetEnvironment = nullptr; ///< ControlSetEnvironment
+    PFN_Version version = nullptr;                             ///< Version
+    PFN_KELPreUnload preUnload = nullptr;                      ///< KELPreUnload
+    ///@}
 
 private:
     template <typename F>

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "KelVersion.h"
+
 #include <getopt.h>
 #include <limits.h>
 #include <strings.h>
@@ -220,7 +222,7 @@ void CommandLine::printUsage() const
 
 std::string moduleNextToKelhost()
 {
-    const std::string name = "libkelrenderogl2.so";
+    const std::string name = KELRENDEROGL2_MODULE_FILE;
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0)

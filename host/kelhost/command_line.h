@@ -58,6 +58,6 @@ private:
     std::vector<Option> m_options;
 };
 
-// libkelrenderogl2.so in kelhost's own library folder (lib/ beside bin/, as in the build and the
-// installed tree), else beside the kelhost executable itself.
+// libkelrenderogl2.so.N (the runtime file, N the major version) in kelhost's own library folder
+// (lib/ beside bin/, as in the build and the installed tree), else beside kelhost itself.
 std::string moduleNextToKelhost();

@@ -2,7 +2,8 @@
 # empty folders: through find_package(kelrenderogl2) and through pkg-config. Each host must
 # draw a frame (its pixels read back) with no LD_LIBRARY_PATH: the run paths carry it.
 # Arguments: BUILD (the build folder), SOURCE (this folder), WORK (a scratch folder),
-# CXX (the compiler), FLAGS (compiler and linker flags the build used, such as sanitizers).
+# CXX (the compiler), FLAGS (compiler and linker flags the build used, such as sanitizers),
+# MAJOR (the major version, the libraries' soname number).
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -23,7 +24,8 @@ function(expect_frame what program)
 endfunction()
 
 run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-foreach(file lib/libkelrenderogl2.so lib/libkelwin.so include/kelrenderogl2/KelModuleLoader.h
+foreach(file lib/libkelrenderogl2.so lib/libkelwin.so lib/libkelrenderogl2.so.${MAJOR} lib/libkelwin.so.${MAJOR}
+    include/kelrenderogl2/KelModuleLoader.h
     include/kelrenderogl2/kelwin/kelwin.h lib/cmake/kelrenderogl2/kelrenderogl2Config.cmake
     lib/pkgconfig/kelrenderogl2.pc bin/kelhost)
   if(NOT EXISTS ${prefix}/${file})
@@ -58,9 +60,19 @@ expect_frame("host built through pkg-config" ${WORK}/pkgconfig-host/sample_host)
 
 # The README's first host, built with pkg-config's line alone, writes its chart.
 file(MAKE_DIRECTORY ${WORK}/first-chart)
+# It loads the module by name through its run path. In the sanitizer build AddressSanitizer's
+# dlopen interceptor is dlopen's caller, whose lookup never sees the host's run path, so the
+# library folder is given through the environment there; and the host carries the tests' leak
+# suppressions, as kelhost does, for fontconfig's configuration that lives until the end.
+set(library_path --unset=LD_LIBRARY_PATH)
+set(suppressions "")
+if(FLAGS MATCHES "sanitize=address")
+  set(library_path LD_LIBRARY_PATH=${libdir})
+  set(suppressions ${SOURCE}/../support/LeakSuppressions.cpp)
+endif()
 run("build the first host" ${CXX} -std=c++17 ${extra} -o ${WORK}/first-chart/first_chart
-  ${SOURCE}/../../host/first_chart/first_chart.cpp ${flags} -Wl,-rpath,${libdir})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK}/first-chart/first_chart
+  ${SOURCE}/../../host/first_chart/first_chart.cpp ${suppressions} ${flags} -Wl,-rpath,${libdir})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${library_path} ${WORK}/first-chart/first_chart
   WORKING_DIRECTORY ${WORK}/first-chart RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/first-chart/chart.png)
   message(FATAL_ERROR "the first host failed (${rc}):\n${out}\n${err}")

@@ -1,4 +1,5 @@
-// Device contexts and bitmaps: window DCs, memory DCs with DIB sections, and printer pages.
+/// @file
+/// Device contexts and bitmaps: window DCs, memory DCs with DIB sections, and printer pages.
 #pragma once
 
 #include "kelwin/export.h"
@@ -86,9 +87,13 @@ KELWIN_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source
 // Also hands the drawing of the bitmap DC that OpenGL is drawing into over to its bitmap.
 KELWIN_API BOOL GdiFlush();
 
-// A printer page: a 32-bit top-down DIB section of the page's size selected into a DC whose
-// device capabilities report a raster printer of the given resolution. DeleteDC frees it; the
-// page's pixels are the selected bitmap's (GetCurrentObject, GetObjectA).
+/// A printer page for IRenderer3::beginPrinting(): a 32-bit top-down DIB section of the page's
+/// size selected into a DC whose device capabilities report a raster printer of the given
+/// resolution. DeleteDC frees it; the page's pixels are the selected bitmap's
+/// (GetCurrentObject, GetObjectA).
+/// @param widthPixels,heightPixels the page's size in pixels
+/// @param dotsPerInch the printer's resolution
+/// @return the device context; null when the page cannot be made.
 KELWIN_API HDC KelCreatePrinterDC(int widthPixels, int heightPixels, int dotsPerInch);
 
 } // extern "C"

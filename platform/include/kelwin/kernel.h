@@ -1,4 +1,5 @@
-// Kernel calls: paths, clocks, debugger output, module file names and version information.
+/// @file
+/// Kernel calls: paths, clocks, debugger output, module file names and version information.
 #pragma once
 
 #include "kelwin/export.h"
@@ -36,7 +37,11 @@ KELWIN_API void GetLocalTime(SYSTEMTIME* time);
 // "The debugger output of the process" is its standard error stream.
 KELWIN_API void OutputDebugStringA(const CHAR* text);
 
-// A module handle is the load address of a shared object; null names the executable.
+/// The module handle of the shared object that holds an address. A module handle is the load
+/// address of a shared object; a null handle names the executable.
+/// @param addressInModule any address in the object, such as one of its functions
+/// @return the handle, for GetModuleFileNameA and the version calls; null for a null address or
+/// one that no object holds.
 KELWIN_API HMODULE KelModuleHandleOf(const void* addressInModule);
 KELWIN_API DWORD GetModuleFileNameA(HMODULE module, CHAR* buffer, DWORD size);
 

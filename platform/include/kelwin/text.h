@@ -1,3 +1,5 @@
+/// @file
+/// GDI fonts and text on FreeType, and the code page of narrow strings.
 // GDI fonts and text on FreeType: fonts made from a LOGFONTA are matched through fontconfig
 // (family, weight, italic and character set), selected into device contexts, measured, drawn
 // into 32-bit bitmaps and turned into OpenGL display lists of bitmaps.
@@ -184,9 +186,12 @@ KELWIN_API int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* text,
 // The code page of narrow strings, in the layer and in the module: 1252 (Windows-1252) unless
 // KelSetAnsiCodePage or the environment variable KELWIN_ACP (65001 or UTF-8) made it CP_UTF8.
 KELWIN_API UINT GetACP();
-// 1252 or CP_UTF8, for every narrow string from the next call on; any other answers FALSE
-// (ERROR_INVALID_PARAMETER). Calls that take one character code (GetCharABCWidthsA,
-// wglUseFontBitmapsA, GetGlyphOutlineA) read it as Windows-1252 in either.
+/// The code page of narrow strings in the layer and in the module, for every narrow string from
+/// the next call on (the environment variable KELWIN_ACP, 65001 or UTF-8, sets CP_UTF8 at start).
+/// Calls that take one character code (GetCharABCWidthsA, wglUseFontBitmapsA,
+/// GetGlyphOutlineA) read it as Windows-1252 in either.
+/// @param codePage 1252 (Windows-1252, the default) or CP_UTF8
+/// @return TRUE; FALSE (ERROR_INVALID_PARAMETER) for any other code page.
 KELWIN_API BOOL KelSetAnsiCodePage(UINT codePage);
 
 } // extern "C"

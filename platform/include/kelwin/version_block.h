@@ -1,4 +1,5 @@
-// The layout of the version block that the build embeds in a file (see GetFileVersionInfoA).
+/// @file
+/// The layout of the version block that the build embeds in a file (see GetFileVersionInfoA).
 #pragma once
 
 #include "kelwin/kernel.h"
@@ -6,13 +7,14 @@
 #define KELWIN_VERSION_SECTION ".kelversion"
 #define KELWIN_VERSION_MAGIC "KELVER1"
 
-// Followed in the section by the string table: pairs of NUL-terminated key and value, ended by
-// an empty key. Keys are those of a Win32 StringFileInfo table (FileDescription, FileVersion...).
+/// The head of a version block. Followed in the section by the string table: pairs of
+/// NUL-terminated key and value, ended by an empty key. Keys are those of a Win32
+/// StringFileInfo table (FileDescription, FileVersion...).
 struct KelVersionBlockHeader {
-    char magic[8];
-    VS_FIXEDFILEINFO fixed;
-    WORD language;
-    WORD codePage;
+    char magic[8];          ///< KELWIN_VERSION_MAGIC
+    VS_FIXEDFILEINFO fixed; ///< the fixed file information, as VerQueryValueA's root block gives it
+    WORD language;          ///< the string table's language
+    WORD codePage;          ///< the string table's code page
 };
 static_assert(sizeof(KelVersionBlockHeader) == 64, "version block header layout");
 
