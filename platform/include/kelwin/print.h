@@ -13,6 +13,8 @@
 //     StartPage(dc);  ... draw: beginPrinting(dc, &printable) ... endPrinting() ...  EndPage(dc);
 //     EndDoc(dc);
 //     DeleteDC(dc);
+/// @file
+/// Printer device contexts for a print server's destinations and documents of pages.
 #pragma once
 
 #include "kelwin/export.h"
@@ -175,8 +177,9 @@ KELWIN_API int AbortDoc(HDC dc);
 KELWIN_API BOOL EnumPrintersA(DWORD flags, CHAR* name, DWORD level, BYTE* printers, DWORD size, DWORD* needed,
                               DWORD* returned);
 
-// The largest page raster a printer DC takes, in bytes: a page above it (or above 16384 pixels a
-// side) is refused by StartDoc before anything is allocated.
+/// The largest page raster a printer DC takes: a page above it (or above 16384 pixels a side) is
+/// refused by StartDoc before anything is allocated.
+/// @return the limit in bytes
 KELWIN_API size_t KelPrinterPageLimit();
 
 } // extern "C"

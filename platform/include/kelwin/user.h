@@ -16,6 +16,9 @@
 // Every window has a private DC, as a window of a CS_OWNDC class: GetDC and BeginPaint return
 // it, ReleaseDC keeps it, DestroyWindow frees it. The desktop window has no DC: GetDC(NULL)
 // and GetDC(GetDesktopWindow()) return NULL; CreateCompatibleDC(NULL) makes a memory DC.
+/// @file
+/// Windows on a headless or an X11 backend, their paint cycle and messages; a toolkit's own X11
+/// window wrapped for a renderer.
 #pragma once
 
 #include "kelwin/export.h"
@@ -189,19 +192,26 @@ KELWIN_API LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM
 KELWIN_API void PostQuitMessage(int exitCode);
 KELWIN_API BOOL UpdateWindow(HWND window);
 
-// A toolkit's own X11 window (Qt's winId(), GTK's gdk_x11_window_get_xid, SDL's
-// SDL_GetWindowWMInfo) as a window that a renderer can be initialised with: the layer puts an X
-// window of its own over the toolkit's client area and keeps it the toolkit window's size, so
-// that GetClientRect follows the toolkit's resizes. Input stays with the toolkit. Null (last
-// error ERROR_INVALID_WINDOW_HANDLE) when the process has no X connection or the id is no
-// window. Should the toolkit destroy its window first, SwapBuffers fails with
-// ERROR_INVALID_WINDOW_HANDLE and the renderer draws on unseen; DestroyWindow frees the rest.
+/// A toolkit's own X11 window (Qt's winId(), GTK's gdk_x11_window_get_xid, SDL's
+/// SDL_GetWindowWMInfo) as a window that a renderer can be initialised with: the layer puts an X
+/// window of its own over the toolkit's client area and keeps it the toolkit window's size, so
+/// that GetClientRect follows the toolkit's resizes. Input stays with the toolkit. Should the
+/// toolkit destroy its window first, SwapBuffers fails with ERROR_INVALID_WINDOW_HANDLE and the
+/// renderer draws on unseen; DestroyWindow frees the rest.
+/// @param x11Window the toolkit's X11 window id
+/// @return the window, or null (last error ERROR_INVALID_WINDOW_HANDLE) when the process has no
+/// X connection or the id is no window
 KELWIN_API HWND KelWrapX11Window(uint64_t x11Window);
-// The X11 window id behind a window, 0 for a headless one.
+/// The X11 window behind a window.
+/// @param window a window of the layer
+/// @return its X11 window id, 0 for a headless one
 KELWIN_API uint64_t KelGetX11Window(HWND window);
-// Which backend the windows created from now on get; KEL_BACKEND_X11 is refused (FALSE) when
-// the process has no X connection.
+/// Chooses the backend of the windows created from now on.
+/// @param backend KEL_BACKEND_HEADLESS or KEL_BACKEND_X11
+/// @return FALSE for KEL_BACKEND_X11 when the process has no X connection, else TRUE
 KELWIN_API BOOL KelSetWindowBackend(int backend);
+/// The backend of the windows created from now on.
+/// @return KEL_BACKEND_HEADLESS or KEL_BACKEND_X11
 KELWIN_API int KelGetWindowBackend();
 
 KELWIN_API HDC GetDC(HWND window);
