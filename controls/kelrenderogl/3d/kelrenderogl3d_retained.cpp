@@ -9,8 +9,10 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelBoxArrays.h"
 #include "KelGlLineFlags.h"
 #include "KelLog.h"
+#include "KelMaterial3D.h"
 
 #include <GL/gl.h>
 
@@ -18,6 +20,9 @@ namespace {
 
 // What a replayed list changes of the current state, given back at its end.
 const GLbitfield kListState = GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
+
+// The boxes gathered before an array draw: enough for long runs, little memory beside the list.
+const int kBoxArrayVertices = 1 << 16;
 
 } // namespace
 
@@ -93,8 +98,29 @@ int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point
     m_host.setScenePen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType, true);
     // Without the arrays every cell needs there are no boxes; second colours fall back to the first.
     const DWORD* seconds = useSecondColors && secondColors != nullptr ? secondColors : firstColors;
-    if (positions != nullptr && sizes != nullptr && firstColors != nullptr && edgeColors != nullptr &&
-        enabled != nullptr) {
+    const bool complete = positions != nullptr && sizes != nullptr && firstColors != nullptr &&
+                          edgeColors != nullptr && enabled != nullptr;
+    if (complete && m_host.sceneFastPaths()) {
+        // What drawBox3D does for each box, with its state set once for all of them: the material
+        // (and the colour and normal it lights with) go with the object, as the box's own do.
+        glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+        kelgl::setStandardMaterial();
+        kel3d::BoxArrays boxes;
+        for (long long row = 0; row < rows; ++row)
+            for (long long column = 0; column < columns; ++column) {
+                const size_t i = static_cast<size_t>(row * columns + column);
+                if (!enabled[i])
+                    continue;
+                boxes.add(positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y, anchor.z, sizes[i].x,
+                          sizes[i].y, sizes[i].z, firstColors[i], seconds[i], edgeColors[i], drawEdges, drawFaces,
+                          edgeMargin.x, edgeMargin.y, edgeMargin.z);
+                if (boxes.vertices() >= kBoxArrayVertices)
+                    boxes.draw();
+            }
+        boxes.draw();
+        glDisable(GL_COLOR_MATERIAL);
+        glPopAttrib();
+    } else if (complete) {
         for (long long row = 0; row < rows; ++row)
             for (long long column = 0; column < columns; ++column) {
                 const size_t i = static_cast<size_t>(row * columns + column);
