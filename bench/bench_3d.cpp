@@ -2,9 +2,9 @@
 // 500 x 500 points and a grid of 40 x 40 lit boxes, each drawn per frame three ways in one run:
 // through the module's 3D face, through the same OpenGL calls issued directly in the same
 // context (the limit on this driver), and through cairo drawing the same geometry already
-// projected to the window (no depth test; the 2D way to a similar picture). The box grid has a
-// fourth way, "merged": the same picture drawn by hand as one vertex-array draw of all its faces
-// and one of all its edges, the fastest same-picture way we know. The surface and the
+// projected to the window (no depth test; the 2D way to a similar picture). The box grid, lit and
+// unlit, has a fourth way, "merged": the same picture drawn by hand as one vertex-array draw of
+// all its faces and one of all its edges, the fastest same-picture way we know. The surface and the
 // box grid are retained objects: compiling them (the module's create call against the same calls
 // compiled into a list of our own) is timed too. A frame is clear, draw, present and finish. The
 // variants take turns in a shuffled order, round after round; the table shows each one's median
@@ -551,6 +551,13 @@ int main()
         compileMergedBoxGrid(mergedBoxes, boxes, boxAnchor, boxMargin);
         r->endRendering(false);
     }
+    auto rawUnlit = [&](GLuint list) {
+        glFrame([&] {
+            rawCamera();
+            glCallList(list);
+            rawCameraEnd();
+        });
+    };
     auto rawLit = [&](GLuint list) {
         glFrame([&] {
             rawCamera();
@@ -617,6 +624,10 @@ int main()
         {"40x40 box grid", "module", [&] { moduleLit([&] { d3->drawBoxGridObject(boxGridId); }); }, {}},
         {"40x40 box grid", "raw GL", [&] { rawLit(rawBoxes); }, {}},
         {"40x40 box grid", "merged", [&] { rawLit(mergedBoxes); }, {}},
+        {"40x40 unlit boxes", "module",
+         [&] { glFrame([&] { moduleCamera(); d3->drawBoxGridObject(boxGridId); d3->end3D(); }); }, {}},
+        {"40x40 unlit boxes", "raw GL", [&] { rawUnlit(rawBoxes); }, {}},
+        {"40x40 unlit boxes", "merged", [&] { rawUnlit(mergedBoxes); }, {}},
         {"40x40 box grid", "cairo", [&] { cairoPolygons(projectedFaces.quads, faceColours, 4); }, {}},
         {"compile surface", "module", [&] { compileFrame(moduleSurface); }, {}},
         {"compile surface", "raw GL", [&] { compileFrame([&] { compileRawSurface(rawSurface, land, heights); }); }, {}},
