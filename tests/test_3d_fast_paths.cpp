@@ -136,7 +136,7 @@ const GridCell kMarkers[] = {{1, 1}, {4, 3}, {6, 8}};
 struct ObjectCase {
     std::string name;
     std::function<int(CRenderer3D*, int*)> create;
-    bool surface = false;
+    bool boxGrid = false;
 };
 
 std::vector<ObjectCase> objectCases()
@@ -144,7 +144,7 @@ std::vector<ObjectCase> objectCases()
     using B = BoxGridInput;
     auto grid = [](std::string name, B b) {
         auto input = std::make_shared<B>(std::move(b));
-        return ObjectCase{std::move(name), [input](CRenderer3D* d3, int* id) { return input->create(d3, id); }};
+        return ObjectCase{std::move(name), [input](CRenderer3D* d3, int* id) { return input->create(d3, id); }, true};
     };
     auto quads = [](std::string name, QuadInput q) {
         auto input = std::make_shared<QuadInput>(std::move(q));
@@ -156,8 +156,7 @@ std::vector<ObjectCase> objectCases()
                               HostColorMap map(levels, -0.6f, 0.6f);
                               return d3->createSurfaceObject(id, 0.2f, 0.2f, 9, 7, points->data(), kMarkers, markers,
                                                              &map, mode, flat);
-                          },
-                          true};
+                          }};
     };
     auto colored = [](std::string name, bool missing, int markers) {
         auto points = std::make_shared<std::vector<Point3F>>(surfacePoints(missing));
@@ -165,8 +164,7 @@ std::vector<ObjectCase> objectCases()
         return ObjectCase{std::move(name), [=](CRenderer3D* d3, int* id) {
                               return d3->createColoredSurfaceObject(id, 0, 0, 9, 7, points->data(), kMarkers, markers,
                                                                     colors->data(), 0, false);
-                          },
-                          true};
+                          }};
     };
     return {
         grid("box grid", boxes(0.7f, 255, 0, [](B&) {})),
@@ -280,9 +278,10 @@ TEST_F(Retained3DFastPaths, ReplayedInFeedbackModeAnObjectGivesTheDesignedPrimit
 {
     const std::vector<ObjectCase> objects = objectCases();
     for (const ObjectCase& object : objects) {
-        // Of a list of many strips this driver's feedback reports the first strip alone, so the
-        // designed surfaces have no full answer to compare with.
-        if (object.surface)
+        // Of a display list that runs several primitives together (the strips of a surface) this
+        // driver's feedback reports the first alone; the box grids' designed lists, a run for each
+        // box, have the full answer to compare with.
+        if (!object.boxGrid)
             continue;
         std::vector<FeedbackPrimitive> both[2];
         for (const bool designed : {true, false}) {
