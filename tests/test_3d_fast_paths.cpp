@@ -316,3 +316,36 @@ TEST_F(Retained3DFastPaths, ReplayedInFeedbackModeAnObjectGivesTheDesignedPrimit
 }
 
 } // namespace
+
+namespace {
+
+size_t displayListsInUse()
+{
+    size_t n = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        n += glIsList(name) ? 1 : 0;
+    return n;
+}
+
+// The faster list goes with its object: deleting one object, or all of them, leaves no list.
+TEST_F(Retained3DFastPaths, DeletedBoxGridsLeaveNoDisplayList)
+{
+    const BoxGridInput grid(0.7f, 255, 0);
+    r.renderer()->setDesignedCallSequence(false);
+    ASSERT_TRUE(r.beginFrame());
+    CRenderer3D* d3 = r.renderer();
+    d3->begin3D();
+    const size_t before = displayListsInUse();
+    int first = -1, second = -1;
+    grid.create(d3, &first);
+    grid.create(d3, &second);
+    EXPECT_EQ(before + 4, displayListsInUse());
+    d3->deleteBoxGridObject(first);
+    EXPECT_EQ(before + 2, displayListsInUse());
+    d3->deleteAllObjects();
+    EXPECT_EQ(before, displayListsInUse());
+    d3->end3D();
+    r.endFrame();
+}
+
+} // namespace
