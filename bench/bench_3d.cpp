@@ -2,7 +2,9 @@
 // 500 x 500 points and a grid of 40 x 40 lit boxes, each drawn per frame three ways in one run:
 // through the module's 3D face, through the same OpenGL calls issued directly in the same
 // context (the limit on this driver), and through cairo drawing the same geometry already
-// projected to the window (no depth test; the 2D way to a similar picture). The surface and the
+// projected to the window (no depth test; the 2D way to a similar picture). The box grid, lit and
+// unlit, has a fourth way, "merged": the same picture drawn by hand as one vertex-array draw of
+// all its faces and one of all its edges, the fastest same-picture way we know. The surface and the
 // box grid are retained objects: compiling them (the module's create call against the same calls
 // compiled into a list of our own) is timed too. A frame is clear, draw, present and finish. The
 // variants take turns in a shuffled order, round after round; the table shows each one's median
@@ -342,6 +344,63 @@ void compileRawBoxGrid(GLuint list, const BoxGrid& b, Point3F anchor, Point3F ma
     glEndList();
 }
 
+// The same box grid drawn the fastest way we know by hand for its picture: every face of every
+// box in one vertex-array draw, then every edge in one, in one material run.
+void compileMergedBoxGrid(GLuint list, const BoxGrid& b, Point3F anchor, Point3F margin)
+{
+    std::vector<float> faceV, faceC, faceN, edgeV, edgeC;
+    auto colour = [](std::vector<float>& out, DWORD c) {
+        out.insert(out.end(), {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f,
+                               (c >> 24) / 255.0f});
+    };
+    for (size_t i = 0; i < b.positions.size(); ++i) {
+        if (!b.enabled[i])
+            continue;
+        const Point3F p = b.positions[i], s = b.sizes[i];
+        const float centre[3] = {p.x - s.x * anchor.x, p.y - s.y * anchor.y, p.z - s.z * anchor.z};
+        auto corner = [&](std::vector<float>& out, const signed char side[3], const float half[3]) {
+            out.insert(out.end(), {centre[0] + side[0] * half[0], centre[1] + side[1] * half[1],
+                                   centre[2] + side[2] * half[2]});
+        };
+        const float half[3] = {s.x * 0.5f, s.y * 0.5f, s.z * 0.5f};
+        for (int f = 0; f < 6; ++f)
+            for (const auto& side : kBoxCorners[f]) {
+                colour(faceC, side[2] < 0 ? b.first[i] : b.second[i]);
+                faceN.insert(faceN.end(), kBoxNormals[f], kBoxNormals[f] + 3);
+                corner(faceV, side, half);
+            }
+        const float outer[3] = {half[0] + margin.x, half[1] + margin.y, half[2] + margin.z};
+        for (const auto& face : kBoxCorners)
+            for (int k = 0; k < 4; ++k) {
+                corner(edgeV, face[k], outer);
+                corner(edgeV, face[(k + 1) % 4], outer);
+                colour(edgeC, b.edges[i]);
+                colour(edgeC, b.edges[i]);
+            }
+    }
+    glNewList(list, GL_COMPILE);
+    glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glLineWidth(1.0f);
+    standardMaterial();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, faceV.data());
+    glColorPointer(4, GL_FLOAT, 0, faceC.data());
+    glNormalPointer(GL_FLOAT, 0, faceN.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(faceV.size() / 3));
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, edgeV.data());
+    glColorPointer(4, GL_FLOAT, 0, edgeC.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(edgeV.size() / 3));
+    glDisable(GL_COLOR_MATERIAL);
+    glPopClientAttrib();
+    glPopAttrib();
+    glEndList();
+}
+
 } // namespace
 
 int main()
@@ -472,7 +531,7 @@ int main()
     const Point3F boxAnchor{0, 0, -0.5f}, boxMargin{0.002f, 0.002f, 0.002f};
     HeightMap heights;
     int surfaceId = -1, boxGridId = -1;
-    const GLuint rawSurface = glGenLists(1), rawBoxes = glGenLists(1);
+    const GLuint rawSurface = glGenLists(1), rawBoxes = glGenLists(1), mergedBoxes = glGenLists(1);
     auto moduleSurface = [&] {
         d3->deleteSurfaceObject(surfaceId);
         d3->createSurfaceObject(&surfaceId, 0, 0, kSurfaceSide, kSurfaceSide, land.data(), nullptr, 0, &heights, 0,
@@ -489,8 +548,16 @@ int main()
         moduleBoxes();
         compileRawSurface(rawSurface, land, heights);
         compileRawBoxGrid(rawBoxes, boxes, boxAnchor, boxMargin);
+        compileMergedBoxGrid(mergedBoxes, boxes, boxAnchor, boxMargin);
         r->endRendering(false);
     }
+    auto rawUnlit = [&](GLuint list) {
+        glFrame([&] {
+            rawCamera();
+            glCallList(list);
+            rawCameraEnd();
+        });
+    };
     auto rawLit = [&](GLuint list) {
         glFrame([&] {
             rawCamera();
@@ -556,7 +623,12 @@ int main()
         {"500x500 surface", "cairo", [&] { cairoPolygons(projectedTriangles.quads, triangleColours, 3); }, {}},
         {"40x40 box grid", "module", [&] { moduleLit([&] { d3->drawBoxGridObject(boxGridId); }); }, {}},
         {"40x40 box grid", "raw GL", [&] { rawLit(rawBoxes); }, {}},
+        {"40x40 box grid", "merged", [&] { rawLit(mergedBoxes); }, {}},
         {"40x40 box grid", "cairo", [&] { cairoPolygons(projectedFaces.quads, faceColours, 4); }, {}},
+        {"40x40 unlit boxes", "module",
+         [&] { glFrame([&] { moduleCamera(); d3->drawBoxGridObject(boxGridId); d3->end3D(); }); }, {}},
+        {"40x40 unlit boxes", "raw GL", [&] { rawUnlit(rawBoxes); }, {}},
+        {"40x40 unlit boxes", "merged", [&] { rawUnlit(mergedBoxes); }, {}},
         {"compile surface", "module", [&] { compileFrame(moduleSurface); }, {}},
         {"compile surface", "raw GL", [&] { compileFrame([&] { compileRawSurface(rawSurface, land, heights); }); }, {}},
         {"compile box grid", "module", [&] { compileFrame(moduleBoxes); }, {}},
@@ -569,20 +641,27 @@ int main()
     timeShuffledRounds(variants, kRounds, 7, 1e3);
 
     printf("%dx%d, %d rounds, shuffled; frame times in ms: median (fastest-slowest)\n", kWidth, kHeight, kRounds);
-    printf("%-18s %-8s %24s %14s\n", "scene", "way", "median (spread)", "vs raw GL");
+    printf("%-18s %-8s %24s %14s %11s\n", "scene", "way", "median (spread)", "vs raw GL", "vs merged");
+    auto medianOf = [&](const char* scene, const char* way) {
+        for (const Variant& other : variants)
+            if (std::string(other.scene) == scene && std::string(other.way) == way)
+                return spreadOf(other.times).median;
+        return 0.0;
+    };
     for (const Variant& v : variants) {
         const BenchSpread spread = spreadOf(v.times);
-        double raw = spread.median;
-        for (const Variant& other : variants)
-            if (std::string(other.scene) == v.scene && std::string(other.way) == "raw GL")
-                raw = spreadOf(other.times).median;
-        printf("%-18s %-8s %9.2f (%6.2f-%6.2f) %13.2fx\n", v.scene, v.way, spread.median, spread.fastest,
-               spread.slowest, spread.median / raw);
+        const double raw = medianOf(v.scene, "raw GL"), merged = medianOf(v.scene, "merged");
+        printf("%-18s %-8s %9.2f (%6.2f-%6.2f) %13.2fx", v.scene, v.way, spread.median, spread.fastest,
+               spread.slowest, spread.median / (raw > 0 ? raw : spread.median));
+        if (merged > 0)
+            printf(" %10.2fx", spread.median / merged);
+        printf("\n");
     }
     if (f.beginFrame()) {
         d3->deleteAllObjects();
         glDeleteLists(rawSurface, 1);
         glDeleteLists(rawBoxes, 1);
+        glDeleteLists(mergedBoxes, 1);
         r->endRendering(false);
     }
     cairo_destroy(cr);

@@ -233,6 +233,7 @@ private:
     int setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType, bool keepRendererPen) override;
     bool sceneLineSmoothing() override;
     bool surfaceMarkersFirst() override;
+    bool sceneFastPaths() override;
     CTextureFont* sceneGlyphFont() override;
 
     // Context helpers (kelrenderogl_context.cpp)

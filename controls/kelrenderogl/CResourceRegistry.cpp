@@ -9,6 +9,9 @@ void CGenericResource::releaseDisplayList()
     if (m_displayList != -1)
         glDeleteLists(static_cast<GLuint>(m_displayList), 1);
     m_displayList = -1;
+    if (m_unlitList != -1)
+        glDeleteLists(static_cast<GLuint>(m_unlitList), 1);
+    m_unlitList = -1;
 }
 
 int CResourceRegistry::create(int kind)

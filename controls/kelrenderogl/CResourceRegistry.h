@@ -14,12 +14,14 @@ public:
     CGenericResource(const CGenericResource&) = delete;
     CGenericResource& operator=(const CGenericResource&) = delete;
 
-    // Deletes the display list in the current context, once: afterwards the object has none.
+    // Deletes the display lists in the current context, once: afterwards the object has none.
     virtual void releaseDisplayList();
 
     double m_centre[3] = {0.0, 0.0, 0.0};
     int m_kind;
     int m_displayList = -1;
+    // A second list of the same picture in fewer draws, for replays without lighting; -1 for none.
+    int m_unlitList = -1;
 };
 
 class CSurfaceResource : public CGenericResource {

@@ -35,6 +35,8 @@ int CRendererOgl::setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int li
     return result;
 }
 
+bool CRendererOgl::sceneFastPaths() { return _fastPaths(); }
+
 bool CRendererOgl::sceneLineSmoothing() { return m_lineSmoothing; }
 
 bool CRendererOgl::surfaceMarkersFirst() { return m_surfaceMarkersFirst; }

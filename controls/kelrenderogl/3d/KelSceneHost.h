@@ -25,6 +25,9 @@ public:
     virtual int setSceneColor(BYTE r, BYTE g, BYTE b, BYTE a) = 0;
     virtual int setSceneFillColor(BYTE r, BYTE g, BYTE b, BYTE a) = 0;
     virtual int setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType, bool keepRendererPen) = 0;
+    // Whether faster calls for the same picture may be taken: not when the designed sequence is
+    // asked for, nor in GL feedback or selection mode, where the vertices are what the caller sees.
+    virtual bool sceneFastPaths() = 0;
     // The smoothing property, which the 3D lines follow as the 2D ones do.
     virtual bool sceneLineSmoothing() = 0;
     // Feature 68: surface markers drawn before the surface (lit) or after it (unlit).

@@ -9,6 +9,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelBoxArrays.h"
 #include "KelGlLineFlags.h"
 #include "KelLog.h"
 #include "KelMaterial3D.h"
@@ -34,10 +35,19 @@ bool allDrawable(const Point3F* points, int count)
     return true;
 }
 
+void unpackColor(DWORD c, float out[4])
+{
+    out[0] = (c & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = ((c >> 16) & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
 void packedColor(DWORD c)
 {
-    glColor4f((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f,
-              ((c >> 24) & 0xFF) / 255.0f);
+    float rgba[4];
+    unpackColor(c, rgba);
+    glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 // The current colour and normal as they were before the call. Kept on the attribute stack rather
@@ -256,3 +266,90 @@ int CRenderer3D::drawBox3D(float x, float y, float z, float ax, float ay, float 
     glPopAttrib();
     return 0;
 }
+
+namespace kel3d {
+
+void BoxArrays::vertex(const float position[3], const float color[4], const float* normal)
+{
+    m_positions.insert(m_positions.end(), position, position + 3);
+    m_colors.insert(m_colors.end(), color, color + 4);
+    static const float kUnused[3] = {0.0f, 0.0f, 0.0f};
+    const float* n = normal != nullptr ? normal : kUnused;
+    m_normals.insert(m_normals.end(), n, n + 3);
+}
+
+void BoxArrays::extend(GLenum mode, bool normals, int count)
+{
+    // Quads and line segments are independent primitives: two runs of one kind drawn back to back
+    // are the same primitives as one run of both.
+    if (!m_runs.empty() && m_runs.back().mode == mode && m_runs.back().normals == normals)
+        m_runs.back().count += count;
+    else
+        m_runs.push_back({mode, normals, vertices() - count, count});
+}
+
+void BoxArrays::add(float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz,
+                    DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
+                    float mz)
+{
+    // The arithmetic of drawBox3D, so that every coordinate comes out to the same float.
+    const float centre[3] = {x - sx * ax, y - sy * ay, z - sz * az};
+    auto corner = [&](const signed char side[3], const float half[3], float out[3]) {
+        out[0] = centre[0] + side[0] * half[0];
+        out[1] = centre[1] + side[1] * half[1];
+        out[2] = centre[2] + side[2] * half[2];
+    };
+    float firstColor[4], secondColor[4], edgeColor[4], p[3];
+    unpackColor(first, firstColor);
+    unpackColor(second, secondColor);
+    unpackColor(edge, edgeColor);
+    if (drawFaces) {
+        const float half[3] = {sx * 0.5f, sy * 0.5f, sz * 0.5f};
+        for (const BoxFace& face : kBoxFaces)
+            for (const auto& side : face.corners) {
+                corner(side, half, p);
+                vertex(p, side[2] < 0 ? firstColor : secondColor, face.normal);
+            }
+        extend(GL_QUADS, true, 24);
+    }
+    if (drawEdges) {
+        // The edges are lit with the normal the faces left current, or without faces the one
+        // current when the box is drawn.
+        const float* normal = drawFaces ? kBoxFaces[5].normal : nullptr;
+        const float half[3] = {sx * 0.5f + mx, sy * 0.5f + my, sz * 0.5f + mz};
+        for (const BoxFace& face : kBoxFaces)
+            for (int k = 0; k < 4; ++k) {
+                corner(face.corners[k], half, p);
+                vertex(p, edgeColor, normal);
+                corner(face.corners[(k + 1) % 4], half, p);
+                vertex(p, edgeColor, normal);
+            }
+        extend(GL_LINES, drawFaces, 48);
+    }
+}
+
+void BoxArrays::draw()
+{
+    if (!m_runs.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+        glColorPointer(4, GL_FLOAT, 0, m_colors.data());
+        glNormalPointer(GL_FLOAT, 0, m_normals.data());
+        for (const Run& run : m_runs) {
+            if (run.normals)
+                glEnableClientState(GL_NORMAL_ARRAY);
+            else
+                glDisableClientState(GL_NORMAL_ARRAY);
+            glDrawArrays(run.mode, run.first, run.count);
+        }
+        glPopClientAttrib();
+    }
+    m_positions.clear();
+    m_colors.clear();
+    m_normals.clear();
+    m_runs.clear();
+}
+
+} // namespace kel3d

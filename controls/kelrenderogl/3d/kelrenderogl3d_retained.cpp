@@ -9,15 +9,22 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelBoxArrays.h"
 #include "KelGlLineFlags.h"
 #include "KelLog.h"
+#include "KelMaterial3D.h"
 
 #include <GL/gl.h>
+
+#include <climits>
 
 namespace {
 
 // What a replayed list changes of the current state, given back at its end.
 const GLbitfield kListState = GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
+
+// The boxes gathered before an array draw: enough for long runs, little memory beside the list.
+const int kBoxArrayVertices = 1 << 16;
 
 } // namespace
 
@@ -90,22 +97,54 @@ int CRenderer3D::createBoxGridObject(int* outId, const Point3F* positions, Point
         return 1;
     if (_beginObject(CResourceRegistry::kBoxGrid, outId) == -1)
         return 0;
-    m_host.setScenePen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType, true);
     // Without the arrays every cell needs there are no boxes; second colours fall back to the first.
     const DWORD* seconds = useSecondColors && secondColors != nullptr ? secondColors : firstColors;
-    if (positions != nullptr && sizes != nullptr && firstColors != nullptr && edgeColors != nullptr &&
-        enabled != nullptr) {
+    const bool complete = positions != nullptr && sizes != nullptr && firstColors != nullptr &&
+                          edgeColors != nullptr && enabled != nullptr;
+    auto eachBox = [&](const auto& box) {
         for (long long row = 0; row < rows; ++row)
             for (long long column = 0; column < columns; ++column) {
                 const size_t i = static_cast<size_t>(row * columns + column);
-                if (!enabled[i])
-                    continue;
-                drawBox3D(positions[i].x, positions[i].y, positions[i].z, anchor.x, anchor.y, anchor.z, sizes[i].x,
-                          sizes[i].y, sizes[i].z, firstColors[i], seconds[i], edgeColors[i], drawEdges, drawFaces,
-                          edgeMargin.x, edgeMargin.y, edgeMargin.z);
+                if (enabled[i])
+                    box(positions[i], sizes[i], firstColors[i], seconds[i], edgeColors[i]);
             }
-    }
+    };
+    m_host.setScenePen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType, true);
+    if (complete)
+        eachBox([&](Point3F p, Point3F size, DWORD first, DWORD second, DWORD edge) {
+            drawBox3D(p.x, p.y, p.z, anchor.x, anchor.y, anchor.z, size.x, size.y, size.z, first, second, edge,
+                      drawEdges, drawFaces, edgeMargin.x, edgeMargin.y, edgeMargin.z);
+        });
     _endObject();
+    // Lit, the driver's lighting of each box depends on the material state the box's own calls
+    // give and take back, so only without lighting can the boxes be drawn in one state run: there
+    // the same vertices in the same order, each box's faces before its edges, give the same
+    // pixels. That list is replayed when lighting is off.
+    CGenericResource* object = m_resources.find(*outId);
+    if (!complete || !m_host.sceneFastPaths() || object == nullptr)
+        return 0;
+    const GLuint list = glGenLists(1);
+    if (list == 0 || list > static_cast<GLuint>(INT_MAX))
+        return 0;
+    object->m_unlitList = static_cast<int>(list);
+    glNewList(list, GL_COMPILE);
+    glPushAttrib(kListState);
+    m_host.setScenePen(0, 0, 0, 0, static_cast<BYTE>(lineWidth), lineType, true);
+    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    kelgl::setStandardMaterial();
+    kel3d::BoxArrays boxes;
+    eachBox([&](Point3F p, Point3F size, DWORD first, DWORD second, DWORD edge) {
+        boxes.add(p.x, p.y, p.z, anchor.x, anchor.y, anchor.z, size.x, size.y, size.z, first, second, edge, drawEdges,
+                  drawFaces, edgeMargin.x, edgeMargin.y, edgeMargin.z);
+        if (boxes.vertices() >= kBoxArrayVertices)
+            boxes.draw();
+    });
+    boxes.draw();
+    glDisable(GL_COLOR_MATERIAL);
+    glPopAttrib();
+    glPopAttrib();
+    glEndList();
+    kelgl::forgetTrackedFlags();
     return 0;
 }
 
@@ -115,7 +154,8 @@ int CRenderer3D::_drawObject(int id)
     const CGenericResource* object = m_resources.find(id);
     if (object != nullptr && object->m_displayList != -1) {
         m_host.enterScene();
-        glCallList(static_cast<GLuint>(object->m_displayList));
+        const bool unlit = object->m_unlitList != -1 && !glIsEnabled(GL_LIGHTING) && m_host.sceneFastPaths();
+        glCallList(static_cast<GLuint>(unlit ? object->m_unlitList : object->m_displayList));
     }
     return 0;
 }

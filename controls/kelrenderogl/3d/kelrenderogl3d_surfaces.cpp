@@ -153,9 +153,33 @@ private:
 
 // Hands triangles to the host's colour map and draws the coloured strips it cuts them into. The
 // buffers are kept from strip to strip and triangle to triangle.
+//
+// With `batched`, the strips of three vertices, each one triangle in the order a strip gives it,
+// wait in arrays and are drawn as independent triangles, one array draw for each unbroken run of
+// them: the rasteriser gets the same triangles in the same order as from the strips one by one.
 class StripCutter {
 public:
-    explicit StripCutter(ISurfaceColorMap* map) : m_map(map) {}
+    StripCutter(ISurfaceColorMap* map, bool batched) : m_map(map), m_batched(batched) {}
+    ~StripCutter() { flush(); }
+    StripCutter(const StripCutter&) = delete;
+    StripCutter& operator=(const StripCutter&) = delete;
+
+    // Draws the triangles that wait.
+    void flush()
+    {
+        if (m_triangles.empty())
+            return;
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(BatchedVertex), &m_triangles[0].position);
+        glColorPointer(4, GL_FLOAT, sizeof(BatchedVertex), &m_triangles[0].color);
+        glNormalPointer(GL_FLOAT, sizeof(BatchedVertex), &m_triangles[0].normal);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_triangles.size()));
+        glPopClientAttrib();
+        m_triangles.clear();
+    }
 
     // False when the map went past kMaxStripVertices without finishing: it is asked no more.
     bool cut(const Point3F& a, const Point3F& b, const Point3F& c, bool flat)
@@ -188,7 +212,7 @@ public:
 
 private:
     // A strip of fewer than three vertices, or with one that is no number, is no triangle.
-    void drawStrip(bool flat) const
+    void drawStrip(bool flat)
     {
         const size_t n = m_vertices.size();
         if (n < 3)
@@ -197,6 +221,18 @@ private:
             if (!isFinite(v))
                 return;
         const Point3F normal = upwardNormal(m_vertices[0], m_vertices[1], m_vertices[n - 1]);
+        if (m_batched && n == 3) {
+            for (size_t i = 0; i < n; ++i) {
+                const BYTE* c = m_colors[i].data();
+                m_triangles.push_back({{m_vertices[i].x, m_vertices[i].y, flat ? 0.0f : m_vertices[i].z},
+                                       {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f},
+                                       {normal.x, normal.y, normal.z}});
+            }
+            if (m_triangles.size() >= kBatchedVertices)
+                flush();
+            return;
+        }
+        flush();
         glBegin(GL_TRIANGLE_STRIP);
         for (size_t i = 0; i < n; ++i) {
             byteColor(m_colors[i].data());
@@ -206,7 +242,17 @@ private:
         glEnd();
     }
 
+    struct BatchedVertex {
+        float position[3];
+        float color[4];
+        float normal[3];
+    };
+    // Enough for long runs, little memory beside the display list.
+    static constexpr size_t kBatchedVertices = 3 << 15;
+
     ISurfaceColorMap* m_map;
+    bool m_batched;
+    std::vector<BatchedVertex> m_triangles;
     std::vector<Point3F> m_vertices;
     std::vector<std::array<BYTE, 4>> m_colors;
     bool m_stuck = false;
@@ -314,8 +360,9 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
         kelgl::setStandardMaterial();
         if (markersFirst)
             marked.draw(grid, true, flat, mapColor);
-        StripCutter cutter(colorMap);
+        StripCutter cutter(colorMap, m_host.sceneFastPaths());
         cutSurface(cutter, grid, mode, halfWidthX, halfWidthY, flat);
+        cutter.flush();
         glDisable(GL_COLOR_MATERIAL);
         // Drawn last, the markers take no normal and no colour material.
         if (!markersFirst)
