@@ -58,7 +58,7 @@ int CRenderer3D::begin3D()
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     int x = 0, y = 0, width = 0, height = 0;
     r.getViewport(&x, &y, &width, &height);
 
@@ -89,7 +89,7 @@ int CRenderer3D::end3D()
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     // Outside 3D mode the 2D state is already in force; text queued there has no scene.
     if (!m_in3D) {
         m_textQueue.clear();
@@ -142,7 +142,7 @@ int CRenderer3D::popMatrix()
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     glMatrixMode(GL_MODELVIEW);
     if (m_refusedPushes > 0) {
         --m_refusedPushes;
@@ -162,7 +162,7 @@ int CRenderer3D::pushTransform(const Transform3D* t)
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     if (t == nullptr)
         return 1;
-    r._enter();
+    r._enterAfterBarrier();
     if (!_pushModelView())
         return 1;
     glMultMatrixd(t->matrix);
@@ -175,7 +175,7 @@ int CRenderer3D::getModelViewMatrix(double out[16])
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     if (out == nullptr)
         return 1;
-    r._enter();
+    r._enterAfterBarrier();
     glGetDoublev(GL_MODELVIEW_MATRIX, out);
     return 0;
 }
@@ -186,7 +186,7 @@ int CRenderer3D::computeTransform(Transform3D* t)
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     if (t == nullptr)
         return 1;
-    r._enter();
+    r._enterAfterBarrier();
     // Saved and loaded back rather than pushed, so that a full stack cannot change the result.
     glMatrixMode(GL_MODELVIEW);
     double saved[16];
@@ -226,7 +226,7 @@ int CRenderer3D::lookAt(float eyeX, float eyeY, float eyeZ, float centerX, float
     const double m[16] = {side[0], up[0], -f[0], 0.0, side[1], up[1], -f[1], 0.0,
                           side[2], up[2], -f[2], 0.0, 0.0,     0.0,   0.0,   1.0};
 
-    r._enter();
+    r._enterAfterBarrier();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(m);
     glTranslated(-static_cast<double>(eyeX), -static_cast<double>(eyeY), -static_cast<double>(eyeZ));
@@ -257,7 +257,7 @@ int CRenderer3D::faceEye(float x, float y, float z)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %f,%f,%f\n", x, y, z);
-    r._enter();
+    r._enterAfterBarrier();
     if (!_pushModelView())
         return 1;
     float dx = m_eyePosition[0] - x, dy = m_eyePosition[1] - y;
@@ -279,7 +279,7 @@ int CRenderer3D::pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* 
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> x=%u y=%u\n", x, y);
-    r._enter();
+    r._enterAfterBarrier();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -317,7 +317,7 @@ int CRenderer3D::projectPoints(float x1, float y1, float, float x2, float y2, fl
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -346,7 +346,7 @@ int CRenderer3D::setLight(const Point3F* position, const Point3F* ambient, const
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     auto set = [](GLenum parameter, const Point3F* p) {
         if (p == nullptr)
             return;
@@ -364,7 +364,7 @@ int CRenderer3D::enableLight(unsigned light)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %u\n", light);
-    r._enter();
+    r._enterAfterBarrier();
     if (light < 8)
         glEnable(GL_LIGHT0 + light);
     return 0;
@@ -374,7 +374,7 @@ int CRenderer3D::disableLight(unsigned light)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %u\n", light);
-    r._enter();
+    r._enterAfterBarrier();
     if (light < 8)
         glDisable(GL_LIGHT0 + light);
     return 0;
@@ -384,7 +384,7 @@ int CRenderer3D::enableLighting(bool enable)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", enable ? 1 : 0);
-    r._enter();
+    r._enterAfterBarrier();
     // Outside 3D mode the wish waits for the next begin3D.
     if (!m_in3D) {
         m_lightingSuspended = enable;

@@ -90,7 +90,7 @@ int CRendererOgl::drawQuads3D(const Point3F* points, const DWORD* fillColors, co
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> %d points\n", count);
     if (points != nullptr && count >= 4) {
-        _flushWaiting();
+        m_queue.barrier();
         const KeepCurrentColor keep;
         const int quads = count / 4;
         if (fillColors != nullptr) {
@@ -133,7 +133,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    r._enterAfterBarrier();
     if (points != nullptr && count >= 2) {
         const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         if (lineMode == 1) {
@@ -157,7 +157,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int cou
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    r._enterAfterBarrier();
     if (points != nullptr && count >= 2 && (lineMode == 1 || lineMode == 2)) {
         const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         const KeepCurrentColor keep;
@@ -184,7 +184,7 @@ int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d points\n", count);
-    r._enter();
+    r._enterAfterBarrier();
     if (points != nullptr && count >= 2) {
         const kelgl::LineSmoothScope smoothing(r.m_lineSmoothing);
         if (lineMode == 1) {
@@ -221,7 +221,7 @@ int CRendererOgl::drawBox3D(float x, float y, float z, float ax, float ay, float
                             DWORD first, DWORD second, DWORD edge, bool drawEdges, bool drawFaces, float mx, float my,
                             float mz)
 {
-    _flushWaiting();
+    m_queue.barrier();
     // The colour, and the material the colours gave the box, go with it, so that lit drawing
     // after it keeps its own.
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);

@@ -46,7 +46,7 @@ private:
 
 int CRenderer3D::_beginObject(int kind, int* outId)
 {
-    owner()._enter();
+    owner()._enterAfterBarrier();
     const int id = m_resources.create(kind);
     *outId = id;
     const CGenericResource* object = m_resources.find(id);
@@ -139,7 +139,7 @@ int CRenderer3D::_drawObject(int id)
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
     const CGenericResource* object = m_resources.find(id);
     if (object != nullptr && object->m_displayList != -1) {
-        r._enter();
+        r._enterAfterBarrier();
         glCallList(static_cast<GLuint>(object->m_displayList));
     }
     return 0;
@@ -149,7 +149,7 @@ int CRenderer3D::_deleteObject(int id)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    r._enter();
+    r._enterAfterBarrier();
     m_resources.remove(id);
     return 0;
 }
@@ -177,7 +177,7 @@ int CRenderer3D::deleteAllObjects()
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
-    r._enter();
+    r._enterAfterBarrier();
     m_resources.removeAll();
     r._freeSnapshots();
     return 0;

@@ -63,7 +63,7 @@ int CRenderer3D::createSnapshot(int* outId)
     r.m_nextSnapshotId = static_cast<int>(next);
     auto found = r.m_snapshots.find(id);
     if (found != r.m_snapshots.end() && found->second != nullptr) {
-        r._enter();
+        r._enterAfterBarrier();
         CRendererOgl::_freeSnapshotTiles(*found->second);
     }
     r.m_snapshots[id] = nullptr;
@@ -84,7 +84,7 @@ int CRenderer3D::setSnapshotRect(int id, float left, float top, float right, flo
     std::unique_ptr<CRendererOgl::CSnapshotTiles>& slot = found->second;
     if (slot != nullptr && slot->width == width && slot->height == height)
         return 0;
-    r._enter();
+    r._enterAfterBarrier();
     const double limit = largestRectangle();
     if (width > limit || height > limit || !(std::fabs(left) <= limit) || !(std::fabs(top) <= limit))
         return 3;
@@ -126,7 +126,7 @@ int CRenderer3D::captureSnapshot(int id)
     CRendererOgl::CSnapshotTiles* tiles = found->second.get();
     if (tiles == nullptr)
         return 1;
-    r._enter();
+    r._enterAfterBarrier();
     tiles->dirty = true;
     const int left = static_cast<int>(tiles->left), top = static_cast<int>(tiles->top);
     for (int i = 0; i < tiles->columns; ++i)
@@ -190,7 +190,7 @@ int CRenderer3D::drawSnapshot(int id, int, int, int, int)
     CRendererOgl::CSnapshotTiles* tiles = found->second.get();
     if (tiles == nullptr)
         return 1;
-    r._enter();
+    r._enterAfterBarrier();
     if (!glIsTexture(tiles->textures[0]))
         return 1;
 
@@ -234,7 +234,7 @@ int CRenderer3D::deleteSnapshot(int id)
 {
     CRendererOgl& r = owner();
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<---> %d\n", id);
-    r._enter();
+    r._enterAfterBarrier();
     auto found = r.m_snapshots.find(id);
     if (found == r.m_snapshots.end())
         return 3;

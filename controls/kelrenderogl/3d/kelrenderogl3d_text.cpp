@@ -51,7 +51,7 @@ int CRenderer3D::drawText3D(Point3F anchor, Point3F offset, const Rotation3D* ro
     KEL_LOG(kellog::kTrace, r.m_rendererId, "<--->\n");
     if (text == nullptr || text[0] == 0)
         return 0;
-    r._enter();
+    r._enterAfterBarrier();
     CTextureFont* font = _glyphFont();
     if (font == nullptr)
         return 0;
@@ -92,7 +92,7 @@ int CRenderer3D::measureText3D(const WCHAR* text, int length, int* width, int* h
         *width = 0;
     if (height != nullptr)
         *height = 0;
-    r._enter();
+    r._enterAfterBarrier();
     CTextureFont* font = _glyphFont();
     // Below -1 a length means nothing: no characters are read.
     if (font == nullptr || text == nullptr || length < -1)
@@ -112,7 +112,7 @@ int CRenderer3D::createTextObject(int* outId, int labelCount, const Point3F* anc
         return 1;
     // Without texts, anchors or colours there is no label to draw.
     const int labels = texts != nullptr && anchors != nullptr && colors != nullptr ? std::max(labelCount, 0) : 0;
-    r._enter();
+    r._enterAfterBarrier();
     CTextureFont* font = _glyphFont();
     if (font != nullptr)
         for (int i = 0; i < labels; ++i)
@@ -153,7 +153,7 @@ int CRenderer3D::drawTextObject(int id)
     // Only text objects are queued; any other ID draws nothing, as the other draw slots do.
     if (object == nullptr || object->m_kind != CResourceRegistry::kText)
         return 0;
-    r._enter();
+    r._enterAfterBarrier();
     KelQueuedText entry{};
     entry.id = id;
     glGetDoublev(GL_MODELVIEW_MATRIX, entry.matrix);

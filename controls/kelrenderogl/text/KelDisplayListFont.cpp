@@ -464,7 +464,7 @@ void KelDisplayListFont::_renderString(KelTextBatch& batch, HDC dc, float x, flo
 {
     if (!_traceString(x, y, s, len) || _renderInto(batch, dc, x, y, s, len, colour))
         return;
-    batch.flush();
+    batch.barrier();
     _callString(x, y, s, len);
 }
 

@@ -1,4 +1,5 @@
 #include "KelTextBatch.h"
+#include "KelDrawQueue.h"
 #include "KelGlTexturing.h"
 #include "KelRasterPosition.h"
 
@@ -8,7 +9,7 @@
 void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
 {
     if (!empty() && context != m_context)
-        flush();
+        draw();
     if (m_runs.empty()) {
         m_dc = dc;
         m_context = context;
@@ -73,7 +74,9 @@ void KelTextBatch::discard()
     m_checkedFont = nullptr;
 }
 
-void KelTextBatch::flush()
+void KelTextBatch::barrier() { m_queue.barrier(); }
+
+void KelTextBatch::draw()
 {
     if (empty())
         return;

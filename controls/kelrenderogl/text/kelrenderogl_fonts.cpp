@@ -298,7 +298,7 @@ int CRendererOgl::setPointFont(int id, const LOGFONTA* desc, int)
 int CRendererOgl::activateFont(int id, int hint)
 {
     KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d, inHint=%d\n", id, hint);
-    if (!_enter() || m_target.context == nullptr) {
+    if (!_enterAfterBarrier() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to activate font ID=%d\n", id);
         return 1;
     }
@@ -370,7 +370,7 @@ void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
 {
     if (entry->listFont != nullptr) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting KelDisplayListFont font\n");
-        _enter();
+        _enterAfterBarrier();
         delete entry->listFont;
         entry->listFont = nullptr;
     }
@@ -406,7 +406,7 @@ void CRendererOgl::_setGdiFontRendering(bool gdi)
 {
     m_gdiFontRendering = gdi;
     if (m_currentFont != nullptr && m_currentFont->textureFont != nullptr) {
-        _enter();
+        _enterAfterBarrier();
         m_currentFont->textureFont->SetGdiRendering(gdi);
     }
 }
@@ -414,7 +414,7 @@ void CRendererOgl::_setGdiFontRendering(bool gdi)
 int CRendererOgl::deleteFont(int id)
 {
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<--> ID=%d\n", id);
-    _enter();
+    _enterAfterBarrier();
     const auto found = m_fontCache.find(id);
     if (found == m_fontCache.end())
         return 0;
@@ -443,7 +443,7 @@ void CRendererOgl::ClearFonts()
     if (m_legacyFont != nullptr) {
         if (m_currentFont == m_legacyFont)
             m_currentFont = nullptr;
-        _enter();
+        _enterAfterBarrier();
         _destroyFontObject(m_legacyFont);
         delete m_legacyFont;
         m_legacyFont = nullptr;
@@ -452,7 +452,7 @@ void CRendererOgl::ClearFonts()
 
 void CRendererOgl::_releaseFontObjects()
 {
-    _enter();
+    _enterAfterBarrier();
     m_currentFont = nullptr;
     for (auto& [id, entry] : m_fontCache) {
         _destroyFontObject(entry);
@@ -474,7 +474,7 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
         KEL_LOG_NOID(kellog::kError, "ERROR: font size out of range. h=%d, w=%d\n", height, width);
         return 0;
     }
-    if (!_enter() || m_target.context == nullptr)
+    if (!_enterAfterBarrier() || m_target.context == nullptr)
         return 0;
     FTFont* font = _createFont(name, static_cast<unsigned>(magnitude), width, hint);
     if (font == nullptr)
@@ -584,7 +584,10 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
     FTFont* font = nullptr;
     if (hint == FONT_HINT_FTGL_TEXTURE) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
-        font = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+        auto* texture = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+        if (texture != nullptr)
+            texture->drawThrough(m_queue);
+        font = texture;
     } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
         font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());

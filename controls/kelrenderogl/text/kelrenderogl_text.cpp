@@ -174,8 +174,9 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
             static_cast<double>(y));
     _printErrorIfInMoveTo();
-    _flushShapes(); // drawn before this label; waiting text stays
-    if (!_enter(false) || m_target.context == nullptr) {
+    // What waits of another kind draws before this label; waiting labels stay.
+    KelTextBatch& labels = m_queue.labels();
+    if (!_enter() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
         return 1;
     }
@@ -196,7 +197,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     // Display-list text goes through the batch too, which tells itself whether it can wait.
     const bool listBatched = fast && list != nullptr;
     if (!batched && !listBatched)
-        _flushWaiting();
+        m_queue.barrier();
 
     if (vertical) {
         // One character per line; (x, y) is the baseline of the first one.
@@ -224,7 +225,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
             setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
             setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
             rectangle(x, y - step, x + maxW, y + static_cast<float>(count - 1) * step, true, 0.0f);
-            _flushShapes(); // the background under the glyphs now
+            m_queue.barrier(); // the background under the glyphs now
         }
         if (texture) {
             glMatrixMode(GL_MODELVIEW);
@@ -273,7 +274,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
         setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
         setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
         rectangle(x, y - h, x + w, y, true, 0.0f);
-        _flushShapes(); // the background under the glyphs now
+        m_queue.barrier(); // the background under the glyphs now
     }
     glColor4fv(m_textColor);
     if (batched) {
@@ -285,21 +286,21 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
                 wide[static_cast<size_t>(i)] = static_cast<WCHAR>(static_cast<std::make_unsigned_t<Char>>(s[i]));
             // A new glyph may change its page's filtering: what waits is drawn with the old.
             if (!glyphs->HasGlyphs(wide.data(), n))
-                _flushWaiting();
+                m_queue.barrier();
             glyphs->PrepareGlyphs(wide.data(), n, true);
-            m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
+            labels.beginLabel(m_target.dc, m_target.context, m_textColor);
             GLint source = 0, destination = 0;
             glGetIntegerv(GL_BLEND_SRC, &source);
             glGetIntegerv(GL_BLEND_DST, &destination);
             const bool sourceAlpha =
                 glIsEnabled(GL_BLEND) && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
-            glyphs->RenderInto(m_textBatch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n,
+            glyphs->RenderInto(labels, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(), n,
                                sourceAlpha);
         } else {
-            m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
-            if (!ftglTexture->RenderInto(m_textBatch, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
+            labels.beginLabel(m_target.dc, m_target.context, m_textColor);
+            if (!ftglTexture->RenderInto(labels, x, y, codes.c_str(), static_cast<int>(codes.size()))) {
                 // Between pixels: drawn now, as designed.
-                _flushWaiting();
+                m_queue.barrier();
                 batched = false;
             }
         }
@@ -307,8 +308,8 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     if (batched) {
         // Waiting in the batch.
     } else if (listBatched) {
-        m_textBatch.beginLabel(m_target.dc, m_target.context, m_textColor);
-        list->RenderString(m_textBatch, m_target.dc, x, y, s, n, m_textColor);
+        labels.beginLabel(m_target.dc, m_target.context, m_textColor);
+        list->RenderString(labels, m_target.dc, x, y, s, n, m_textColor);
     } else if (list != nullptr) {
         list->RenderString(x, y, s, n);
     } else if (glyphs != nullptr) {
