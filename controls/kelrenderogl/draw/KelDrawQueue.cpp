@@ -62,7 +62,7 @@ void KelDrawQueue::_checkRules() const
                       int(!m_glyphs.quads.empty());
     assert(kinds <= 1 && "one kind of command waits at a time");
     assert((!m_shapes.open || m_shapes.keys <= m_shapes.view.keyLimit) && "a shape batch holds its keys");
-    assert((m_shapes.open || m_shapes.triangles.empty() && m_shapes.segments.empty()) &&
+    assert((m_shapes.open || (m_shapes.triangles.empty() && m_shapes.segments.empty())) &&
            "shapes wait only in an open batch");
 #endif
 }

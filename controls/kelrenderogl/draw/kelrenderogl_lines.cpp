@@ -113,12 +113,7 @@ bool CRendererOgl::_opaqueSolidPen()
     if (m_penColor[3] != 1.0f || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // Drawn twice, an opaque pixel stays the same only under the module's own blending.
-    if (!glIsEnabled(GL_BLEND))
-        return true;
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
-    return source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+    return !kelgl::blendEnabled() || kelgl::ownBlendFunction();
 }
 
 bool CRendererOgl::_fastPaths()

@@ -85,13 +85,8 @@ bool CRendererOgl::_shapeView(KelShapeView* view)
         depthRange[1] != 1.0f || glIsEnabled(GL_DEPTH_TEST))
         return false;
     // Under blending, an opaque fragment replaces the pixel only with the module's own function.
-    if (glIsEnabled(GL_BLEND)) {
-        GLint source = 0, destination = 0;
-        glGetIntegerv(GL_BLEND_SRC, &source);
-        glGetIntegerv(GL_BLEND_DST, &destination);
-        if (source != GL_SRC_ALPHA || destination != GL_ONE_MINUS_SRC_ALPHA)
-            return false;
-    }
+    if (kelgl::blendEnabled() && !kelgl::ownBlendFunction())
+        return false;
     if (glIsEnabled(GL_ALPHA_TEST) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP) ||
         glIsEnabled(GL_POLYGON_STIPPLE) || glIsEnabled(GL_POLYGON_SMOOTH))
         return false;

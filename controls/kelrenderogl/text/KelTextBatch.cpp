@@ -1,5 +1,6 @@
 #include "KelTextBatch.h"
 #include "KelDrawQueue.h"
+#include "KelGlState.h"
 #include "KelGlTexturing.h"
 #include "KelRasterPosition.h"
 
@@ -128,10 +129,13 @@ void KelTextBatch::_drawAll()
 
 void KelTextBatch::_drawRuns()
 {
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    GLint source = GL_ONE, destination = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
+    // The function in force is asked of GL only where it is not the module's own, to be put back.
+    const bool blend = kelgl::blendEnabled();
+    GLint source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
+    if (!kelgl::ownBlendFunction()) {
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+    }
     const bool ownInForce = blend && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     bool ownSet = false;
     GLuint bound = 0;
