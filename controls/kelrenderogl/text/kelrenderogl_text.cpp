@@ -190,7 +190,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     const std::wstring codes = ftgl != nullptr ? kelCodePoints(s, n) : std::wstring();
     const bool vertical = (align & kTextAlignVertical) != 0 && escapement == 0;
 
-    // Unturned labels of the texture kinds join the text batch; everything else draws now, after
+    // Unturned labels of the texture kinds join the draw queue; everything else draws now, after
     // what waits there. Inside an open line primitive the designed calls fail as they always did.
     const bool fast = !vertical && !m_lineBegun && !m_in3D && _fastPaths();
     bool batched = fast && texture && escapement <= 0;
