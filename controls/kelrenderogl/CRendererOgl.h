@@ -387,6 +387,8 @@ private:
 
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
+    // The one place that chooses between the faster calls (the draw queue's among them) and the
+    // designed call sequence for the same commands.
     bool _fastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
     bool _opaqueSolidPen();

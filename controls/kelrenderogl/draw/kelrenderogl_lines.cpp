@@ -9,7 +9,6 @@
 
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
-#include "KelGlEmit.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 

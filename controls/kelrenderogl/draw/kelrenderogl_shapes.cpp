@@ -4,9 +4,9 @@
 // 10,000 bars are mostly that. So while nothing else draws, an opaque shape inside the viewport
 // does not draw at once: its fill triangles and outline segments wait in the draw queue
 // (KelDrawQueue.h) in two arrays at depths of their own (each later fill or outline nearer), and
-// the arrays draw with the depth test on at the queue's next barrier or at the frame's end. The nearest fragment wins, so every pixel shows the last
-// shape drawn over it, as drawing them one by one does; opaque colours replace what lies below
-// whatever the order of drawing.
+// the arrays draw with the depth test on at the queue's next barrier or at the frame's end. The
+// nearest fragment wins, so every pixel shows the last shape drawn over it, as drawing them one
+// by one does; opaque colours replace what lies below whatever the order of drawing.
 //
 // The depth buffer is only borrowed. It holds its clear value while no depth test has ever been
 // set in the context (only 3D mode sets one, and it leaves its depth function behind): the frame
@@ -53,7 +53,7 @@ bool CRendererOgl::_joinShapes(bool filled, const kelgeom::PointF* fill, size_t 
 
 bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double right, double bottom)
 {
-    if (m_designedCalls || m_lineBegun || m_queue.stripOpen() || m_in3D || m_target.mode != KEL_TARGET_WINDOW ||
+    if (m_lineBegun || m_queue.stripOpen() || m_in3D || m_target.mode != KEL_TARGET_WINDOW ||
         m_target.offscreen || m_openSurfaceId != -1)
         return false;
     if (m_penColor[3] != 1.0f || (filled && m_fillColor[3] != 1.0f) || m_lineSmoothing || kelgl::lineStippleEnabled())
