@@ -235,6 +235,8 @@ bool CRendererOgl::_enter()
 
 void CRendererOgl::_pushTarget(const KelRenderTarget& target)
 {
+    // What waits was placed in the target in force and draws there.
+    m_queue.barrier();
     m_targetStack.push_back(m_target);
     m_target = target;
 }
@@ -243,6 +245,7 @@ bool CRendererOgl::_popTarget()
 {
     if (m_targetStack.empty())
         return false;
+    m_queue.barrier();
     m_target = m_targetStack.back();
     m_targetStack.pop_back();
     return true;
