@@ -211,7 +211,9 @@ private:
     int _findPixelFormat(HDC hdc);
     // 2D drawing on the current context: alpha blending, no depth test or culling, filled polygons.
     static void _set2DState();
-    // The prologues of the slots, one for each kind. Slots that only store state have none.
+    // The prologues of the slots, one for each kind. Slots that only store state have none;
+    // those that draw at once but rely on being called inside a frame (they leave the current
+    // context as it is) begin with the draw queue's barrier alone.
     // Drawing and state changes that go to GL at once: what waits in the draw queue is drawn,
     // then the target's context is made current.
     bool _enterAfterBarrier()
