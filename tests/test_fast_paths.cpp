@@ -292,7 +292,9 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
         BYTE width;
         float xScale, yOffset; // x = column * xScale; y moved off the pixel grid by yOffset
         bool clipped, inWindow;
-        int interruption; // 0 none, 1 a pen change inside the batch, 2 a polyline inside it
+        // 0 none, 1 a pen change inside the batch, 2 a polyline inside it, 3 opaque shapes
+        // drawn over the batch right after it closes
+        int interruption;
     } cases[] = {
         {"1000 points on a curve", 1000, 0, 1, 1.0f, 0.0f, false, true, 0},
         {"10000 noisy points", 10000, 1, 1, 1.0f, 0.0f, false, true, 0},
@@ -305,6 +307,7 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
         {"noisy points in a clip and a viewport of their own", 50000, 1, 4, 1.0f, 0.0f, true, false, 0},
         {"a pen change inside the batch", 20000, 1, 1, 1.0f, 0.0f, false, true, 1},
         {"a polyline inside the batch", 20000, 1, 2, 1.0f, 0.0f, false, true, 2},
+        {"opaque shapes over the closed batch", 20000, 1, 2, 1.0f, 0.0f, false, true, 3},
     };
     for (const Case& c : cases) {
         std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points * 3 + c.kind), c.kind);
@@ -326,6 +329,11 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
                     q->polyLine(points.data(), int(points.size() / 3));
             }
             q->finalizeLineTos();
+            if (c.interruption == 3) {
+                q->setFillColor(90, 40, 0, 255);
+                q->rectangle(30, 30, 100, 80, true, 0.0f);
+                q->rectangle(60, 10, 140, 100, true, 5.0f);
+            }
             // A second batch, ended by its last lineTo, and one of separate segments.
             q->setPen(255, 0, 255, 255, 1, 0);
             q->moveTo(at(points.size() / 4).first, at(points.size() / 4).second + 10, RAL_LINE_STRIP);
