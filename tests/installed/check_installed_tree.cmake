@@ -56,10 +56,18 @@ run("build through pkg-config" ${CXX} -std=c++17 ${extra} -o ${WORK}/pkgconfig-h
   ${WORK}/pkgconfig-host/sample_host.cpp "-DKEL_MODULE=\"${module}\"" ${flags} -Wl,-rpath,${libdir})
 expect_frame("host built through pkg-config" ${WORK}/pkgconfig-host/sample_host)
 
-# The README's first host, built with pkg-config's line alone, writes its chart.
+# The README's first host, built with pkg-config's line alone, writes its chart. It opens the
+# module by its bare name, through its run path. In a sanitizer build the sanitizer's own dlopen
+# makes that call, which a run path (DT_RUNPATH) of the host does not reach, while an old-style
+# one (DT_RPATH) does; and fontconfig's configuration, held until exit, takes the tests' leak
+# suppressions.
+set(sanitized "")
+if(extra)
+  set(sanitized ${SOURCE}/../support/LeakSuppressions.cpp -Wl,--disable-new-dtags)
+endif()
 file(MAKE_DIRECTORY ${WORK}/first-chart)
 run("build the first host" ${CXX} -std=c++17 ${extra} -o ${WORK}/first-chart/first_chart
-  ${SOURCE}/../../host/first_chart/first_chart.cpp ${flags} -Wl,-rpath,${libdir})
+  ${SOURCE}/../../host/first_chart/first_chart.cpp ${sanitized} ${flags} -Wl,-rpath,${libdir})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK}/first-chart/first_chart
   WORKING_DIRECTORY ${WORK}/first-chart RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/first-chart/chart.png)
