@@ -292,7 +292,9 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
         BYTE width;
         float xScale, yOffset; // x = column * xScale; y moved off the pixel grid by yOffset
         bool clipped, inWindow;
-        int interruption; // 0 none, 1 a pen change inside the batch, 2 a polyline inside it
+        // 0 none, 1 a pen change inside the batch, 2 a polyline inside it, 3 opaque shapes
+        // drawn over the batch right after it closes
+        int interruption;
     } cases[] = {
         {"1000 points on a curve", 1000, 0, 1, 1.0f, 0.0f, false, true, 0},
         {"10000 noisy points", 10000, 1, 1, 1.0f, 0.0f, false, true, 0},
@@ -305,6 +307,7 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
         {"noisy points in a clip and a viewport of their own", 50000, 1, 4, 1.0f, 0.0f, true, false, 0},
         {"a pen change inside the batch", 20000, 1, 1, 1.0f, 0.0f, false, true, 1},
         {"a polyline inside the batch", 20000, 1, 2, 1.0f, 0.0f, false, true, 2},
+        {"opaque shapes over the closed batch", 20000, 1, 2, 1.0f, 0.0f, false, true, 3},
     };
     for (const Case& c : cases) {
         std::vector<POINT> points = series(c.points, 166, 120, unsigned(c.points * 3 + c.kind), c.kind);
@@ -326,6 +329,11 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
                     q->polyLine(points.data(), int(points.size() / 3));
             }
             q->finalizeLineTos();
+            if (c.interruption == 3) {
+                q->setFillColor(90, 40, 0, 255);
+                q->rectangle(30, 30, 100, 80, true, 0.0f);
+                q->rectangle(60, 10, 140, 100, true, 5.0f);
+            }
             // A second batch, ended by its last lineTo, and one of separate segments.
             q->setPen(255, 0, 255, 255, 1, 0);
             q->moveTo(at(points.size() / 4).first, at(points.size() / 4).second + 10, RAL_LINE_STRIP);
@@ -702,33 +710,72 @@ TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesTha
     }
 }
 
-TEST_F(FastPaths, WaitingTextDrawsInItsOwnContext)
+TEST_F(FastPaths, WaitingDrawingDrawsInItsOwnContext)
 {
-    // Another renderer draws a whole frame while this one's labels wait: they still land in this
-    // renderer's picture, as drawn at once.
+    // Another renderer draws a whole frame while this one's drawing waits: labels, opaque shapes
+    // and a closed moveTo strip still land in this renderer's picture, as drawn at once.
     CoreRenderer other(120, 90);
     ASSERT_TRUE(other.ready());
     LOGFONTA desc = {};
     desc.lfHeight = 13;
     desc.lfWeight = 400;
     strcpy(desc.lfFaceName, "Arial");
+    const auto otherFrame = [&](int id, int hint) {
+        const std::vector<Rgba> theirs = other.frame(false, [&](CRendererOgl* o) {
+            o->activateFont(id, hint);
+            o->setTextColor(0, 255, 255, 255);
+            o->text(5, 20, "other", -1, true, 24);
+        });
+        EXPECT_GT(drawnPixels(theirs), 20u);
+    };
     for (const int hint : {0, 2, 6}) {
         const int id = 30 + hint;
         LOGFONTA copy = desc;
         ASSERT_EQ(0, r.renderer()->cacheFont(id, &copy));
         copy = desc;
         ASSERT_EQ(0, other.renderer()->cacheFont(id, &copy));
-        expectSamePicture("hint " + std::to_string(hint), [&](CRendererOgl* q) {
-            q->activateFont(id, hint);
-            q->setTextColor(255, 255, 0, 255);
-            q->text(10, 30, "waiting", -1, true, 24);
-            q->text(30, 60, "labels", -1, true, 24);
-            const std::vector<Rgba> theirs = other.frame(false, [&](CRendererOgl* o) {
-                o->activateFont(id, hint);
-                o->setTextColor(0, 255, 255, 255);
-                o->text(5, 20, "other", -1, true, 24);
-            });
-            EXPECT_GT(drawnPixels(theirs), 20u);
+    }
+    struct Case {
+        const char* name;
+        int hint; // the font the other renderer draws in
+        std::function<void(CRendererOgl*)> wait;
+    };
+    const Case cases[] = {
+        {"labels, hint 0", 0, [](CRendererOgl* q) {
+             q->activateFont(30, 0);
+             q->setTextColor(255, 255, 0, 255);
+             q->text(10, 30, "waiting", -1, true, 24);
+             q->text(30, 60, "labels", -1, true, 24);
+         }},
+        {"labels, hint 2", 2, [](CRendererOgl* q) {
+             q->activateFont(32, 2);
+             q->setTextColor(255, 255, 0, 255);
+             q->text(10, 30, "waiting", -1, true, 24);
+             q->text(30, 60, "labels", -1, true, 24);
+         }},
+        {"labels, hint 6", 6, [](CRendererOgl* q) {
+             q->activateFont(36, 6);
+             q->setTextColor(255, 255, 0, 255);
+             q->text(10, 30, "waiting", -1, true, 24);
+             q->text(30, 60, "labels", -1, true, 24);
+         }},
+        {"opaque shapes", 0, [](CRendererOgl* q) {
+             q->setPen(255, 0, 0, 255, 2, 0);
+             q->setFillColor(0, 0, 255, 255);
+             q->rectangle(10, 10, 60, 50, true, 0.0f);
+             q->rectangle(40, 30, 120, 90, true, 6.0f);
+         }},
+        {"a closed strip", 0, [](CRendererOgl* q) {
+             q->setPen(0, 255, 0, 255, 1, 0);
+             q->moveTo(5.0f, 100.0f, RAL_LINE_STRIP);
+             for (int i = 1; i < 60; ++i)
+                 q->lineTo(5.0f + 2.5f * float(i), 100.0f - float((i * 7) % 40), i == 59);
+         }},
+    };
+    for (const Case& c : cases) {
+        expectSamePicture(c.name, [&](CRendererOgl* q) {
+            c.wait(q);
+            otherFrame(30 + c.hint, c.hint);
         });
     }
 }

@@ -11,6 +11,7 @@
 #include "CRenderer.h"
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
+#include "KelDrawQueue.h"
 #include "KelGeometry.h"
 #include "KelImageCache.h"
 #include "KelTextBatch.h"
@@ -134,37 +135,16 @@ public:
     int STDMETHODCALLTYPE filledRectangle(float x, float y, float x2, float y2) override;
     int STDMETHODCALLTYPE gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16]) override;
 
-    // The shape batch (kelrenderogl_shapes.cpp): opaque fills and outlines of consecutive
-    // rectangle and polygon calls, waiting to be drawn together, each at a depth of its own.
-    struct ShapeVertex {
-        float x, y, z;
-    };
-    struct ShapeBatch {
-        bool open = false;
-        std::vector<ShapeVertex> triangles, segments;
-        std::vector<float> triangleColors, segmentColors;
-        int keys = 0, keyLimit = 0;
-        double zOfKey[2] = {0.0, 0.0};     // z of key k: zOfKey[0] + k zOfKey[1]
-        kelgeom::VisibleBox visible = {};  // the drawing coordinates the viewport shows
-        double toWindow[4] = {0, 0, 0, 0}; // x scale and offset, y scale and offset, to NDC
-        int viewport[4] = {0, 0, 0, 0};
-        bool scissored = false;
-        int scissor[4] = {0, 0, 0, 0};
-        double left = 0, top = 0, right = 0, bottom = 0; // the shapes' box, drawing coordinates
-        float penWidth = 1.0f;
-    };
-    ShapeBatch m_shapes;
+    // Shapes that may wait in the draw queue (kelrenderogl_shapes.cpp): opaque fills and outlines
+    // of rectangle and polygon calls.
     std::vector<kelgeom::PointF> m_shapeFill, m_shapeOutline;
-    // Puts the shape into the batch (opening it when needed) and answers true, or answers false
-    // when it cannot join: then it is to be drawn now, after the batch (_flushShapes).
+    // Puts the shape into the queue and answers true, or answers false when it cannot wait: then
+    // it is to be drawn now, after a barrier.
     bool _joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline,
                      size_t outlineCount, bool outlineLoop);
     bool _shapeJoins(bool filled, double left, double top, double right, double bottom);
-    bool _openShapeBatch();
-    // The fill as a fan (none when fillCount < 3) and the outline as a loop or as segment pairs.
-    void _addShape(const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline, size_t outlineCount,
-                   bool outlineLoop);
-    void _flushShapes();
+    // The view of a shape batch from the GL state in force; false where shapes cannot wait.
+    bool _shapeView(KelShapeView* view);
 
     // Polygons and tessellation (kelrenderogl_polygons.cpp)
     int STDMETHODCALLTYPE polyPolygon(const POINT* points, const int* counts, int numValues) override;
@@ -242,23 +222,19 @@ private:
     int _findPixelFormat(HDC hdc);
     // 2D drawing on the current context: alpha blending, no depth test or culling, filled polygons.
     static void _set2DState();
-    // Makes the current target's context current, after drawing the text that waits in the
-    // text batch unless told to leave it waiting: the prologue of nearly every operation that
-    // touches GL.
-    bool _enter(bool drawWaitingText = true);
-    // Draws what waits: the shapes of the shape batch (kelrenderogl_shapes.cpp), then the text
-    // of the text batch (kelrenderogl_text.cpp). Only one of them holds anything at a time, since
-    // each is drawn before the other takes something in.
-    void _flushWaiting()
+    // The prologues of the slots, one for each kind. Slots that only store state have none;
+    // those that draw at once but rely on being called inside a frame (they leave the current
+    // context as it is) begin with the draw queue's barrier alone.
+    // Drawing and state changes that go to GL at once: what waits in the draw queue is drawn,
+    // then the target's context is made current.
+    bool _enterAfterBarrier()
     {
-        _flushShapes();
-        _flushWaitingText();
+        m_queue.barrier();
+        return _enter();
     }
-    void _flushWaitingText()
-    {
-        if (!m_textBatch.empty())
-            m_textBatch.flush();
-    }
+    // Drawing that may wait in the queue (shapes, labels), and slots that need the context but
+    // touch no GL state the queue depends on: only the context is made current.
+    bool _enter();
     // Draws into another target until the matching pop; the one in force is kept whole.
     void _pushTarget(const KelRenderTarget& target);
     bool _popTarget();
@@ -321,7 +297,7 @@ private:
     template <typename Char>
     void _textColumn(float x, float y, const Char* s, int n, bool transparent);
     template <typename Char>
-    void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, bool batched);
+    void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, KelTextBatch* batch);
     // Image helpers (kelrenderogl_images.cpp)
     std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
     // Offscreen helpers (kelrenderogl_surfaces.cpp)
@@ -382,8 +358,8 @@ private:
     HANDLE m_bufferRegion = nullptr;
     int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
 
-    // Labels of the texture font kinds drawn since the last other operation (KelTextBatch.h).
-    KelTextBatch m_textBatch;
+    // Every draw that waits (KelDrawQueue.h).
+    KelDrawQueue m_queue;
 
     // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
     KelFontEntry* m_currentFont = nullptr;
@@ -414,14 +390,15 @@ private:
     bool m_lineBegun = false;  // the open batch has issued its glBegin
     bool m_lineStrip = false;  // kind of the open or last batch: strip (true) or separate segments
     PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
-    // A strip batch drawn with an opaque solid pen keeps its shifted vertices here instead of
-    // issuing them, and draws them cut down to its columns' turning points when it closes.
-    bool m_lineBuffered = false;
-    std::vector<kelgeom::PointF> m_batchPoints;
-    std::vector<kelgeom::PointF> m_batchColumns;
-    // An operation inside the open batch (the host's fault) meets the primitive the designed
-    // calls would have open: the kept vertices are issued after a glBegin of their own.
-    void _issueBufferedLine();
+    // A strip batch drawn with an opaque solid pen keeps its shifted vertices in the draw queue
+    // instead of issuing them, which draws them cut down to its columns' turning points after it
+    // closes. An operation inside the open batch (the host's fault) meets the primitive the
+    // designed calls would have open: the kept vertices are issued after a glBegin of their own.
+    void _issueBufferedLine()
+    {
+        if (m_queue.issueOpenStrip())
+            m_lineBegun = true;
+    }
 
     // Gradient and filled polylines
     std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
@@ -431,6 +408,8 @@ private:
 
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
+    // The one place that chooses between the faster calls (the draw queue's among them) and the
+    // designed call sequence for the same commands.
     bool _fastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
     bool _opaqueSolidPen();

@@ -125,7 +125,7 @@ bool CRendererOgl::isFeatureEnabled(int feature)
 void CRendererOgl::setFeatureEnabled(int feature, int enable)
 {
     // Switching glyph rendering drops the glyph pages that waiting text may show.
-    _flushWaiting();
+    m_queue.barrier();
     const bool on = enable != 0;
     switch (feature) {
     case KEL_FEATURE_VRAM_BUDGET: m_vramBudgetCheck = on; break;
@@ -149,7 +149,7 @@ int CRendererOgl::clear()
         _enter();
         return 0;
     }
-    _flushWaiting();
+    m_queue.barrier();
     glClear(GL_COLOR_BUFFER_BIT);
     return 0;
 }

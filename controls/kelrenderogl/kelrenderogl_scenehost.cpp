@@ -8,9 +8,9 @@
 
 int CRendererOgl::sceneRendererId() { return m_rendererId; }
 
-bool CRendererOgl::enterScene() { return _enter(); }
+bool CRendererOgl::enterScene() { return _enterAfterBarrier(); }
 
-void CRendererOgl::drawWaiting2D() { _flushWaiting(); }
+void CRendererOgl::drawWaiting2D() { m_queue.barrier(); }
 
 void CRendererOgl::sceneViewport(int* x, int* y, int* width, int* height) { getViewport(x, y, width, height); }
 

@@ -11,10 +11,11 @@ class KelSceneHost {
 public:
     // The ID the renderer's log records carry, which the 3D face's records carry too.
     virtual int sceneRendererId() = 0;
-    // Draws the 2D shapes and text that wait, then makes the renderer's context current: the
-    // prologue of the 3D operations. False when the context could not be made current.
+    // Draws what waits in the renderer's draw queue (its barrier), then makes the renderer's
+    // context current: the prologue of the 3D operations. False when the context could not be
+    // made current.
     virtual bool enterScene() = 0;
-    // Draws the 2D shapes and text that wait, leaving the current context as it is.
+    // The draw queue's barrier: draws what waits, leaving the current context as it is.
     virtual void drawWaiting2D() = 0;
     // The viewport in host pixels; any output may be null.
     virtual void sceneViewport(int* x, int* y, int* width, int* height) = 0;

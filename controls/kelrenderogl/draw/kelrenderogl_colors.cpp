@@ -51,7 +51,7 @@ int CRendererOgl::_setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int line
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> setColor %d %d %d %d width=%d \"%s\"\n", r, g, b, a, width,
             lineType == 0 ? "solid" : "dot");
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
 
     // Width and stipple cannot change between glBegin and glEnd: close an open primitive first.
     bool interrupted = false;
@@ -140,7 +140,7 @@ int CRendererOgl::setClearColor(BYTE r, BYTE g, BYTE b, BYTE a)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> r:%d g:%d b:%d a:%d\n", r, g, b, a);
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
     m_clearColor[0] = r;
     m_clearColor[1] = g;
     m_clearColor[2] = b;

@@ -68,6 +68,7 @@ bool CRendererOgl::_unclipped(double left, double top, double right, double bott
 int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)
 {
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     if (filled) {
         FillColorScope fillColor(*this);
         drawEllipse(x1, y1, x2, y2, true);
@@ -98,6 +99,7 @@ int CRendererOgl::arc(float x1, float y1, float x2, float y2, float xStart, floa
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _printErrorIfInMoveTo();
     if (std::fabs(xStart - xEnd) < 0.1f && std::fabs(yStart - yEnd) < 0.1f)
         return drawEllipse(x1, y1, x2, y2, false);
@@ -114,6 +116,7 @@ int CRendererOgl::arc(float x1, float y1, float x2, float y2, float xStart, floa
 int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
 {
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     kelgeom::bezierStrip(x0, y0, x1, y1, x2, y2, x3, y3, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
@@ -127,7 +130,7 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
                       bool fill)
 {
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
     const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(x1) + x2) * 0.5;
@@ -165,7 +168,7 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
                               bool fill)
 {
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
     const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(outerX1) + outerX2) * 0.5;

@@ -51,6 +51,7 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "--->\n");
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     if (points == nullptr || numPoints < 1)
         return 3;
     if (baseLine == nullptr || upperColor == nullptr || lowerColor == nullptr)
@@ -103,6 +104,7 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _issueBufferedLine();
     // Missing arrays hold no pairs.
     const int pairs = (lineA == nullptr || lineB == nullptr || colors == nullptr) ? 0 : std::min(countA, countB);

@@ -9,7 +9,6 @@
 
 #include "CRendererOgl.h"
 #include "KelGeometry.h"
-#include "KelGlEmit.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
@@ -20,7 +19,7 @@
 int CRendererOgl::moveTo(float x, float y, int mode)
 {
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
     if (m_inMoveTo && mode != RAL_INTERMEDIATE) {
         finalizeLineTos();
         KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: Still in MoveTo block");
@@ -53,8 +52,8 @@ int CRendererOgl::moveTo(float x, float y, int mode)
     }
 
     // A batch that has not begun emits its first point with the first lineTo.
-    if (m_lineBuffered)
-        m_batchPoints.push_back({x + 0.5f, y + 0.5f});
+    if (m_queue.stripOpen())
+        m_queue.extendStrip({x + 0.5f, y + 0.5f});
     else if (m_lineBegun)
         glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
     m_lastPoint = {x, y};
@@ -65,22 +64,20 @@ int CRendererOgl::lineTo(float x, float y, bool last)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "x:%f, y:%f%s\n", x, y, last ? ", last" : "");
     KEL_GL_CHECK_OPERATION();
-    _enter();
+    _enterAfterBarrier();
     if (m_inMoveTo) {
-        if (!m_lineBegun && !m_lineBuffered) {
+        if (!m_lineBegun && !m_queue.stripOpen()) {
             // A dense series has many points per pixel column, as in polyLine.
             if (m_lineStrip && _opaqueSolidPen() && _fastPaths()) {
-                m_lineBuffered = true;
-                m_batchPoints.clear();
-                m_batchPoints.push_back({m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f});
+                m_queue.openStrip({m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f});
             } else {
                 m_lineBegun = true;
                 glBegin(m_lineStrip ? GL_LINE_STRIP : GL_LINES);
                 glVertex3f(m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f, 0.0f);
             }
         }
-        if (m_lineBuffered)
-            m_batchPoints.push_back({x + 0.5f, y + 0.5f});
+        if (m_queue.stripOpen())
+            m_queue.extendStrip({x + 0.5f, y + 0.5f});
         else
             glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
         m_lastPoint = {x, y};
@@ -96,13 +93,10 @@ int CRendererOgl::finalizeLineTos()
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_GL_CHECK_OPERATION();
-    if (m_lineBuffered) {
-        kelgeom::reduceColumns(m_batchPoints.data(), int(m_batchPoints.size()), m_batchColumns);
-        const bool cut = _unclipped(m_batchColumns); // asked of GL before the glBegin
-        glBegin(GL_LINE_STRIP);
-        kelgl::vertices3f(cut ? m_batchColumns : m_batchPoints);
-        glEnd();
-        m_lineBuffered = false;
+    m_queue.barrier();
+    if (m_queue.stripOpen()) {
+        // Asked of the view in force now: the strip draws at the next barrier.
+        m_queue.closeStrip([this](const std::vector<kelgeom::PointF>& columns) { return _unclipped(columns); });
     } else if (m_lineBegun) {
         glEnd();
     }
@@ -118,12 +112,7 @@ bool CRendererOgl::_opaqueSolidPen()
     if (m_penColor[3] != 1.0f || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // Drawn twice, an opaque pixel stays the same only under the module's own blending.
-    if (!glIsEnabled(GL_BLEND))
-        return true;
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
-    return source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+    return !kelgl::blendEnabled() || kelgl::ownBlendFunction();
 }
 
 bool CRendererOgl::_fastPaths()
@@ -157,16 +146,6 @@ bool CRendererOgl::_inPrimitiveColors()
     return !m_lineBegun && _fastPaths();
 }
 
-void CRendererOgl::_issueBufferedLine()
-{
-    if (!m_lineBuffered)
-        return;
-    m_lineBuffered = false;
-    m_lineBegun = true;
-    glBegin(GL_LINE_STRIP);
-    kelgl::vertices3f(m_batchPoints);
-}
-
 void CRendererOgl::_printErrorIfInMoveTo()
 {
     _issueBufferedLine();
@@ -183,6 +162,7 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     if (m_recordGraphicsPath)
         m_graphicsPath.AddPolyline(points, count);
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _printErrorIfInMoveTo();
     _enter();
     const kelgl::LineSmoothScope smooth(m_lineSmoothing);
@@ -211,6 +191,7 @@ int CRendererOgl::polyPolyLine(const POINT* points, const int* counts, int numVa
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _printErrorIfInMoveTo();
     if (counts == nullptr)
         return 0;

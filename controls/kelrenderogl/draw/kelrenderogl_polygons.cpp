@@ -46,9 +46,9 @@ double fanCover(const POINT* points, int count)
 int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, special=%d\n", numPoints, fill, special);
-    KEL_GL_CHECK_SHAPE_OPERATION();
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
-    _enter(false);
+    _enter();
     if (points == nullptr)
         numPoints = 0;
     if (!special && numPoints > kCheckedPoints && fanCover(points, numPoints) > kMaxFanCover) {
@@ -66,7 +66,7 @@ int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool sp
                         m_shapeFill.size(), true))
             return 0;
     }
-    _flushShapes();
+    m_queue.barrier();
 
     if (special) {
         FillColorScope fillColor(*this);
@@ -123,6 +123,7 @@ int CRendererOgl::polyPolygon(const POINT* points, const int* counts, int numVal
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _printErrorIfInMoveTo();
     if (points == nullptr || counts == nullptr)
         return 0;
@@ -152,6 +153,7 @@ void CRendererOgl::_tessCombine(double coords[3], void*[4], float[4], void** out
 int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId)
 {
     KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
     _issueBufferedLine();
     if (points == nullptr)
         count = 0;

@@ -18,14 +18,14 @@
 
 int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
 {
-    KEL_GL_CHECK_SHAPE_OPERATION();
+    KEL_GL_CHECK_OPERATION();
     const bool big = std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f;
     if (cornerRadius > 2.5f && big)
         return _universalRectangle(x, y, x2, y2, filled, cornerRadius);
 
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
     _printErrorIfInMoveTo();
-    _enter(false);
+    _enter();
 
     const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}}; // glRectf's own vertices
     kelgeom::PointF outline[8];
@@ -61,7 +61,7 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
 
     if (_joinShapes(filled, quad, filled ? 4 : 0, outline, size_t(outlineCount), loop))
         return 0;
-    _flushShapes();
+    m_queue.barrier();
 
     // Fill and outline each set their colour inside their primitive: a colour set between
     // primitives makes the driver hand over the vertices it has queued, which for small
@@ -90,7 +90,7 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
     _printErrorIfInMoveTo();
-    _enter(false);
+    _enter();
 
     // The corner arithmetic below needs the left corner left and the top one on top.
     if (x > x2)
@@ -111,7 +111,7 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
     kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_shapeOutline);
     if (_joinShapes(filled, m_shapeFill.data(), m_shapeFill.size(), m_shapeOutline.data(), m_shapeOutline.size(), true))
         return 0;
-    _flushShapes();
+    m_queue.barrier();
     const bool inPrimitiveColors = _inPrimitiveColors();
     if (filled && inPrimitiveColors) {
         kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
@@ -138,13 +138,13 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
 int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
-    KEL_GL_CHECK_SHAPE_OPERATION();
+    KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
-    _enter(false);
+    _enter();
     const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}};
     if (_joinShapes(true, quad, 4, nullptr, 0, false))
         return 0;
-    _flushShapes();
+    m_queue.barrier();
     if (_inPrimitiveColors()) {
         glBegin(GL_QUADS); // glRectf's own vertices
         glColor4fv(m_fillColor);
@@ -170,7 +170,7 @@ int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const 
         std::swap(y, y2);
     KEL_GL_CHECK_OPERATION();
     _printErrorIfInMoveTo();
-    _enter();
+    _enterAfterBarrier();
     PenColorScope penColor(*this);
 
     auto color = [colors](int k) {

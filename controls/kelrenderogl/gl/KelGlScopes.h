@@ -1,10 +1,10 @@
 // GL state scopes of the drawing operations: each operation says once which state it changes,
 // and the scope's end hands it back, on every return path.
 //
-// KEL_GL_CHECK_OPERATION() stands at the top of a drawing operation. It first draws the text
-// that waits in the renderer's text batch, so that the operation draws over it as it would have
-// without the batch. With the build option KEL_GL_CHECKS it also reads glGetError when the
-// operation ends and logs every error it finds with the operation's name.
+// KEL_GL_CHECK_OPERATION() stands at the top of a drawing operation. With the build option
+// KEL_GL_CHECKS it reads glGetError when the operation ends and logs every error it finds with
+// the operation's name; otherwise it is nothing. Drawing that waited in the draw queue and goes
+// to GL during the operation has its errors named after the operation.
 #pragma once
 
 #include "CRendererOgl.h"
@@ -83,20 +83,8 @@ private:
     const char* m_operation;
 };
 
-// The same at the top of the operations that may join the shape batch: the shapes waiting
-// there stay.
 #if KEL_GL_CHECKS
-#define KEL_GL_CHECK_SHAPE_OPERATION()                                                                             \
-    _flushWaitingText();                                                                                           \
-    CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
+#define KEL_GL_CHECK_OPERATION() CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
 #else
-#define KEL_GL_CHECK_SHAPE_OPERATION() _flushWaitingText()
-#endif
-
-#if KEL_GL_CHECKS
-#define KEL_GL_CHECK_OPERATION()                                                                                   \
-    _flushWaiting();                                                                                           \
-    CRendererOgl::GlErrorCheck glErrorCheck_(*this, __func__)
-#else
-#define KEL_GL_CHECK_OPERATION() _flushWaiting()
+#define KEL_GL_CHECK_OPERATION() static_cast<void>(0)
 #endif

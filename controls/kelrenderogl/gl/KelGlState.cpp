@@ -1,8 +1,6 @@
-// Enable flags that only the module's own 2D drawing changes, tracked per context and thread
-// instead of asked of the driver at each call.
-#define KEL_LOG_SOURCE "kelrenderogl"
+#include "KelGlState.h"
 
-#include "KelGlScopes.h"
+#include "kelwin/kelwin.h"
 
 #include <GL/gl.h>
 
@@ -13,6 +11,8 @@ struct TrackedFlags {
     HGLRC context = nullptr; // the context the flags were read from; none: not read yet
     bool lineSmooth = false;
     bool lineStipple = false;
+    bool blend = false;
+    bool ownBlendFunction = false;
 };
 // Contexts are current per thread; so is what is known of them.
 thread_local TrackedFlags t_flags;
@@ -24,6 +24,11 @@ TrackedFlags& flags()
         t_flags.context = current;
         t_flags.lineSmooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
         t_flags.lineStipple = glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE;
+        t_flags.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        t_flags.ownBlendFunction = source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     }
     return t_flags;
 }
@@ -50,6 +55,10 @@ void setLineStipple(bool on)
         glDisable(GL_LINE_STIPPLE);
     flags().lineStipple = on;
 }
+
+bool blendEnabled() { return flags().blend; }
+
+bool ownBlendFunction() { return flags().ownBlendFunction; }
 
 void forgetTrackedFlags() { t_flags.context = nullptr; }
 

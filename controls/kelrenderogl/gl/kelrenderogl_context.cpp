@@ -124,7 +124,7 @@ int CRendererOgl::_initializeInternal()
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
     m_inMoveTo = false;
     m_lineBegun = false;
-    m_lineBuffered = false;
+    m_queue.forgetOpenStrip();
     m_showStatistics = false;
     _initializeFontState();
     free(m_vendor);
@@ -169,7 +169,7 @@ int CRendererOgl::_initializeOgl()
     m_target.context = wglCreateContext(m_target.dc);
     if (noted)
         kelsysinfo::appendLine("Context Successful = %04x\n\n", handleValue(m_target.context));
-    if (m_target.context == nullptr || !_enter())
+    if (m_target.context == nullptr || !_enterAfterBarrier())
         return 1;
 
     glClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
@@ -226,7 +226,7 @@ void CRendererOgl::_set2DState()
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 
-bool CRendererOgl::_enter(bool drawWaitingText)
+bool CRendererOgl::_enter()
 {
     // Without a context of its own (printing has ended and none is made yet) the renderer draws
     // nothing: the thread's current context, whoever's it is, is let go, so that the drawing
@@ -237,8 +237,6 @@ bool CRendererOgl::_enter(bool drawWaitingText)
             wglMakeCurrent(nullptr, nullptr);
         return false;
     }
-    if (drawWaitingText)
-        _flushWaiting();
     // Only the device contexts are compared: a renderer has one context per device context.
     if (wglGetCurrentDC() == m_target.dc)
         return true;
@@ -251,6 +249,8 @@ bool CRendererOgl::_enter(bool drawWaitingText)
 
 void CRendererOgl::_pushTarget(const KelRenderTarget& target)
 {
+    // What waits was placed in the target in force and draws there.
+    m_queue.barrier();
     m_targetStack.push_back(m_target);
     m_target = target;
 }
@@ -259,6 +259,7 @@ bool CRendererOgl::_popTarget()
 {
     if (m_targetStack.empty())
         return false;
+    m_queue.barrier();
     m_target = m_targetStack.back();
     m_targetStack.pop_back();
     return true;
@@ -307,8 +308,8 @@ void CRendererOgl::_releaseContext()
 {
     if (m_target.context == nullptr)
         return;
-    // Text still waiting is drawn while its context lives.
-    _flushWaiting();
+    // What still waits is drawn while its context lives.
+    m_queue.barrier();
     // The saved background lives in the buffers of this context and goes with it; a region kept
     // past it would fail the next save and switch background saving off for good.
     if (m_bufferRegion != nullptr) {
@@ -333,6 +334,7 @@ void CRendererOgl::_cleanup()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
     _releaseVramShare();
+    m_queue.barrier();
     if (m_target.context != nullptr)
         _enter();
 

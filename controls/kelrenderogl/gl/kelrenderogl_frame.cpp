@@ -81,7 +81,7 @@ int CRendererOgl::beginRendering(int)
     kelgl::forgetTrackedFlags();
 
     if (m_target.mode == KEL_TARGET_WINDOW) {
-        _enter();
+        _enterAfterBarrier();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RECT client = {0, 0, 0, 0};
         GetClientRect(m_target.window, &client);
@@ -128,7 +128,7 @@ int CRendererOgl::endRendering(bool showStatistics)
     if (m_openSurfaceId != -1)
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: surface %d still open at the frame's end\n", m_openSurfaceId);
     _leaveSurface();
-    _enter();
+    _enterAfterBarrier();
     m_showStatistics = showStatistics;
     _update();
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
@@ -168,8 +168,8 @@ int CRendererOgl::_update()
         memcpy(m_textColor, kept, sizeof(kept));
     }
 
-    // Whatever waits in the batches belongs to this frame.
-    _flushWaiting();
+    // Whatever waits in the draw queue belongs to this frame.
+    m_queue.endFrame();
     _endTextFrame();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(wglGetCurrentDC());
@@ -182,7 +182,7 @@ int CRendererOgl::resize(int width, int height)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> %x: resize w:%d h:%d\n",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)), width, height);
-    _enter();
+    _enterAfterBarrier();
     _initializeOrthographicProjection(width, height, 0, 0);
     return 0;
 }
@@ -235,7 +235,7 @@ int CRendererOgl::setViewport(int x, int y, int width, int height, int clipX, in
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> x=%d,y=%d,w=%d,h=%d\n", x, y, width, height);
     m_graphicsPath.SetOrigin(x, y);
-    _enter();
+    _enterAfterBarrier();
 
     long long left = 0, referenceHeight = 0;
     m_target.glOrigin(&left, &referenceHeight);
@@ -337,7 +337,7 @@ void CRendererOgl::_restoreViewportScissor()
 
 void CRendererOgl::setClipRect(const RECT* rect)
 {
-    _flushWaiting();
+    m_queue.barrier();
     // Clips do not nest.
     if (m_clipActive || rect == nullptr)
         return;
@@ -359,7 +359,7 @@ void CRendererOgl::setClipRect(const RECT* rect)
 
 void CRendererOgl::resetClipRect()
 {
-    _flushWaiting();
+    m_queue.barrier();
     if (!m_clipActive)
         return;
     _restoreViewportScissor();
@@ -369,7 +369,7 @@ void CRendererOgl::resetClipRect()
 void CRendererOgl::setWindowPos()
 {
     KEL_LOG_NOID(kellog::kTrace, "<--->\n");
-    _flushWaiting();
+    m_queue.barrier();
     glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

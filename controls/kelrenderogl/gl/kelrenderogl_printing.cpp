@@ -13,7 +13,7 @@ int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
     KEL_LOG(kellog::kTrace, m_rendererId, "--->\n");
     _leaveSurface();
     // Fonts built as display lists or textures belong to the context that goes now.
-    _enter();
+    _enterAfterBarrier();
     ClearFonts();
     _releaseRetained();
     _releaseContext();
@@ -48,7 +48,7 @@ int CRendererOgl::_initializePrinterDC(const HDC* dc)
 int CRendererOgl::endPrinting()
 {
     KEL_LOG(kellog::kPrintEnd, m_rendererId, "--->\n");
-    _enter();
+    _enterAfterBarrier();
     glFlush();
     // Letting the context go is what puts the drawing on the page.
     _releaseContext();

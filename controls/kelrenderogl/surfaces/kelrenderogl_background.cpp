@@ -34,14 +34,14 @@ void copySavedArea(GLenum from, GLenum to, int width, int height)
 int CRendererOgl::saveBackground()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    _flushWaiting();
+    m_queue.barrier();
     return _writeAux() || _writeBufferRegion() ? 0 : 1;
 }
 
 int CRendererOgl::restoreSavedBackground()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    _flushWaiting();
+    m_queue.barrier();
     return _readAux() || _readBufferRegion() ? 0 : 1;
 }
 

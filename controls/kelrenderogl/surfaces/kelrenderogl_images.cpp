@@ -184,7 +184,7 @@ std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
 
 int CRendererOgl::drawImage(const char* fileName, int x, int y)
 {
-    _flushWaiting();
+    m_queue.barrier();
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> fileName:%s, x:%d, y:%d\n", fileName != nullptr ? fileName : "",
             x, y);
     if (fileName == nullptr) {

@@ -254,7 +254,7 @@ struct CRendererOgl::COffscreenSurface {
 
 HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
 {
-    _flushWaiting();
+    m_queue.barrier();
     if (!m_offscreenSupportKnown) {
         m_offscreenSupported = _initializeSurfaceContext();
         m_offscreenSupportKnown = true;
@@ -267,7 +267,7 @@ HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
 bool CRendererOgl::_initializeSurfaceContext()
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    _enter();
+    _enterAfterBarrier();
     m_pbufferWidth = m_pbufferHeight = 256;
     if (!loadPbufferEntryPoints())
         return false;
@@ -307,7 +307,7 @@ bool CRendererOgl::_createSurfaceContext(int width, int height)
         wglShareLists(m_target.context, m_pbufferContext);
     if (m_pbufferContext == nullptr || !wglMakeCurrent(m_pbufferDC, m_pbufferContext)) {
         _destroySurfaceContext();
-        _enter();
+        _enterAfterBarrier();
         return false;
     }
     // The 2D state of the window's context.
@@ -363,7 +363,7 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
 
     // Surfaces do not nest: one still open is left without its picture.
     _leaveSurface();
-    _enter();
+    _enterAfterBarrier();
     m_savedViewport[0] = m_viewportX;
     m_savedViewport[1] = m_viewportY;
     m_savedViewport[2] = m_viewportWidth;
@@ -399,7 +399,7 @@ int CRendererOgl::beginSurface(int id, float left, float top, float right, float
     }
     _pushTarget(offscreen);
     m_openSurfaceId = id;
-    _enter();
+    _enterAfterBarrier();
 
     // Without pbuffers the window's own context draws the surface: what is changed here for
     // the surface is put back when it ends.
@@ -419,7 +419,7 @@ int CRendererOgl::endSurface(int id)
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
     KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
-    _enter();
+    _enterAfterBarrier();
     if (m_pbuffer != nullptr) {
         int lost = 0;
         s_wgl.queryPbuffer(m_pbuffer, WGL_PBUFFER_LOST_ARB, &lost);
@@ -441,7 +441,7 @@ void CRendererOgl::_leaveSurface()
     m_openSurfaceId = -1;
     const bool ownContext = m_target.context == m_targetStack.back().context;
     _popTarget();
-    _enter();
+    _enterAfterBarrier();
     if (ownContext) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(m_savedClearColor[0], m_savedClearColor[1], m_savedClearColor[2], m_savedClearColor[3]);
@@ -458,7 +458,7 @@ int CRendererOgl::drawSurface(int id, float left, float top, float right, float 
     KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
     KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
-    _enter();
+    _enterAfterBarrier();
     if (found == m_surfaces.end())
         return 3;
     COffscreenSurface* surface = found->second;
@@ -486,7 +486,7 @@ int CRendererOgl::deleteSurface(int id)
     KEL_GL_CHECK_OPERATION();
     // Drawing goes back to the window, whose context holds the textures.
     _leaveSurface();
-    _enter();
+    _enterAfterBarrier();
     const auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
         return 3;
@@ -501,7 +501,7 @@ int CRendererOgl::deleteSurface(int id)
 void CRendererOgl::_destroySurfaces()
 {
     _leaveSurface();
-    _enter();
+    _enterAfterBarrier();
     for (auto& entry : m_surfaces) {
         if (entry.second == nullptr)
             continue;

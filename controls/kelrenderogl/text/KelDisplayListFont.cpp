@@ -283,7 +283,7 @@ bool KelDisplayListFont::_growAtlas(KelTextBatch& batch, const std::vector<Atlas
         if (fits)
             break;
     }
-    batch.flush();
+    batch.barrier();
     if (m_atlas != 0)
         glDeleteTextures(1, &m_atlas);
     m_atlasSide = side;
@@ -491,7 +491,7 @@ void KelDisplayListFont::_renderString(KelTextBatch& batch, HDC dc, float x, flo
 {
     if (!_traceString(x, y, s, len) || _renderInto(batch, dc, x, y, s, len, colour))
         return;
-    batch.flush();
+    batch.barrier();
     _callString(x, y, s, len);
 }
 

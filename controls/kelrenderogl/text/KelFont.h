@@ -22,7 +22,7 @@ struct KelTextTarget {
     HGLRC context = nullptr;
     int dpiY = 96;                   // the device's vertical resolution, for point sizes
     const float* colour = nullptr;   // the text colour, four floats
-    KelTextBatch* batch = nullptr;   // where labels wait
+    KelTextBatch* batch = nullptr;   // where labels wait (for addLabel alone)
     int pointsToPixels(unsigned points) const
     {
         return static_cast<int>(static_cast<double>(dpiY) * points / 72.0 + 0.5);

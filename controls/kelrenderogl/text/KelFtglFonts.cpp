@@ -216,24 +216,8 @@ void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1,
         m_sink->addQuad(texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
         return;
     }
-    if (texture != m_batchTexture)
-        _flush();
-    m_batchTexture = texture;
     const float quad[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
-    m_batch.insert(m_batch.end(), quad, quad + 16);
-}
-
-void KelFtglTextureFont::_flush()
-{
-    if (m_batch.empty())
-        return;
-    glBindTexture(GL_TEXTURE_2D, m_batchTexture);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_COLOR_ARRAY);
-    kelgl::pointAtTexturedQuads(m_batch.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batch.size() / 4));
-    glPopClientAttrib();
-    m_batch.clear();
+    m_queue->addGlyphQuad(texture, quad);
 }
 
 // Blending on and texturing on for the glyphs; the enables, the blend function and the texture
@@ -254,9 +238,8 @@ FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FT
     if (!texturing)
         glEnable(GL_TEXTURE_2D);
 
-    m_batchTexture = 0;
     const FTPoint end = FTFont::Render(s, len, position, spacing, renderMode);
-    _flush();
+    m_queue->barrier();
 
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
     if (!texturing)

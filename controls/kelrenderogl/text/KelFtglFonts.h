@@ -12,6 +12,7 @@
 
 #include <FTGL/ftgl.h>
 
+#include "KelDrawQueue.h"
 #include "KelLabelCache.h"
 #include "KelTextBatch.h"
 
@@ -98,6 +99,9 @@ public:
 
     KelGlyphSize& glyphSize() { return m_size; }
     bool monochrome() const { return m_monochrome; }
+    // The queue the glyph quads of Render wait in: the renderer's, or one of the font's own for a
+    // font used alone.
+    void drawThrough(KelDrawQueue& queue) { m_queue = &queue; }
     size_t pageCount() const { return m_pages.size(); }
 
     // Draws with blending on for the call; the enables, blend function and texture binding come
@@ -125,7 +129,7 @@ public:
     };
     Slot reserve(int w, int h);
     // A glyph quad for the string being drawn: (x0, y0)-(x1, y1) showing (u0, v0)-(u1, v1) of
-    // a page. Quads are drawn in batches, one draw per page change and one at the end.
+    // a page. The quads wait in the draw queue, drawn at each page change and at the end.
     void addQuad(unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
     // While RenderInto lays out: a glyph's coverage (width x height, rows top first) with its
     // quad's corner at (x0, y0).
@@ -140,7 +144,6 @@ private:
         int size;
     };
     bool _addPage(int minSize);
-    void _flush();
     template <typename Char>
     FTPoint _render(const Char* s, int len, FTPoint position, FTPoint spacing, int renderMode);
 
@@ -148,8 +151,8 @@ private:
     bool m_monochrome;
     std::vector<Page> m_pages;
     int m_penX = 0, m_penY = 0, m_rowHeight = 0;
-    std::vector<float> m_batch; // u, v, x, y per vertex
-    unsigned m_batchTexture = 0;
+    KelDrawQueue m_ownQueue;
+    KelDrawQueue* m_queue = &m_ownQueue;
     KelTextBatch* m_sink = nullptr; // where addQuad puts the quads while RenderInto lays out
     float m_sinkX = 0, m_sinkY = 0;
     bool m_sinkWhole = true; // every quad added since RenderInto began lies on whole pixels

@@ -1,4 +1,6 @@
 #include "KelTextBatch.h"
+#include "KelDrawQueue.h"
+#include "KelGlState.h"
 #include "KelGlTexturing.h"
 #include "KelRasterPosition.h"
 
@@ -7,7 +9,7 @@
 void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
 {
     if (!empty() && context != m_context)
-        flush();
+        draw();
     if (m_runs.empty()) {
         m_dc = dc;
         m_context = context;
@@ -72,7 +74,9 @@ void KelTextBatch::discard()
     m_checkedFont = nullptr;
 }
 
-void KelTextBatch::flush()
+void KelTextBatch::barrier() { m_queue.barrier(); }
+
+void KelTextBatch::draw()
 {
     if (empty())
         return;
@@ -124,10 +128,13 @@ void KelTextBatch::_drawAll()
 
 void KelTextBatch::_drawRuns()
 {
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    GLint source = GL_ONE, destination = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
+    // The function in force is asked of GL only where it is not the module's own, to be put back.
+    const bool blend = kelgl::blendEnabled();
+    GLint source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
+    if (!kelgl::ownBlendFunction()) {
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+    }
     const bool ownInForce = blend && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     bool ownSet = false;
     GLuint bound = 0;

@@ -1,15 +1,15 @@
 // The glyph quads of consecutive text calls in the texture font kinds and in display-list fonts,
-// drawn together.
+// waiting in the draw queue (KelDrawQueue.h) to be drawn together.
 //
 // On a software driver every draw call costs more than the eight quads of a label, and every
 // switch of texturing, binding or blending costs a state copy of its own. So a label of these
 // fonts does not draw: its quads join the batch, already placed at the label's position, with the
-// label's colour at each vertex; the batch draws at the next operation that touches GL (the
-// renderer's common prologues flush it) or at the frame's end, one vertex array per run of quads
-// on one texture. The pixels are those of drawing each label on its own: the same quads in the
-// same order under the same state, only the translation moved from the model-view matrix into
-// the vertices; display-list glyphs become quads of window pixels where glBitmap puts its pixels
-// (KelDisplayListFont.h), and a label seen before may be one quad of a label page (KelLabelCache.h).
+// label's colour at each vertex; the queue draws the batch at its next barrier or at the frame's
+// end, one vertex array per run of quads on one texture. The pixels are those of drawing each
+// label on its own: the same quads in the same order under the same state, only the translation
+// moved from the model-view matrix into the vertices; display-list glyphs become quads of window
+// pixels where glBitmap puts its pixels (KelDisplayListFont.h), and a label seen before may be
+// one quad of a label page (KelLabelCache.h).
 #pragma once
 
 #include "kelwin/kelwin.h"
@@ -17,6 +17,8 @@
 #include <GL/gl.h>
 
 #include <vector>
+
+class KelDrawQueue;
 
 class KelTextBatch {
 public:
@@ -56,12 +58,21 @@ public:
     size_t mark() const { return m_vertices.size() / 4; }
     void rollback(size_t mark);
 
+    // A label that cannot wait after all draws at once: everything waiting in the queue is
+    // drawn first.
+    void barrier();
+
+private:
+    // Made and drawn only by the queue that owns it.
+    friend class KelDrawQueue;
+    explicit KelTextBatch(KelDrawQueue& queue) : m_queue(queue) {}
+    KelTextBatch(const KelTextBatch&) = delete;
+    KelTextBatch& operator=(const KelTextBatch&) = delete;
     // Draws what is pending in its context and empties the batch.
-    void flush();
+    void draw();
     // Forgets what is pending (the context is going away).
     void discard();
 
-private:
     struct Run {
         GLuint texture;
         Blending blending;
@@ -79,6 +90,7 @@ private:
     void _drawAll();
     void _drawRuns();
 
+    KelDrawQueue& m_queue;
     HDC m_dc = nullptr;
     HGLRC m_context = nullptr;
     float m_colour[4] = {0, 0, 0, 0};

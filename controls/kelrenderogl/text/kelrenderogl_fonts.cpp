@@ -302,7 +302,7 @@ int CRendererOgl::setPointFont(int id, const LOGFONTA* desc, int)
 int CRendererOgl::activateFont(int id, int hint)
 {
     KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d, inHint=%d\n", id, hint);
-    if (!_enter() || m_target.context == nullptr) {
+    if (!_enterAfterBarrier() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to activate font ID=%d\n", id);
         return 1;
     }
@@ -383,7 +383,7 @@ void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
         return;
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting %s font\n", entry->font->className());
     if (entry->font->deletedInContext())
-        _enter();
+        _enterAfterBarrier();
     entry->font.reset();
 }
 
@@ -400,7 +400,7 @@ void CRendererOgl::_setGdiFontRendering(bool gdi)
 {
     m_gdiFontRendering = gdi;
     if (m_currentFont != nullptr && m_currentFont->font != nullptr && m_currentFont->font->glyphTexture() != nullptr) {
-        _enter();
+        _enterAfterBarrier();
         m_currentFont->font->setGdiRendering(gdi);
     }
 }
@@ -408,7 +408,7 @@ void CRendererOgl::_setGdiFontRendering(bool gdi)
 int CRendererOgl::deleteFont(int id)
 {
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<--> ID=%d\n", id);
-    _enter();
+    _enterAfterBarrier();
     const auto found = m_fontCache.find(id);
     if (found == m_fontCache.end())
         return 0;
@@ -437,7 +437,7 @@ void CRendererOgl::ClearFonts()
     if (m_legacyFont != nullptr) {
         if (m_currentFont == m_legacyFont)
             m_currentFont = nullptr;
-        _enter();
+        _enterAfterBarrier();
         _destroyFontObject(m_legacyFont);
         delete m_legacyFont;
         m_legacyFont = nullptr;
@@ -446,7 +446,7 @@ void CRendererOgl::ClearFonts()
 
 void CRendererOgl::_releaseFontObjects()
 {
-    _enter();
+    _enterAfterBarrier();
     m_currentFont = nullptr;
     for (auto& [id, entry] : m_fontCache) {
         _destroyFontObject(entry);
@@ -468,7 +468,7 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
         KEL_LOG_NOID(kellog::kError, "ERROR: font size out of range. h=%d, w=%d\n", height, width);
         return 0;
     }
-    if (!_enter() || m_target.context == nullptr)
+    if (!_enterAfterBarrier() || m_target.context == nullptr)
         return 0;
     FTFont* font = _createFont(name, static_cast<unsigned>(magnitude), width, hint);
     if (font == nullptr)
@@ -578,7 +578,10 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
     FTFont* font = nullptr;
     if (hint == FONT_HINT_FTGL_TEXTURE) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
-        font = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+        auto* texture = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+        if (texture != nullptr)
+            texture->drawThrough(m_queue);
+        font = texture;
     } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
         font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());

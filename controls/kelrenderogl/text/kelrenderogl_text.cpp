@@ -74,7 +74,6 @@ KelTextTarget CRendererOgl::_textTarget()
     target.context = m_target.context;
     target.dpiY = _logPixels(LOGPIXELSY);
     target.colour = m_textColor;
-    target.batch = &m_textBatch;
     return target;
 }
 
@@ -121,7 +120,7 @@ void CRendererOgl::_textBackground(float left, float top, float right, float bot
     setColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
     setFillColor(m_backColor[0], m_backColor[1], m_backColor[2], BYTE{255});
     rectangle(left, top, right, bottom, true, 0.0f);
-    _flushShapes(); // the background under the glyphs now
+    m_queue.barrier(); // the background under the glyphs now
 }
 
 // One character per line; (x, y) is the baseline of the first one.
@@ -168,8 +167,9 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KEL_LOG(kellog::kFontDetail, m_rendererId, "text \"%s\" %f %f\n", loggable(s, n).c_str(), static_cast<double>(x),
             static_cast<double>(y));
     _printErrorIfInMoveTo();
-    _flushShapes(); // drawn before this label; waiting text stays
-    if (!_enter(false) || m_target.context == nullptr) {
+    // What waits of another kind draws before this label; waiting labels stay.
+    KelTextBatch& labels = m_queue.labels();
+    if (!_enter() || m_target.context == nullptr) {
         KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to draw text\n");
         return 1;
     }
@@ -177,26 +177,28 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KelFont& font = *m_currentFont->font;
     const int escapement = m_currentFont->desc.lfEscapement;
     const bool vertical = (align & kTextAlignVertical) != 0 && escapement == 0;
-    // Unturned labels of the texture kinds and display-list labels join the text batch;
+    // Unturned labels of the texture kinds and display-list labels join the draw queue;
     // everything else draws now, after what waits there. Inside an open line primitive the
     // designed calls fail as they always did.
     const bool batched = !vertical && !m_lineBegun && !m_in3D && _fastPaths() && font.joinsBatch(escapement);
     if (!batched)
-        _flushWaiting();
+        m_queue.barrier();
     if (vertical) {
         _textColumn(x, y, s, n, transparent);
         return 0;
     }
 
-    _textRow(x, y, s, n, transparent, align, batched);
+    _textRow(x, y, s, n, transparent, align, batched ? &labels : nullptr);
     return 0;
 }
 
-// A label on one line: placed by the alignment, on its box where it is opaque, into the batch
-// where it may wait there.
+// A label on one line: placed by the alignment, on its box where it is opaque, into `batch`
+// where it may wait there (null: drawn now).
 template <typename Char>
-void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, bool batched)
+void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align,
+                            KelTextBatch* batch)
 {
+    const bool batched = batch != nullptr;
     // The extent places centred and right-aligned text, sizes the background box and shifts
     // turned glyph-texture text; measuring costs a layout of its own, so the fast calls measure
     // only for those (or for the measure's own log record).
@@ -213,14 +215,15 @@ void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transpa
                                                  m_currentFont->desc.lfEscapement, m_textColor))
         return;
     KelFont& font = *m_currentFont->font;
-    const KelTextTarget target = _textTarget();
+    KelTextTarget target = _textTarget();
+    target.batch = batch;
     const KelTextRun run(s, n);
     if (batched) {
         if (!font.labelReady(run))
-            _flushWaiting();
+            m_queue.barrier();
         if (font.addLabel(target, x, y, run))
             return;
-        _flushWaiting();
+        m_queue.barrier();
     }
     font.drawNow(target, x, y, run, m_currentFont->desc.lfEscapement, h);
 }
