@@ -5,6 +5,7 @@
 #include "egl_display.h"
 #include "gl_scopes.h"
 #include "live_counts.h"
+#include "objects.h"
 
 #include <algorithm>
 #include <mutex>
@@ -179,6 +180,8 @@ bool keepPresented(Drawable* drawable)
         gl.bindBuffer(GL_PIXEL_PACK_BUFFER, copy.buffer);
         gl.bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(drawable->width) * drawable->height * 4, nullptr,
                       GL_STREAM_READ);
+        // wglDeleteContext on another thread reads which context holds the copy.
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
         copy.context = context;
         copy.width = drawable->width;
         copy.height = drawable->height;
@@ -229,6 +232,7 @@ void freePresented(Drawable* drawable)
         if (eglMakeCurrent(eglDisplayForProcess(), EGL_NO_SURFACE, EGL_NO_SURFACE, copy.context))
             deleteNames(copy);
     }
+    std::lock_guard<std::recursive_mutex> guard(layerLock());
     copy = PresentedCopy{};
 }
 

@@ -87,8 +87,12 @@ Drawable* drawableFor(DeviceContext* dc)
     switch (dc->kind) {
     case DcKind::Window: {
         Window* window = dc->window;
-        if (window->backBuffer == nullptr)
-            window->backBuffer = createDrawable(window->width, window->height);
+        if (window->backBuffer == nullptr) {
+            Drawable* made = createDrawable(window->width, window->height);
+            // Other threads' walks over the windows (wglDeleteContext) read the pointer.
+            std::lock_guard<std::recursive_mutex> guard(layerLock());
+            window->backBuffer = made;
+        }
         return window->backBuffer;
     }
     case DcKind::Memory:
@@ -187,8 +191,12 @@ void resizeBackBuffer(Window* window)
         return;
     if (s_currentDc == window->dc)
         eglMakeCurrent(eglDisplayForProcess(), resized->surface, resized->surface, s_currentContext->egl);
-    destroyDrawable(window->backBuffer);
-    window->backBuffer = resized;
+    Drawable* old = window->backBuffer;
+    {
+        std::lock_guard<std::recursive_mutex> guard(layerLock());
+        window->backBuffer = resized;
+    }
+    destroyDrawable(old);
 }
 
 bool bindContext(DeviceContext* dc, Context* context)
