@@ -37,6 +37,12 @@ enum {
     // keeps only the image drawn last; a negative value restores 256), isFeatureEnabled answers
     // whether the budget is above 0.
     KEL_FEATURE_IMAGE_CACHE_MEGABYTES = 73,
+    // Off unless set: fonts made while it is on draw 2D glyphs with grey (anti-aliased) coverage
+    // in every kind (FTGL texture fonts at every size, FTGL raster fonts as pixmaps, display-list
+    // labels, glyph-texture fonts) where the design draws 1 bit per pixel, with the same
+    // advances, extents and glyph origins. A font keeps the rendering it was made with: switch it
+    // before the fonts are activated, or delete and activate them again.
+    KEL_FEATURE_SMOOTH_TEXT = 74,
 };
 
 struct IRenderer3 : IUnknown {
