@@ -25,7 +25,7 @@ enum { KEL_TARGET_WINDOW = 1, KEL_TARGET_DC = 2, KEL_TARGET_NONE = 3 };
 // batch of separate segments, start a connected polyline.
 enum { RAL_INTERMEDIATE = 0, RAL_LINES = 1, RAL_LINE_STRIP = 2 };
 
-// Features of IRenderFeatures (the character codes '-', '.', '/', '6', 'B', 'D' and 'I').
+// Features of IRenderFeatures (the character codes '-', '.', '/', '6', 'B', 'D', 'I' and 'J').
 enum {
     KEL_FEATURE_VRAM_BUDGET = 45,
     KEL_FEATURE_SLOW_FRAME_CHECK = 46,
