@@ -607,6 +607,51 @@ TEST(PlatformFontBitmaps, GlyphOutlineBitmapsAreWhatTheListsDraw)
     DeleteObject(font);
 }
 
+// The grey rendering of a glyph: bytes 0-64 in DWORD-padded rows, its box and the 1-bit box a
+// pixel apart at most, intermediate levels on its edges, and the lists' own cell move.
+TEST(PlatformFontBitmaps, GreyGlyphOutlinesMoveAsTheListsDo)
+{
+    GlWindow gl;
+    HFONT font = CreateFontIndirectA(&(const LOGFONTA&)describe("Arial", 13));
+    SelectObject(gl.dc, font);
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (const unsigned char code : {int('H'), int('g'), int('W'), int('o'), int(' '), 0xE9}) {
+        SCOPED_TRACE(int(code));
+        GLYPHMETRICS mono{}, grey{};
+        ASSERT_NE(GDI_ERROR, GetGlyphOutlineA(gl.dc, code, GGO_BITMAP, &mono, 0, nullptr, &identity));
+        const DWORD size = GetGlyphOutlineA(gl.dc, code, GGO_GRAY8_BITMAP, &grey, 0, nullptr, &identity);
+        ASSERT_NE(GDI_ERROR, size);
+        EXPECT_EQ(mono.gmCellIncX, grey.gmCellIncX);
+        const size_t pitch = (grey.gmBlackBoxX + 3) / 4 * 4;
+        ASSERT_EQ(size, pitch * grey.gmBlackBoxY);
+        if (code == ' ') {
+            EXPECT_EQ(0u, size);
+            continue;
+        }
+        EXPECT_NEAR(int(mono.gmptGlyphOrigin.x), int(grey.gmptGlyphOrigin.x), 1);
+        EXPECT_NEAR(int(mono.gmptGlyphOrigin.y), int(grey.gmptGlyphOrigin.y), 1);
+        EXPECT_NEAR(int(mono.gmBlackBoxX), int(grey.gmBlackBoxX), 2);
+        EXPECT_NEAR(int(mono.gmBlackBoxY), int(grey.gmBlackBoxY), 2);
+        std::vector<uint8_t> bytes(size + 4, 0xAB);
+        EXPECT_EQ(GDI_ERROR, GetGlyphOutlineA(gl.dc, code, GGO_GRAY8_BITMAP, &grey, size - 1, bytes.data(), &identity));
+        ASSERT_EQ(size, GetGlyphOutlineA(gl.dc, code, GGO_GRAY8_BITMAP, &grey, size + 4, bytes.data(), &identity));
+        EXPECT_EQ(0xAB, bytes[size]) << "nothing written past the bitmap";
+        int full = 0, partial = 0, above = 0;
+        for (UINT row = 0; row < grey.gmBlackBoxY; ++row)
+            for (UINT c = 0; c < grey.gmBlackBoxX; ++c) {
+                const uint8_t v = bytes[row * pitch + c];
+                above += v > 64;
+                full += v == 64;
+                partial += v > 0 && v < 64;
+            }
+        EXPECT_EQ(0, above);
+        EXPECT_GT(partial, 0);
+        EXPECT_GT(full + partial, 0);
+    }
+    SelectObject(gl.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 TEST(PlatformFontBitmaps, NeedACurrentContext)
 {
     Canvas canvas(8, 8);

@@ -693,10 +693,10 @@ TEST_F(LoadedRendererTest, FeaturesStoreTheirSwitchExceptTheAvoidRectMethod)
     auto isOn = [&](int feature) { return callSlot<bool>(features, 3, feature); };
     auto set = [&](int feature, int enable) { callSlot<void>(features, 4, feature, enable); };
 
-    const int known[] = {45, 46, 47, 54, 66, 68};
+    const int known[] = {45, 46, 47, 54, 66, 68, 74};
     for (int feature : known)
         EXPECT_EQ(isOn(feature), feature == 68) << feature;
-    for (int feature : {0, 44, 48, 65, 67, 1000, -1})
+    for (int feature : {0, 44, 48, 65, 67, 75, 1000, -1})
         EXPECT_FALSE(isOn(feature)) << feature;
 
     for (int enable : {1, 2, -1}) {

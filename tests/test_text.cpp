@@ -653,3 +653,101 @@ TEST(Text, NarrowStringsAreReadInTheAnsiCodePage)
         ASSERT_TRUE(KelSetAnsiCodePage(1252));
     }
 }
+
+namespace {
+
+// A label drawn white on black in a font of `kind` made with smooth text `smooth`: its measured
+// extent, its ink and how many of its pixels are neither background nor full ink.
+struct SmoothLabel {
+    int width = 0, height = 0;
+    InkBox ink;
+    int greyPixels = 0;
+};
+
+SmoothLabel drawSmoothLabel(int kind, int height, bool smooth, unsigned gdi = 0)
+{
+    SmoothLabel out;
+    FrameFixture f(240, 80);
+    if (!f.ready())
+        return out;
+    f.features()->setFeatureEnabled(KEL_FEATURE_SMOOTH_TEXT, smooth ? 1 : 0);
+    f.features()->setFeatureEnabled(KEL_FEATURE_GDI_FONT_RENDERING, static_cast<int>(gdi));
+    EXPECT_EQ(smooth, f.features()->isFeatureEnabled(KEL_FEATURE_SMOOTH_TEXT));
+    if (!blackFrameWithFont(f, 1, kind, height))
+        return out;
+    IRenderer3* r = f.renderer();
+    const char* label = "Wavy legs 0.5";
+    r->getTextExtent(label, -1, &out.width, &out.height, 0);
+    r->setTextColor(255, 255, 255, 255);
+    r->text(20, 50, label, -1, true, kBaseline);
+    f.endFrame();
+    out.ink = inkOf(f);
+    for (const Rgba& p : f.pixels())
+        if (p.g > 0 && p.g < 255)
+            ++out.greyPixels;
+    return out;
+}
+
+} // namespace
+
+// Smooth text changes only the coverage: the extent is the same, the ink box within the one pixel
+// of fringe anti-aliasing may add or take away, and grey levels appear that 1-bit glyphs lack.
+TEST(Text, SmoothTextKeepsTheMetricsAndAddsGreyLevels)
+{
+    struct Case {
+        int kind;
+        int height;
+        unsigned gdi; // glyph-texture fonts: rendered by GDI (1) or GDI+ (0)
+    };
+    const Case cases[] = {
+        {0, 11, 0}, {0, 13, 0}, {0, 20, 0}, {1, 11, 0}, {1, 13, 0}, {1, 20, 0}, {2, 11, 0}, {2, 13, 0},
+        {2, 20, 0}, {6, 11, 0}, {6, 13, 0}, {6, 20, 0}, {6, 13, 1}, {6, 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " height " + std::to_string(c.height) + " gdi " +
+                     std::to_string(c.gdi));
+        const SmoothLabel design = drawSmoothLabel(c.kind, c.height, false, c.gdi);
+        const SmoothLabel smooth = drawSmoothLabel(c.kind, c.height, true, c.gdi);
+        ASSERT_FALSE(design.ink.empty());
+        ASSERT_FALSE(smooth.ink.empty());
+        EXPECT_EQ(design.width, smooth.width);
+        EXPECT_EQ(design.height, smooth.height);
+        EXPECT_NEAR(design.ink.left, smooth.ink.left, 1) << design.ink << " " << smooth.ink;
+        EXPECT_NEAR(design.ink.top, smooth.ink.top, 1) << design.ink << " " << smooth.ink;
+        EXPECT_NEAR(design.ink.right, smooth.ink.right, 1) << design.ink << " " << smooth.ink;
+        EXPECT_NEAR(design.ink.bottom, smooth.ink.bottom, 1) << design.ink << " " << smooth.ink;
+        EXPECT_EQ(0, design.greyPixels);
+        EXPECT_GT(smooth.greyPixels, 20);
+    }
+}
+
+// A font keeps the rendering it was made with; the switch reaches the fonts activated after it.
+TEST(Text, SmoothTextReachesFontsMadeAfterTheSwitch)
+{
+    const int kinds[] = {0, 1, 2, 6};
+    for (const int kind : kinds) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FrameFixture f(200, 80);
+        EXPECT_FALSE(f.features()->isFeatureEnabled(KEL_FEATURE_SMOOTH_TEXT));
+        ASSERT_TRUE(blackFrameWithFont(f, 1, kind, 13));
+        IRenderer3* r = f.renderer();
+        f.features()->setFeatureEnabled(KEL_FEATURE_SMOOTH_TEXT, 1);
+        LOGFONTA later = face("Arial", 13);
+        ASSERT_EQ(0, r->cacheFont(2, &later));
+        ASSERT_EQ(0, r->activateFont(1, kind));
+        r->setTextColor(255, 255, 255, 255);
+        r->text(10, 30, "made before", -1, true, kBaseline);
+        ASSERT_EQ(0, r->activateFont(2, kind));
+        r->text(10, 70, "made after", -1, true, kBaseline);
+        f.endFrame();
+        int before = 0, after = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x) {
+                const Rgba p = f.pixel(x, y);
+                if (p.g > 0 && p.g < 255)
+                    ++(y < 40 ? before : after);
+            }
+        EXPECT_EQ(0, before);
+        EXPECT_GT(after, 20);
+    }
+}

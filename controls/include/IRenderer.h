@@ -39,7 +39,7 @@ enum {
     RAL_LINE_STRIP = 2,   ///< start a connected polyline
 };
 
-/// Features of IRenderFeatures (the character codes '-', '.', '/', '6', 'B', 'D' and 'I').
+/// Features of IRenderFeatures (the character codes '-', '.', '/', '6', 'B', 'D', 'I' and 'J').
 enum {
     /// Off by default. beginRendering() refuses a window whose back buffer would pass the
     /// adapter's video-memory budget; getErrorCode() then answers KEL_ERROR_VIDEO_MEMORY_EXCEEDED.
@@ -59,6 +59,12 @@ enum {
     /// keeps only the image drawn last; a negative value restores 256), isFeatureEnabled() answers
     /// whether the budget is above 0.
     KEL_FEATURE_IMAGE_CACHE_MEGABYTES = 73,
+    /// Off unless set: fonts made while it is on draw 2D glyphs with grey (anti-aliased) coverage
+    /// in every kind (FTGL texture fonts at every size, FTGL raster fonts as pixmaps, display-list
+    /// labels, glyph-texture fonts) where the design draws 1 bit per pixel, with the same
+    /// advances, extents and glyph origins. A font keeps the rendering it was made with: switch it
+    /// before the fonts are activated, or delete and activate them again.
+    KEL_FEATURE_SMOOTH_TEXT = 74,
 };
 
 /// The renderer's 2D face: the frame, colours and pens, every 2D primitive, fonts and text,

@@ -326,6 +326,7 @@ protected:
     bool m_slowFrameCheck = false;    // feature 46
     bool m_feature47 = false;         // feature 47, stored only
     bool m_gdiFontRendering = false;  // feature 66
+    bool m_smoothText = false;        // feature 74, read when a font is made
     bool m_surfaceMarkersFirst = true; // feature 68
     bool m_vramExceeded = false;
     bool m_slowFrame = false;

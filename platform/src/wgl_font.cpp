@@ -40,6 +40,31 @@ void monoGlyph(Font* font, BYTE code, GlyphImage& image)
     }
 }
 
+// The same glyph anti-aliased, the pen moved as the lists move it.
+void greyGlyph(Font* font, BYTE code, GlyphImage& image)
+{
+    const char32_t c = ansiToCodePoint(code);
+    font->face()->glyph(c, Raster::GreyHinted, image);
+    image.advance = font->face()->advance(c, Raster::MonoHinted);
+    if (image.width <= 0 || image.rows <= 0) {
+        image.width = 0;
+        image.rows = 0;
+    }
+}
+
+// Coverage 0-255 as bytes of 0-64, rows of `pitch` bytes, top first.
+std::vector<GLubyte> greyRows(const GlyphImage& image, size_t pitch)
+{
+    std::vector<GLubyte> bytes(pitch * static_cast<size_t>(image.rows), 0);
+    for (int row = 0; row < image.rows; ++row) {
+        GLubyte* dest = bytes.data() + static_cast<size_t>(row) * pitch;
+        const BYTE* coverage = image.coverage.data() + static_cast<size_t>(row) * image.width;
+        for (int x = 0; x < image.width; ++x)
+            dest[x] = static_cast<GLubyte>((coverage[x] * 64 + 127) / 255);
+    }
+    return bytes;
+}
+
 bool isIdentity(const MAT2* m)
 {
     const auto is = [](const FIXED& f, short value) { return f.value == value && f.fract == 0; };
@@ -99,10 +124,14 @@ DWORD GetGlyphOutlineA(HDC handle, UINT code, UINT format, GLYPHMETRICS* metrics
     DeviceContext* dc = lookup<DeviceContext>(handle);
     Font* font = dc != nullptr ? selectedFont(dc) : nullptr;
     if (font == nullptr || metrics == nullptr || code > 0xFF || !isIdentity(transform) ||
-        (format != GGO_METRICS && format != GGO_BITMAP))
+        (format != GGO_METRICS && format != GGO_BITMAP && format != GGO_GRAY8_BITMAP))
         return GDI_ERROR;
+    const bool grey = format == GGO_GRAY8_BITMAP;
     GlyphImage image;
-    monoGlyph(font, static_cast<BYTE>(code), image);
+    if (grey)
+        greyGlyph(font, static_cast<BYTE>(code), image);
+    else
+        monoGlyph(font, static_cast<BYTE>(code), image);
     metrics->gmBlackBoxX = static_cast<UINT>(image.width);
     metrics->gmBlackBoxY = static_cast<UINT>(image.rows);
     metrics->gmptGlyphOrigin = POINT{image.left, image.top};
@@ -110,13 +139,14 @@ DWORD GetGlyphOutlineA(HDC handle, UINT code, UINT format, GLYPHMETRICS* metrics
     metrics->gmCellIncY = 0;
     if (format == GGO_METRICS)
         return 0;
-    const size_t pitch = static_cast<size_t>((image.width + 31) / 32) * 4;
+    const size_t pitch = grey ? static_cast<size_t>((image.width + 3) / 4) * 4
+                              : static_cast<size_t>((image.width + 31) / 32) * 4;
     const DWORD needed = static_cast<DWORD>(pitch * static_cast<size_t>(image.rows));
     if (buffer == nullptr || size == 0)
         return needed;
     if (size < needed)
         return GDI_ERROR;
-    const std::vector<GLubyte> bits = bitmapRows(image, pitch, false);
+    const std::vector<GLubyte> bits = grey ? greyRows(image, pitch) : bitmapRows(image, pitch, false);
     if (needed > 0)
         memcpy(buffer, bits.data(), needed);
     return needed;

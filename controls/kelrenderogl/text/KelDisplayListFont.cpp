@@ -16,7 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-KelDisplayListFont::KelDisplayListFont(int rendererId, const LOGFONTA* desc, bool, HDC hdc) : m_rendererId(rendererId)
+KelDisplayListFont::KelDisplayListFont(int rendererId, const LOGFONTA* desc, bool, HDC hdc, bool smooth)
+    : m_smooth(smooth), m_rendererId(rendererId)
 {
     KEL_LOG(kellog::kFontTrace, m_rendererId, "<--->\n");
     memcpy(&m_logFont, desc, sizeof(m_logFont));
@@ -152,27 +153,28 @@ void KelDisplayListFont::_callCodes(const WCHAR* s, int len)
         glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_SHORT, codes.data());
 }
 
-// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists:
-// their metrics and rows.
+// The glyphs as GetGlyphOutlineA gives them, the bitmaps wglUseFontBitmapsA put into the lists
+// (or, smooth, their grey renderings, which move the pen as the lists do): their metrics and rows.
 bool KelDisplayListFont::_readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const
 {
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const UINT format = m_smooth ? GGO_GRAY8_BITMAP : GGO_BITMAP;
     HGDIOBJ previous = SelectObject(dc, m_hFont);
     bool ok = previous != nullptr;
     // One call a glyph where the buffer is large enough (rasterising is the cost), else two.
     std::vector<unsigned char> buffer(static_cast<size_t>(64) * 1024);
     for (size_t code = 0; ok && code < glyphs->size(); ++code) {
         GLYPHMETRICS metrics{};
-        DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics,
+        DWORD size = GetGlyphOutlineA(dc, static_cast<UINT>(code), format, &metrics,
                                       static_cast<DWORD>(buffer.size()), buffer.data(), &identity);
         if (size == GDI_ERROR) {
-            size = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, 0, nullptr, &identity);
+            size = GetGlyphOutlineA(dc, static_cast<UINT>(code), format, &metrics, 0, nullptr, &identity);
             if (size == GDI_ERROR || size <= buffer.size()) {
                 ok = false;
                 break;
             }
             buffer.resize(size);
-            ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), GGO_BITMAP, &metrics, size, buffer.data(),
+            ok = GetGlyphOutlineA(dc, static_cast<UINT>(code), format, &metrics, size, buffer.data(),
                                   &identity) == size;
         }
         AtlasGlyph& glyph = (*glyphs)[code];
@@ -206,17 +208,21 @@ bool KelDisplayListFont::Shelf::add(AtlasGlyph* g, int side)
     return true;
 }
 
-// A glyph's bits as coverage 0 or 255; the bitmap's rows come top first, the atlas holds them
-// bottom first, as glBitmap.
-void KelDisplayListFont::_expand(AtlasGlyph* g)
+// A glyph's bits as coverage 0 or 255 (grey levels 0-64 scaled to 0-255 when smooth); the
+// bitmap's rows come top first, the atlas holds them bottom first, as glBitmap.
+void KelDisplayListFont::_expand(AtlasGlyph* g) const
 {
-    const size_t pitch = static_cast<size_t>((g->width + 31) / 32) * 4;
+    const size_t pitch =
+        m_smooth ? static_cast<size_t>((g->width + 3) / 4) * 4 : static_cast<size_t>((g->width + 31) / 32) * 4;
     g->coverage.assign(static_cast<size_t>(g->width) * g->height, 0);
+    if (g->bits.size() < pitch * static_cast<size_t>(g->height))
+        return;
     for (int row = 0; row < g->height; ++row) {
         const unsigned char* source = g->bits.data() + static_cast<size_t>(g->height - 1 - row) * pitch;
         unsigned char* target = g->coverage.data() + static_cast<size_t>(row) * g->width;
         for (int c = 0; c < g->width; ++c)
-            target[c] = (source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+            target[c] = m_smooth ? static_cast<unsigned char>(std::min(64, static_cast<int>(source[c])) * 255 / 64)
+                                 : ((source[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0);
     }
     std::vector<unsigned char>().swap(g->bits);
 }

@@ -20,7 +20,9 @@
 class KelDisplayListFont {
 public:
     // Never fails; IsValid tells whether the lists can be used. isPointFont has no effect.
-    KelDisplayListFont(int rendererId, const LOGFONTA* desc, bool isPointFont, HDC hdc);
+    // smooth: the labels drawn through the atlas take the glyphs' grey coverage, in the same
+    // cells with the same pen moves; what the lists themselves draw stays 1 bit per pixel.
+    KelDisplayListFont(int rendererId, const LOGFONTA* desc, bool isPointFont, HDC hdc, bool smooth = false);
     virtual ~KelDisplayListFont();
     KelDisplayListFont(const KelDisplayListFont&) = delete;
     KelDisplayListFont& operator=(const KelDisplayListFont&) = delete;
@@ -61,7 +63,7 @@ private:
         int u = 0, v = 0; // its block in the atlas, once placed
         bool placed = false;
         std::vector<unsigned char> bits;     // its rows as GDI gives them: top first, 32-bit aligned
-        std::vector<unsigned char> coverage; // once placed: 0 or 255 a pixel, rows bottom first
+        std::vector<unsigned char> coverage; // once placed: 0-255 a pixel, rows bottom first
     };
     // Where the next glyph goes in an atlas of `side`: rows of glyphs a pixel apart.
     struct Shelf {
@@ -75,7 +77,7 @@ private:
     bool _placeGlyphs(KelTextBatch& batch);
     bool _growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh);
     void _setTexCoords(AtlasGlyph* g) const;
-    static void _expand(AtlasGlyph* g);
+    void _expand(AtlasGlyph* g) const;
     bool _quadsAllowed() const;
     bool _startRaster(float x, float y, GLfloat raster[2]);
     // Where each glyph's corner lies from its place in the label (the pen's whole-pixel advance
@@ -115,6 +117,7 @@ private:
     LOGFONTA m_logFont;
     HFONT m_hFont = nullptr;
     bool m_bValid = false;
+    bool m_smooth = false;
     int m_rendererId;
     // The bitmaps of the glyphs drawn so far as coverage 0 or 255, rows bottom first, in a square
     // texture that grows with them. The bitmaps are read once; a font whose bitmaps cannot be

@@ -45,7 +45,8 @@ int lengthOf(const Char* s, int len)
 
 } // namespace
 
-CTextureFont::CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* privateFont) : m_desc(desc)
+CTextureFont::CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* privateFont, bool smooth)
+    : m_desc(desc), m_smooth(smooth)
 {
     s_gdiGlyphRendering = gdiRendering;
     m_gdipFont = privateFont;
@@ -62,6 +63,10 @@ CTextureFont::CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* priv
         gdiDesc.lfQuality = NONANTIALIASED_QUALITY;
     }
     m_hFont = CreateFontIndirectA(&gdiDesc);
+    if (smooth) {
+        gdiDesc.lfQuality = ANTIALIASED_QUALITY;
+        m_hSmoothFont = CreateFontIndirectA(&gdiDesc);
+    }
     if (m_gdipFont == nullptr && GdipCreateFontFromLogfontA(wglGetCurrentDC(), desc, &m_gdipFont) != Ok) {
         GpFontFamily* family = nullptr;
         if (GdipCreateFontFamilyFromName(reinterpret_cast<const WCHAR*>(u"Arial"), nullptr, &family) != Ok)
@@ -71,7 +76,7 @@ CTextureFont::CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* priv
             m_gdipFont = nullptr;
         GdipDeleteFontFamily(family);
     }
-    if (m_hFont == nullptr || m_gdipFont == nullptr) {
+    if (m_hFont == nullptr || m_gdipFont == nullptr || (smooth && m_hSmoothFont == nullptr)) {
         KEL_LOG_NOID(kellog::kError, "ERROR: CTextureFont could not make its fonts. face=%.32s\n", desc->lfFaceName);
         return;
     }
@@ -106,6 +111,8 @@ CTextureFont::~CTextureFont()
         GdipDeleteFont(m_gdipFont);
     if (m_hFont != nullptr)
         DeleteObject(m_hFont);
+    if (m_hSmoothFont != nullptr)
+        DeleteObject(m_hSmoothFont);
     _releaseTextures();
     _clearGlyphs();
 }
@@ -225,6 +232,30 @@ bool CTextureFont::_renderCell(int code, int& cellW, int& cellH)
     return true;
 }
 
+// The cell, its advance and its scanned width are measured in the 1-bit rendering (under its
+// hint); only the coverage comes from this drawing.
+bool CTextureFont::_redrawSmooth(int code)
+{
+    const WCHAR text[2] = {static_cast<WCHAR>(code), 0};
+    GdipGraphicsClear(m_graphics, 0);
+    if (s_gdiGlyphRendering) {
+        HDC dc = nullptr;
+        if (GdipGetDC(m_graphics, &dc) != Ok)
+            return false;
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ previous = SelectObject(dc, m_hSmoothFont);
+        TextOutW(dc, 0, 0, text, 1);
+        SelectObject(dc, previous);
+        GdipReleaseDC(m_graphics, dc);
+        return true;
+    }
+    const GpRectF origin{0, 0, 0, 0};
+    GdipSetTextRenderingHint(m_graphics, TextRenderingHintAntiAliasGridFit);
+    GdipDrawString(m_graphics, text, 1, m_gdipFont, &origin, nullptr, m_brush);
+    return true;
+}
+
 int CTextureFont::_advance(int code, int rightmost) const
 {
     if (isSpecialFace(m_desc->lfFaceName))
@@ -271,16 +302,23 @@ void CTextureFont::_rasterizeGlyph(int code, bool screenForm)
     auto* glyph = new Glyph;
     glyph->code = code;
     int cellW = 0, cellH = 0;
-    const bool rendered = _renderCell(code, cellW, cellH);
+    bool rendered = _renderCell(code, cellW, cellH);
     // A cell larger than the staging bitmap was cut off there: it is not stored, and reading it
     // would go past the bitmap's edges.
-    if (!rendered || cellW < 0 || cellH < 0 || cellW > m_stagingWidth || cellH > m_stagingHeight) {
+    const bool fits = cellW >= 0 && cellH >= 0 && cellW <= m_stagingWidth && cellH <= m_stagingHeight;
+    int rightmost = -1;
+    if (rendered && fits && screenForm && m_smooth) {
+        std::vector<GLubyte> mono;
+        rightmost = _readCell(cellW, cellH, &mono).rightmost;
+        rendered = _redrawSmooth(code);
+    }
+    if (!rendered || !fits) {
         KEL_LOG_NOID(kellog::kError, "ERROR: glyph %d of %d x %d pixels does not fit the staging bitmap\n", code,
                      cellW, cellH);
         glyph->advance = _advance(code, std::max(cellW, 1) - 1);
         glyph->inkRight = std::max(glyph->advance, 1) - 1;
     } else {
-        _storeCell(glyph, cellW, cellH);
+        _storeCell(glyph, cellW, cellH, rightmost);
     }
     _insert(glyph);
     GdipRestoreGraphics(m_graphics, state);
@@ -318,7 +356,7 @@ CTextureFont::CellInk CTextureFont::_readCell(int cellW, int cellH, std::vector<
 }
 
 // The rendered cell into the current page (a new one where it is full), with its boxes.
-void CTextureFont::_storeCell(Glyph* glyph, int cellW, int cellH)
+void CTextureFont::_storeCell(Glyph* glyph, int cellW, int cellH, int rightmost)
 {
     // A cell larger than a page is stored at a fraction of its size and stretched back over its
     // cell when drawn, with linear filtering on its page.
@@ -334,6 +372,8 @@ void CTextureFont::_storeCell(Glyph* glyph, int cellW, int cellH)
 
     std::vector<GLubyte> alpha;
     CellInk ink = _readCell(cellW, cellH, &alpha);
+    if (rightmost >= 0)
+        ink.rightmost = rightmost;
     glyph->inked = ink.right >= 0;
     if (shrink == 1 && glyph->inked) {
         glyph->coverLeft = ink.left;

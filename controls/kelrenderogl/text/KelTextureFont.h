@@ -44,7 +44,9 @@ public:
     // Above this height the staging bitmap (2 x 4 heights of 32-bit pixels) is refused.
     static constexpr int kMaxHeight = 1000;
 
-    CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* privateFont);
+    // smooth: 2D glyphs rendered anti-aliased, as 3D text's are (GDI rendering through an
+    // anti-aliased GDI font), instead of 1 bit per pixel; the cells, ink boxes and advances stay.
+    CTextureFont(const LOGFONTA* desc, bool gdiRendering, GpFont* privateFont, bool smooth = false);
     ~CTextureFont();
     CTextureFont(const CTextureFont&) = delete;
     CTextureFont& operator=(const CTextureFont&) = delete;
@@ -113,10 +115,13 @@ private:
         int rightmost;
     };
     CellInk _readCell(int cellW, int cellH, std::vector<GLubyte>* alpha) const;
-    void _storeCell(Glyph* glyph, int cellW, int cellH);
+    // rightmost >= 0: the scanned width the glyph's 1-bit rendering gave, kept for its advance.
+    void _storeCell(Glyph* glyph, int cellW, int cellH, int rightmost = -1);
     static void _widenInk(CellInk* ink, int cellW, int cellH);
     static std::vector<GLubyte> _shrink(const std::vector<GLubyte>& alpha, int width, int height, int shrink);
     bool _renderCell(int code, int& cellW, int& cellH);
+    // The character drawn again over the cell _renderCell measured, anti-aliased.
+    bool _redrawSmooth(int code);
     int _advance(int code, int rightmost) const;
     void _addPage();
     void _releaseTextures();
@@ -139,6 +144,8 @@ private:
     GpSolidFill* m_brush = nullptr;
     GpFont* m_gdipFont = nullptr;
     HFONT m_hFont = nullptr;
+    bool m_smooth = false;
+    HFONT m_hSmoothFont = nullptr; // m_hFont anti-aliased, for smooth GDI rendering
     std::vector<GLuint> m_textureNames;
     std::vector<GlyphPage*> m_pages;
     GlyphPage* m_page = nullptr;

@@ -341,7 +341,8 @@ std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int 
 {
     if (hint == FONT_HINT_DISPLAY_LIST) {
         std::unique_ptr<KelDisplayListFont> font(
-            new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc));
+            new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc,
+                                                   m_smoothText));
         if (font == nullptr) {
             KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
             return nullptr;
@@ -356,7 +357,8 @@ std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int 
     if (hint == FONT_HINT_GLYPH_TEXTURE) {
         // The font keeps a pointer to the entry's description and takes the private font over.
         GpFont* privateFont = _createPrivateGdiplusFont(&entry->desc);
-        std::unique_ptr<CTextureFont> font(new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont));
+        std::unique_ptr<CTextureFont> font(new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont,
+                                                                          m_smoothText));
         if (font == nullptr) {
             if (privateFont != nullptr)
                 GdipDeleteFont(privateFont);
@@ -578,11 +580,11 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
     FTFont* font = nullptr;
     if (hint == FONT_HINT_FTGL_TEXTURE) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
-        auto* texture = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21);
+        auto* texture = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21 && !m_smoothText);
         if (texture != nullptr)
             texture->drawThrough(m_queue);
         font = texture;
-    } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW) {
+    } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW && !m_smoothText) {
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
         font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());
     } else {

@@ -125,6 +125,7 @@ struct ABC {
 // identity is taken).
 #define GGO_METRICS 0
 #define GGO_BITMAP 1
+#define GGO_GRAY8_BITMAP 6
 #define GDI_ERROR 0xFFFFFFFFu
 
 struct GLYPHMETRICS {
@@ -172,7 +173,9 @@ KELWIN_API BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listB
 
 // The glyph of character code `code` (a byte of the ANSI code page) of the DC's font, as
 // wglUseFontBitmapsA puts it into its lists: GGO_BITMAP gives its pixels at 1 bit each, rows top
-// first, each row padded to a DWORD, most significant bit first. Answers the bytes the bitmap
+// first, each row padded to a DWORD, most significant bit first. GGO_GRAY8_BITMAP gives the glyph
+// anti-aliased, a byte of coverage 0-64 a pixel, rows top first, each padded to a DWORD; its box
+// and origin are its own, its cell move the lists' own. Answers the bytes the bitmap
 // needs, or, with a buffer, the bytes written; GDI_ERROR for an unknown format, a transform other than the identity, a code
 // above 0xFF or a buffer too small.
 KELWIN_API DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
