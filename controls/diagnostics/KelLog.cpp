@@ -27,7 +27,15 @@ int errorsToStandardError()
 
 } // namespace
 
-std::atomic<int> s_activeMask{errorsToStandardError()};
+// Constant-initialised: a dynamic initialiser would run inside one thread's dlopen while another
+// thread's renderer already reads it. The environment's bit joins at the first renderer.
+std::atomic<int> s_activeMask{0};
+
+void readEnvironment()
+{
+    if (errorsToStandardError() != 0)
+        s_activeMask.fetch_or(kError, std::memory_order_relaxed);
+}
 
 namespace {
 

@@ -31,6 +31,8 @@ extern std::atomic<int> s_activeMask;
 
 inline bool enabled(int level) { return (level & s_activeMask.load(std::memory_order_relaxed)) != 0; }
 
+// Adds the error bit when KEL_ERRORS_TO_STDERR is 1; each new renderer asks again.
+void readEnvironment();
 // Stores the mask; a negative mask (bit 31) recomputes the log file path.
 void setMask(int mask);
 // The file that records go to while bit 31 of the mask is set; empty when the temporary folder

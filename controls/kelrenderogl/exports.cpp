@@ -1,6 +1,7 @@
 // The module's four exports, under their plain names. Everything else in the module is hidden.
 #include "CRendererOgl.h"
 #include "KelIdentifiers.h"
+#include "KelLog.h"
 #include "KelModule.h"
 #include "KelVersion.h"
 
@@ -34,6 +35,7 @@ KEL_EXPORT int ControlFactoryX(int classId, IUnknown** out, int)
         *out = nullptr;
         return 0;
     }
+    kellog::readEnvironment();
     auto* renderer = new (std::nothrow) CRendererOgl();
     if (renderer == nullptr)
         return 0;
