@@ -52,8 +52,9 @@ TEST(ModuleLoader, RefusesWhatIsNotAUsableModuleWithAClearError)
         EXPECT_FALSE(loader.loaded()) << c.what;
         EXPECT_EQ(0u, loader.error().rfind(c.error, 0)) << c.what << ": " << loader.error();
         EXPECT_EQ(nullptr, loader.controlFactoryX) << c.what;
+        // Asking for a renderer anyway keeps the reason the module did not load.
         EXPECT_FALSE(loader.createRenderer()) << c.what;
-        EXPECT_EQ("the module created no renderer", loader.error()) << c.what;
+        EXPECT_EQ(0u, loader.error().rfind(c.error, 0)) << c.what << ": " << loader.error();
     }
     // A newer module serves a host built for an older one.
     EXPECT_TRUE(KelModuleLoader(module, KELRENDEROGL2_VERSION_MAJOR - 1, 9999).loaded());

@@ -172,6 +172,8 @@ public:
     KelRendererObject createRenderer()
     {
         IUnknown* identity = nullptr;
+        if (!loaded())
+            return KelRendererObject(); // error() still says why the module did not load
         if (controlFactoryX == nullptr || controlFactoryX(KEL_CLASS_RENDERER, &identity, 0) != 1 ||
             identity == nullptr) {
             m_error = "the module created no renderer";
