@@ -3,7 +3,9 @@
 // off-desktop test.
 #include "KelVideoMemory.h"
 #include "FrameFixture.h"
+#include "ModuleHost.h"
 #include "PixelProbes.h"
+#include "StderrCapture.h"
 #include "kelrenderogl_frame.h"
 
 #include <GL/gl.h>
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -429,4 +432,37 @@ TEST(Frame, ViewportsAndClipsAtTheEndsOfTheIntRange)
     EXPECT_EQ(0, f.renderer()->endPrinting());
     EXPECT_EQ(kRed, DcPixels(page, 60, 40).at(30, 20));
     DeleteDC(page);
+}
+
+// A renderer without a context of its own (no initializeContext yet) draws nothing and says so
+// once per operation; its frame is refused rather than opened on whatever context is current.
+TEST(Frame, WithoutAContextFramesAreRefusedWithOneRecordEach)
+{
+    ModuleHost host;
+    ASSERT_TRUE(host.loaded()) << host.error();
+    KelRendererObject object = host.createRendererObject();
+    ASSERT_TRUE(object);
+    IRenderer3* r = object.renderer;
+    r->setLogMask(1);
+    const std::string record = "ERROR: no rendering context, nothing is drawn\n";
+    auto recordsOf = [&](const std::function<int()>& call, int* answer) {
+        StderrCapture capture;
+        *answer = call();
+        const std::string log = capture.finish();
+        size_t count = 0;
+        for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
+            ++count;
+        return count;
+    };
+    int answer = -1;
+    EXPECT_EQ(1u, recordsOf([&] { return r->filledRectangle(0, 0, 10, 10); }, &answer)) << "before initialize";
+    HWND window = CreateWindowExA(0, "KelTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                  nullptr);
+    r->initialize(window);
+    r->setTargetMode(KEL_TARGET_WINDOW);
+    EXPECT_EQ(1u, recordsOf([&] { return r->beginRendering(0); }, &answer)) << "before initializeContext";
+    EXPECT_EQ(1, answer);
+    EXPECT_FALSE(r->isRendering());
+    object.reset();
+    DestroyWindow(window);
 }

@@ -81,6 +81,11 @@ int CRendererOgl::beginRendering(int)
     kelgl::forgetTrackedFlags();
 
     if (m_target.mode == KEL_TARGET_WINDOW) {
+        // Without a context of its own there is no frame to open: _enter says so.
+        if (m_target.context == nullptr) {
+            _enter();
+            return 1;
+        }
         _enterAfterBarrier();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RECT client = {0, 0, 0, 0};
