@@ -1,0 +1,112 @@
+#include "KelSpans.h"
+
+#include <algorithm>
+
+namespace kelspans {
+namespace {
+
+// floor(n / d) for d > 0.
+int64_t floorDiv(int64_t n, int64_t d)
+{
+    const int64_t q = n / d;
+    return q - ((n % d) != 0 && n < 0 ? 1 : 0);
+}
+
+// Calls visit(row, column) for each row of `box` whose centre line the edge a-b crosses, with
+// the first column whose centre lies right of the crossing or on it.
+template <class Visit>
+void walkEdge(const POINT& a, const POINT& b, const PixelBox& box, Visit visit)
+{
+    if (a.y == b.y)
+        return;
+    const POINT& lo = a.y < b.y ? a : b;
+    const POINT& hi = a.y < b.y ? b : a;
+    // Rows whose centre y + 0.5 lies strictly between the ends: lo.y <= y < hi.y.
+    const int64_t first = std::max<int64_t>(lo.y, box.top), last = std::min<int64_t>(hi.y, box.bottom);
+    if (first >= last)
+        return;
+    // The crossing at y + 0.5 is x = lo.x + (y + 0.5 - lo.y) dx / dy; the first column c with
+    // c + 0.5 >= x is ceil(x - 0.5) = ceil(N / D), N = (2 lo.x - 1) dy + (2 y + 1 - 2 lo.y) dx
+    // and D = 2 dy. Stepping a row adds 2 dx to N.
+    const int64_t dx = int64_t(hi.x) - lo.x, dy = int64_t(hi.y) - lo.y, d = 2 * dy;
+    const int64_t n = (2 * int64_t(lo.x) - 1) * dy + (2 * first + 1 - 2 * int64_t(lo.y)) * dx;
+    // ceil(n / d) = -floor(-n / d); kept as quotient and remainder in [0, d).
+    int64_t q = floorDiv(n + d - 1, d);
+    int64_t r = n - (q - 1) * d; // in (0, d]: n = (q - 1) d + r
+    const int64_t stepQ = floorDiv(2 * dx, d), stepR = 2 * dx - stepQ * d;
+    for (int64_t y = first; y < last; ++y) {
+        visit(int(y - box.top), q);
+        q += stepQ;
+        r += stepR;
+        if (r > d) {
+            r -= d;
+            ++q;
+        }
+    }
+}
+
+} // namespace
+
+bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t maxCrossings, Scratch& scratch,
+                  std::vector<Span>& spans)
+{
+    spans.clear();
+    if (points == nullptr || count < 3 || box.left >= box.right || box.top >= box.bottom)
+        return count >= 0;
+    for (int i = 0; i < count; ++i)
+        if (points[i].x <= -kMaxCoordinate || points[i].x >= kMaxCoordinate || points[i].y <= -kMaxCoordinate ||
+            points[i].y >= kMaxCoordinate)
+            return false;
+
+    // Counted first, so that each row's crossings land side by side in one array.
+    const size_t rows = size_t(box.bottom) - size_t(box.top);
+    std::vector<int>& start = scratch.rowStart;
+    start.assign(rows + 1, 0);
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[i + 1 < count ? i + 1 : 0];
+        if (a.y == b.y)
+            continue;
+        const int64_t first = std::max<int64_t>(std::min(a.y, b.y), box.top);
+        const int64_t last = std::min<int64_t>(std::max(a.y, b.y), box.bottom);
+        if (first >= last)
+            continue;
+        total += size_t(last - first);
+        if (total > maxCrossings)
+            return false;
+        ++start[size_t(first - box.top)];
+        --start[size_t(last - box.top)];
+    }
+    // Edges alive per row from their starts and ends, then where each row begins.
+    int alive = 0, offset = 0;
+    for (size_t y = 0; y < rows; ++y) {
+        alive += start[y];
+        start[y] = offset;
+        offset += alive;
+    }
+    start[rows] = offset;
+    std::vector<int>& crossings = scratch.crossings;
+    crossings.resize(total);
+    std::vector<int>& fill = scratch.next;
+    fill.assign(start.begin(), start.end() - 1);
+    // Columns are clamped to the box's edges (and one beyond): a crossing left of the box opens
+    // the span at its left edge, one right of it closes it at its right edge.
+    const int64_t lowest = box.left, highest = box.right;
+    for (int i = 0; i < count; ++i)
+        walkEdge(points[i], points[i + 1 < count ? i + 1 : 0], box, [&](int row, int64_t column) {
+            crossings[size_t(fill[size_t(row)]++)] = int(std::min(std::max(column, lowest), highest));
+        });
+
+    for (size_t y = 0; y < rows; ++y) {
+        int* begin = crossings.data() + start[y];
+        int* end = crossings.data() + start[y + 1];
+        std::sort(begin, end);
+        for (int* c = begin; c + 1 < end; c += 2)
+            if (c[0] < c[1])
+                spans.push_back({int(y) + box.top, c[0], c[1]});
+    }
+    return true;
+}
+
+} // namespace kelspans
