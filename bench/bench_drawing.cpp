@@ -405,12 +405,21 @@ int main(int argc, char** argv)
         area.push_back({kWidth - 1, kHeight - 1});
         area.push_back({0, kHeight - 1});
         Case c{"tessellatedPolygon, 10,000-vertex concave, not cached", {}, -1};
-        addRenderer(c, core, [area](CRendererOgl* r) {
+        auto fill = [area](CRendererOgl* r) {
             r->setFillColor(0, 200, 120, 255);
             int id = -1;
             r->tessellatedPolygon(area.data(), int(area.size()), &id);
-        });
-        addCairo(c, cairo, [area](cairo_t* cr) {
+        };
+        addRenderer(c, core, fill);
+        // The renderer's fill before it filled by spans: a fan through one stencil bit.
+        c.ways.push_back({"stencil fill", [&core, fill] {
+                              core.frame(false, [&](CRendererOgl* r) {
+                                  r->setSpanFills(false);
+                                  fill(r);
+                                  r->setSpanFills(true);
+                              });
+                          }, {}});
+        auto evenOdd = [area](cairo_t* cr) {
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_move_to(cr, area[0].x, area[0].y);
             for (const POINT& p : area)
@@ -418,8 +427,30 @@ int main(int argc, char** argv)
             cairo_close_path(cr);
             cairo_set_source_rgba(cr, 0, 200 / 255.0, 120 / 255.0, 1);
             cairo_fill(cr);
-        });
+        };
+        addCairo(c, cairo, evenOdd);
         cases.push_back(std::move(c));
+
+        // The same kept in a display list, built in the first frame of each way and replayed.
+        Case cached{"tessellatedPolygon, 10,000-vertex concave, cached list", {}, -1};
+        auto replay = [area](std::shared_ptr<int> id) {
+            return [area, id](CRendererOgl* r) {
+                r->setFillColor(0, 200, 120, 255);
+                r->tessellatedPolygon(area.data(), int(area.size()), id.get());
+            };
+        };
+        // Each way keeps a list of its own.
+        auto fast = replay(std::make_shared<int>(0)), designed = replay(std::make_shared<int>(0));
+        cached.ways.push_back({"renderer", [&core, fast] { core.frame(false, fast); }, {}});
+        cached.ways.push_back({"designed calls", [&core, designed] { core.frame(true, designed); }, {}});
+        {
+            const std::vector<Rgba> a = core.frame(true, designed), b = core.frame(false, fast);
+            cached.differing = 0;
+            for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+                cached.differing += a[i] != b[i] ? 1 : 0;
+        }
+        addCairo(cached, cairo, evenOdd);
+        cases.push_back(std::move(cached));
     }
     {
         Case c{"1,000 pies and 1,000 ring segments (smoothed outlines)", {}, -1};

@@ -218,8 +218,11 @@ TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
                                            scratch, spans));
         std::vector<bool> inside(stencil.size(), false);
         for (const kelspans::Span& s : spans)
-            for (int x = s.left; x < s.right; ++x)
-                inside[size_t(s.y) * 160 + size_t(x)] = true;
+            for (int y = s.top; y < s.bottom; ++y)
+                for (int x = s.left; x < s.right; ++x) {
+                    EXPECT_FALSE(inside[size_t(y) * 160 + size_t(x)]) << o.name << ": spans overlap";
+                    inside[size_t(y) * 160 + size_t(x)] = true;
+                }
         size_t differing = 0;
         std::string first;
         for (size_t i = 0; i < stencil.size(); ++i)

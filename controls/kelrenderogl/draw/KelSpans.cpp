@@ -33,15 +33,18 @@ void walkEdge(const POINT& a, const POINT& b, const PixelBox& box, Visit visit)
     // ceil(n / d) = -floor(-n / d); kept as quotient and remainder in [0, d).
     int64_t q = floorDiv(n + d - 1, d);
     int64_t r = n - (q - 1) * d; // in (0, d]: n = (q - 1) d + r
+    visit(int(first - box.top), q);
+    if (last - first == 1)
+        return; // most edges of a dense outline: one division
     const int64_t stepQ = floorDiv(2 * dx, d), stepR = 2 * dx - stepQ * d;
-    for (int64_t y = first; y < last; ++y) {
-        visit(int(y - box.top), q);
+    for (int64_t y = first + 1; y < last; ++y) {
         q += stepQ;
         r += stepR;
         if (r > d) {
             r -= d;
             ++q;
         }
+        visit(int(y - box.top), q);
     }
 }
 
@@ -98,13 +101,42 @@ bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t ma
             crossings[size_t(fill[size_t(row)]++)] = int(std::min(std::max(column, lowest), highest));
         });
 
+    std::vector<size_t>& open = scratch.open;
+    std::vector<size_t>& stillOpen = scratch.stillOpen;
+    open.clear();
     for (size_t y = 0; y < rows; ++y) {
         int* begin = crossings.data() + start[y];
         int* end = crossings.data() + start[y + 1];
-        std::sort(begin, end);
-        for (int* c = begin; c + 1 < end; c += 2)
-            if (c[0] < c[1])
-                spans.push_back({int(y) + box.top, c[0], c[1]});
+        // The edges of a series running one way put each row's crossings nearly in order: a
+        // few out of place move into it, others sort.
+        int descents = 0;
+        for (int* c = begin + 1; c < end && descents <= 8; ++c)
+            descents += c[-1] > c[0] ? 1 : 0;
+        if (descents <= 8) {
+            for (int* c = begin + 1; c < end; ++c)
+                for (int* d = c; d > begin && d[-1] > d[0]; --d)
+                    std::swap(d[-1], d[0]);
+        } else {
+            std::sort(begin, end);
+        }
+        // A run that the row above ended with at the same pixels grows down by this row.
+        const int row = int(y) + box.top;
+        stillOpen.clear();
+        size_t o = 0;
+        for (int* c = begin; c + 1 < end; c += 2) {
+            if (c[0] >= c[1])
+                continue;
+            while (o < open.size() && spans[open[o]].left < c[0])
+                ++o;
+            if (o < open.size() && spans[open[o]].left == c[0] && spans[open[o]].right == c[1]) {
+                spans[open[o]].bottom = row + 1;
+                stillOpen.push_back(open[o++]);
+            } else {
+                stillOpen.push_back(spans.size());
+                spans.push_back({row, row + 1, c[0], c[1]});
+            }
+        }
+        open.swap(stillOpen);
     }
     return true;
 }

@@ -16,10 +16,10 @@
 
 namespace kelspans {
 
-// Pixels left..right-1 of row y; the pixel (x, y) covers x..x+1, y..y+1 and its centre is
-// (x + 0.5, y + 0.5).
+// Pixels left..right-1 of rows top..bottom-1, the same run in each row; the pixel (x, y) covers
+// x..x+1, y..y+1 and its centre is (x + 0.5, y + 0.5).
 struct Span {
-    int y, left, right;
+    int top, bottom, left, right;
 };
 
 // Coordinates of this size and beyond are refused: the crossing arithmetic stays far inside
@@ -36,10 +36,11 @@ struct Scratch {
     std::vector<int> rowStart;  // per row of the box, where its crossings begin
     std::vector<int> crossings; // first pixel right of each crossing, grouped by row
     std::vector<int> next;      // per row, where its next crossing goes
+    std::vector<size_t> open, stillOpen; // the spans the row above ended with
 };
 
-// Refills `spans` with the inside of the closed outline within `box`, row by row from the top,
-// left to right. False (and no spans) when a point is beyond kMaxCoordinate or the outline
+// Refills `spans` with the inside of the closed outline within `box`, each run of rows with the
+// same pixels as one span (fewer quads: a filled area is mostly such runs). False (and no spans) when a point is beyond kMaxCoordinate or the outline
 // crosses the box's rows more than maxCrossings times.
 bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t maxCrossings, Scratch& scratch,
                   std::vector<Span>& spans);

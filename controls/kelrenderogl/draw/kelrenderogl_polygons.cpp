@@ -348,7 +348,7 @@ bool CRendererOgl::_spanFill(const POINT* points, int count)
     m_spanVertices.resize(m_spans.size() * 8);
     GLint* v = m_spanVertices.data();
     for (const kelspans::Span& s : m_spans) {
-        const GLint quad[8] = {s.left, s.y, s.right, s.y, s.right, s.y + 1, s.left, s.y + 1};
+        const GLint quad[8] = {s.left, s.top, s.right, s.top, s.right, s.bottom, s.left, s.bottom};
         std::copy(quad, quad + 8, v);
         v += 8;
     }
