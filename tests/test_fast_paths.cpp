@@ -235,7 +235,7 @@ TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
 
 TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
 {
-    // Each outline in each view, filled with the spans and through the stencil.
+    // Each outline in each view, filled with the spans, through the stencil and into a list.
     struct View {
         const char* name;
         std::function<void(CRendererOgl*)> set;
@@ -261,13 +261,13 @@ TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
     outlines.push_back({"far beyond the window", {{-100000, 20}, {300000, 60}, {80, 110}, {-50, 100}, {30, 70}}});
     for (const View& v : views) {
         for (const Outline& o : outlines) {
-            auto draw = [&](bool spans) {
+            auto draw = [&](bool spans, int listId) {
                 return r.frame(false, [&](CRendererOgl* q) {
                     q->setSpanFills(spans);
                     v.set(q);
                     q->setFillColor(255, 40, 0, 160); // half transparent: a pixel filled twice would show
                     q->setColor(0, 0, 0, 0);
-                    int id = -1;
+                    int id = listId;
                     q->tessellatedPolygon(o.points.data(), int(o.points.size()), &id);
                     // The current colour is the pen's again afterwards.
                     const POINT line[] = {{0, 3}, {159, 117}};
@@ -277,9 +277,11 @@ TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
                     q->setSpanFills(true);
                 });
             };
-            const std::vector<Rgba> stencil = draw(false), spans = draw(true);
+            const std::vector<Rgba> stencil = draw(false, -1), spans = draw(true, -1);
             EXPECT_GT(drawnPixels(stencil), 50u) << v.name << ", " << o.name;
             EXPECT_EQ(0u, differingPixels(stencil, spans)) << v.name << ", " << o.name;
+            // A list that is built is drawn through the stencil, in every view.
+            EXPECT_EQ(0u, differingPixels(stencil, draw(true, 0))) << v.name << ", " << o.name << ", kept";
         }
     }
 }

@@ -442,7 +442,7 @@ private:
     // a stencil buffer.
     bool _stencilFill(const POINT* points, int count);
     // The same pixels as _stencilFill, as one array of span quads, where the view maps drawing
-    // units one to one onto whole pixels and nothing else acts on the fan; false (nothing drawn)
+    // units one to one onto whole pixels and nothing else acts on the fill; false (nothing drawn)
     // elsewhere.
     bool _spanFill(const POINT* points, int count);
     bool m_spanFills = true;

@@ -1,8 +1,8 @@
 // The even-odd fill of a polygon with whole-pixel vertices as runs of pixels: numbers in, spans
 // out, no OpenGL.
 //
-// The pixels are the ones the rasteriser fills for the polygon's triangle fan counted by parity
-// (the stencil fill): a pixel is inside when its centre is, and a centre right on an edge belongs
+// The pixels are the ones the rasteriser fills for the polygon counted by parity through the
+// stencil: a pixel is inside when its centre is, and a centre right on an edge belongs
 // to the side that lies to its right (the rasteriser's rule for the edges of a triangle, which
 // also settles centres where edges cross). With whole-pixel vertices no horizontal edge and no
 // vertex meets a centre, so that rule is the only tie.

@@ -271,10 +271,15 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     // Covers every pixel centre the polygon can hold.
     auto cover = [&] { glRectd(double(left) - 1.0, double(top) - 1.0, double(right) + 1.0, double(bottom) + 1.0); };
 
-    // A fan from the first point flips the bit of every pixel once per triangle over it: the
+    // Each edge with the strip below it down to the outline's lowest row flips the bit of every
+    // pixel it covers: a pixel is flipped once for each edge above it in its column, and the
     // pixels left odd are those that the polygon covers by the even-odd rule, as the
-    // tessellator's triangles do. The bit starts cleared in the box and is cleared again by the
-    // covering pass, which draws the fill once per pixel.
+    // tessellator's triangles do. A centre right on an edge falls to the side the rasteriser
+    // gives it in every one of its triangles, so in their sum too. These strips overlap far less
+    // than a fan from one point does (a fan of a dense outline rasterises long slivers across
+    // its whole box), and they stay inside the outline's box, which keeps them out of the
+    // clipper wherever the outline is. The bit starts cleared in the box and is cleared again by
+    // the covering pass, which draws the fill once per pixel.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(bit);
@@ -283,9 +288,17 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     cover();
     glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
-    glBegin(GL_TRIANGLE_FAN);
-    for (int i = 0; i < count; ++i)
-        glVertex2i(points[i].x, points[i].y);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[i + 1 < count ? i + 1 : 0];
+        if (a.x == b.x)
+            continue; // its strip covers nothing
+        glVertex2i(a.x, a.y);
+        glVertex2i(b.x, b.y);
+        glVertex2i(b.x, bottom);
+        glVertex2i(a.x, bottom);
+    }
     glEnd();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 0, bit);
@@ -296,7 +309,7 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
 
 bool CRendererOgl::_spanFill(const POINT* points, int count)
 {
-    // The fan's own pixels are the spans' only while nothing but its coverage decides them: no
+    // The strips' own pixels are the spans' only while nothing but their coverage decides them: no
     // test or write of depth or stencil, no culling, outline or stipple modes, no smoothing and
     // no clip planes; and while the stencil fill itself would draw.
     GLint stencilBits = 0, polygonModes[2] = {0, 0};
