@@ -1,6 +1,8 @@
 #include "KelSpans.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 
 namespace kelspans {
 namespace {
@@ -54,6 +56,8 @@ bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t ma
                   std::vector<Span>& spans)
 {
     spans.clear();
+    // Row offsets are ints.
+    maxCrossings = std::min<size_t>(maxCrossings, size_t(std::numeric_limits<int>::max()));
     if (points == nullptr || count < 3 || box.left >= box.right || box.top >= box.bottom)
         return count >= 0;
     for (int i = 0; i < count; ++i)
@@ -108,17 +112,13 @@ bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t ma
         int* begin = crossings.data() + start[y];
         int* end = crossings.data() + start[y + 1];
         // The edges of a series running one way put each row's crossings nearly in order: a
-        // few out of place move into it, others sort.
-        int descents = 0;
-        for (int* c = begin + 1; c < end && descents <= 8; ++c)
-            descents += c[-1] > c[0] ? 1 : 0;
-        if (descents <= 8) {
-            for (int* c = begin + 1; c < end; ++c)
-                for (int* d = c; d > begin && d[-1] > d[0]; --d)
-                    std::swap(d[-1], d[0]);
-        } else {
+        // few out of place move into it; a row that takes more moves than that is sorted.
+        ptrdiff_t budget = 8 * (end - begin) + 8;
+        for (int* c = begin + 1; c < end && budget > 0; ++c)
+            for (int* d = c; d > begin && d[-1] > d[0] && --budget > 0; --d)
+                std::swap(d[-1], d[0]);
+        if (budget <= 0)
             std::sort(begin, end);
-        }
         // A run that the row above ended with at the same pixels grows down by this row.
         const int row = int(y) + box.top;
         stillOpen.clear();

@@ -277,9 +277,9 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     // tessellator's triangles do. A centre right on an edge falls to the side the rasteriser
     // gives it in every one of its triangles, so in their sum too. These strips overlap far less
     // than a fan from one point does (a fan of a dense outline rasterises long slivers across
-    // its whole box), and they stay inside the outline's box, which keeps them out of the
-    // clipper wherever the outline is. The bit starts cleared in the box and is cleared again by
-    // the covering pass, which draws the fill once per pixel.
+    // its whole box), and they stay inside the outline's box, so that an outline inside the
+    // viewport meets no clipping. The bit starts cleared in the box and is cleared again by the
+    // covering pass, which draws the fill once per pixel.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(bit);
