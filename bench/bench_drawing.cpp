@@ -177,6 +177,34 @@ void arrayStrip(const std::vector<POINT>& points)
     glDrawArrays(GL_LINE_STRIP, 0, GLsizei(points.size()));
 }
 
+// The even-odd fill through one stencil bit by a fan from the first point, as the renderer
+// filled concave polygons before: the figure its present fill is measured against.
+void stencilFan(const std::vector<POINT>& points)
+{
+    LONG left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const POINT& p : points) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    auto cover = [&] { glRectd(left - 1.0, top - 1.0, right + 1.0, bottom + 1.0); };
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0x80);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 0, 0x80);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    cover();
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    glBegin(GL_TRIANGLE_FAN);
+    for (const POINT& p : points)
+        glVertex2i(p.x, p.y);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 0, 0x80);
+    cover();
+    glPopAttrib();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -405,12 +433,27 @@ int main(int argc, char** argv)
         area.push_back({kWidth - 1, kHeight - 1});
         area.push_back({0, kHeight - 1});
         Case c{"tessellatedPolygon, 10,000-vertex concave, not cached", {}, -1};
-        addRenderer(c, core, [area](CRendererOgl* r) {
+        auto fill = [area](CRendererOgl* r) {
             r->setFillColor(0, 200, 120, 255);
             int id = -1;
             r->tessellatedPolygon(area.data(), int(area.size()), &id);
+        };
+        addRenderer(c, core, fill);
+        // The renderer's fill before it filled by spans: a fan through one stencil bit.
+        c.ways.push_back({"stencil fill", [&core, fill] {
+                              core.frame(false, [&](CRendererOgl* r) {
+                                  r->setSpanFills(false);
+                                  fill(r);
+                                  r->setSpanFills(true);
+                              });
+                          }, {}});
+        // What the frame costs around the fill, in the same rounds.
+        c.ways.push_back({"empty frame", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        addRaw(c, core, "stencil fan (before)", [area] {
+            glColor4f(0, 200 / 255.0f, 120 / 255.0f, 1);
+            stencilFan(area);
         });
-        addCairo(c, cairo, [area](cairo_t* cr) {
+        auto evenOdd = [area](cairo_t* cr) {
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_move_to(cr, area[0].x, area[0].y);
             for (const POINT& p : area)
@@ -418,8 +461,42 @@ int main(int argc, char** argv)
             cairo_close_path(cr);
             cairo_set_source_rgba(cr, 0, 200 / 255.0, 120 / 255.0, 1);
             cairo_fill(cr);
-        });
+        };
+        addCairo(c, cairo, evenOdd);
         cases.push_back(std::move(c));
+
+        // The same kept in a display list, built in the first frame of each way and replayed.
+        Case cached{"tessellatedPolygon, 10,000-vertex concave, cached list", {}, -1};
+        auto replay = [area](std::shared_ptr<int> id) {
+            return [area, id](CRendererOgl* r) {
+                r->setFillColor(0, 200, 120, 255);
+                r->tessellatedPolygon(area.data(), int(area.size()), id.get());
+            };
+        };
+        // Each way keeps a list of its own.
+        auto fast = replay(std::make_shared<int>(0)), designed = replay(std::make_shared<int>(0));
+        cached.ways.push_back({"renderer", [&core, fast] { core.frame(false, fast); }, {}});
+        cached.ways.push_back({"designed calls", [&core, designed] { core.frame(true, designed); }, {}});
+        {
+            const std::vector<Rgba> a = core.frame(true, designed), b = core.frame(false, fast);
+            cached.differing = 0;
+            for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+                cached.differing += a[i] != b[i] ? 1 : 0;
+        }
+        auto fanList = std::make_shared<GLuint>(0);
+        cached.ways.push_back({"empty frame", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        addRaw(cached, core, "stencil fan (before)", [area, fanList] {
+            if (*fanList == 0) {
+                *fanList = glGenLists(1);
+                glNewList(*fanList, GL_COMPILE);
+                glColor4f(0, 200 / 255.0f, 120 / 255.0f, 1);
+                stencilFan(area);
+                glEndList();
+            }
+            glCallList(*fanList);
+        });
+        addCairo(cached, cairo, evenOdd);
+        cases.push_back(std::move(cached));
     }
     {
         Case c{"1,000 pies and 1,000 ring segments (smoothed outlines)", {}, -1};

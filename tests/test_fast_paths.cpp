@@ -3,6 +3,9 @@
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
 #include "KelLabelCache.h"
+#include "KelSpans.h"
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,136 @@ TEST_F(FastPaths, LargeTessellatedPolygonFillsAtOnce)
     for (int x = 10; x < 150; x += 20) {
         EXPECT_EQ((Rgba{0, 0, 255, 255}), image[size_t(110) * 160 + x]) << x;
         EXPECT_EQ((Rgba{0, 0, 0, 0}), image[size_t(5) * 160 + x]) << x;
+    }
+}
+
+namespace {
+
+// Outlines whose edges meet pixel centres: the cases where the fill's tie rule decides.
+struct Outline {
+    const char* name;
+    std::vector<POINT> points;
+};
+
+std::vector<POINT> randomOutline(int count, unsigned seed, int width, int height)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> x(0, width), y(0, height);
+    std::vector<POINT> p;
+    for (int i = 0; i < count; ++i)
+        p.push_back({x(random), y(random)});
+    return p;
+}
+
+std::vector<Outline> tieOutlines()
+{
+    return {
+        // Edges of slope one pass through a centre in every row they cross.
+        {"diagonals through centres", {{20, 20}, {60, 60}, {100, 20}, {100, 100}, {20, 100}, {20, 60}}},
+        // The two diagonals cross right at the centre (30.5, 30.5).
+        {"bow tie crossing at a centre", {{10, 10}, {51, 51}, {51, 10}, {10, 51}, {5, 5}}},
+        {"horizontal edges and steps",
+         {{10, 10}, {40, 10}, {40, 30}, {70, 30}, {70, 10}, {150, 10}, {150, 110}, {90, 110}, {90, 60}, {10, 60}}},
+        {"thin slivers", {{5, 10}, {155, 11}, {5, 12}, {6, 40}, {154, 43}, {6, 41}, {5, 80}, {150, 81}, {149, 82}}},
+        {"self-crossing star", star(7, 3, 80, 60, 55)},
+        {"concave star", star(10, 1, 80, 60, 50)},
+        {"spiral", spiral(80, 60, 4, 40)},
+        {"area chart of 3000 points", areaChart(3000, 160, 120, 7)},
+        {"on the window's edges", {{0, 0}, {160, 0}, {160, 120}, {80, 60}, {0, 120}, {1, 60}}},
+        {"random outline 1", randomOutline(40, 1, 160, 120)},
+        {"random outline 2", randomOutline(200, 2, 160, 120)},
+        {"random outline 3", randomOutline(15, 3, 160, 120)},
+        {"random outline 4", randomOutline(1000, 4, 160, 120)},
+        {"random outline in a corner", randomOutline(300, 5, 100, 90)},
+        {"small star in a corner", star(9, 4, 45, 45, 40)},
+    };
+}
+
+} // namespace
+
+TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
+{
+    // The generator's spans against the pixels the stencil fill makes of the same outline.
+    kelspans::Scratch scratch;
+    std::vector<kelspans::Span> spans;
+    for (const Outline& o : tieOutlines()) {
+        const std::vector<Rgba> stencil = r.frame(false, [&](CRendererOgl* q) {
+            q->setSpanFills(false);
+            q->setFillColor(255, 255, 255, 255);
+            int id = -1;
+            q->tessellatedPolygon(o.points.data(), int(o.points.size()), &id);
+            q->setSpanFills(true);
+        });
+        ASSERT_EQ(size_t(160 * 120), stencil.size());
+        ASSERT_TRUE(kelspans::evenOddSpans(o.points.data(), int(o.points.size()), {0, 0, 160, 120}, size_t(1) << 24,
+                                           scratch, spans));
+        std::vector<bool> inside(stencil.size(), false);
+        for (const kelspans::Span& s : spans)
+            for (int y = s.top; y < s.bottom; ++y)
+                for (int x = s.left; x < s.right; ++x) {
+                    EXPECT_FALSE(inside[size_t(y) * 160 + size_t(x)]) << o.name << ": spans overlap";
+                    inside[size_t(y) * 160 + size_t(x)] = true;
+                }
+        size_t differing = 0;
+        std::string first;
+        for (size_t i = 0; i < stencil.size(); ++i)
+            if (inside[i] != (stencil[i].r != 0) && ++differing <= 4)
+                first += " (" + std::to_string(i % 160) + "," + std::to_string(i / 160) + (inside[i] ? " spans" : " stencil") + ")";
+        EXPECT_GT(drawnPixels(stencil), 50u) << o.name;
+        EXPECT_EQ(0u, differing) << o.name << ":" << first;
+    }
+}
+
+TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
+{
+    // Each outline in each view, filled with the spans, through the stencil and into a list.
+    struct View {
+        const char* name;
+        std::function<void(CRendererOgl*)> set;
+    } views[] = {
+        {"the window's view", [](CRendererOgl*) {}},
+        {"a viewport and clip of its own", ownViewportAndClip},
+        {"an origin of its own", [](CRendererOgl* q) { q->setViewport(-30, 17, 200, 150, 0, 0, 160, 120); }},
+        // Beyond these the spans do not apply: the stencil fill draws both ways.
+        {"scaled by one and a half", [](CRendererOgl*) { glScaled(1.5, 1.5, 1.0); }},
+        {"moved by half a pixel", [](CRendererOgl*) { glTranslated(0.5, 0.5, 0.0); }},
+        {"rotated", [](CRendererOgl*) { glRotated(10.0, 0.0, 0.0, 1.0); }},
+        {"stippled", [](CRendererOgl*) {
+             static GLubyte pattern[128];
+             for (int i = 0; i < 128; ++i)
+                 pattern[i] = i % 8 < 4 ? 0xF0 : 0x0F;
+             glPolygonStipple(pattern);
+             glEnable(GL_POLYGON_STIPPLE);
+         }},
+    };
+    // Outlines reaching out of the viewport take the stencil fill, which the clipper moves.
+    std::vector<Outline> outlines = tieOutlines();
+    outlines.push_back({"over the window's edges", {{-1, 0}, {161, 60}, {80, 121}, {40, 20}, {0, 120}}});
+    outlines.push_back({"far beyond the window", {{-100000, 20}, {300000, 60}, {80, 110}, {-50, 100}, {30, 70}}});
+    for (const View& v : views) {
+        for (const Outline& o : outlines) {
+            auto draw = [&](bool spans, int listId) {
+                return r.frame(false, [&](CRendererOgl* q) {
+                    q->setSpanFills(spans);
+                    v.set(q);
+                    q->setFillColor(255, 40, 0, 160); // half transparent: a pixel filled twice would show
+                    q->setColor(0, 0, 0, 0);
+                    int id = listId;
+                    q->tessellatedPolygon(o.points.data(), int(o.points.size()), &id);
+                    // The current colour is the pen's again afterwards.
+                    const POINT line[] = {{0, 3}, {159, 117}};
+                    q->setColor(0, 255, 0, 255);
+                    q->polyLine(line, 2);
+                    glDisable(GL_POLYGON_STIPPLE);
+                    q->setSpanFills(true);
+                });
+            };
+            const std::vector<Rgba> stencil = draw(false, -1), spans = draw(true, -1);
+            EXPECT_GT(drawnPixels(stencil), 50u) << v.name << ", " << o.name;
+            EXPECT_EQ(0u, differingPixels(stencil, spans)) << v.name << ", " << o.name;
+            // A list that is built is drawn through the stencil, in every view.
+            EXPECT_EQ(0u, differingPixels(stencil, draw(true, 0))) << v.name << ", " << o.name << ", kept";
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "KelDrawQueue.h"
 #include "KelGeometry.h"
 #include "KelImageCache.h"
+#include "KelSpans.h"
 #include "KelTextBatch.h"
 #include "kelwin/kelwin.h"
 
@@ -39,6 +40,9 @@ public:
     // tests that compare both; not part of any interface). In GL feedback or selection mode the
     // designed sequence is always drawn, since there the vertices are what the caller sees.
     void setDesignedCallSequence(bool on) { m_designedCalls = on; }
+    // Concave polygons filled by their spans where the view allows, rather than through the
+    // stencil (off for the tests that hold the two side by side).
+    void setSpanFills(bool on) { m_spanFills = on; }
 
     // Identity and lifetime (kelrenderogl_object.cpp)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -438,6 +442,14 @@ private:
     // The even-odd fill of the polygon through one stencil bit; false (nothing drawn) without
     // a stencil buffer.
     bool _stencilFill(const POINT* points, int count);
+    // The same pixels as _stencilFill, as one array of span quads, where the view maps drawing
+    // units one to one onto whole pixels and nothing else acts on the fill; false (nothing drawn)
+    // elsewhere.
+    bool _spanFill(const POINT* points, int count);
+    bool m_spanFills = true;
+    kelspans::Scratch m_spanScratch;
+    std::vector<kelspans::Span> m_spans;
+    std::vector<GLint> m_spanVertices;
     static void _tessVertex(void* vertex);
     static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 

@@ -4,6 +4,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlMatrix.h"
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
@@ -27,6 +28,22 @@ struct TessVertex {
 // their box at most kMaxFanCover times.
 constexpr int kCheckedPoints = 65536;
 constexpr double kMaxFanCover = 16.0;
+
+// Span fills: the viewport may lie this far from the window's origin, in pixels, and the view's
+// scale may be off one by this much (the matrices are single precision). Within these the
+// rasteriser receives the fan's whole-pixel vertices exactly: the transform's error stays below
+// half a step of its sub-pixel grid, where its snapping takes the vertex back.
+constexpr double kSpanReach = 4096.0;
+constexpr double kSpanScaleError = 2e-7;
+// Crossings of rows at most (four bytes each): beyond, the stencil fill is the cheaper.
+constexpr size_t kMaxSpanCrossings = size_t(1) << 24;
+
+// v is within a millionth of a whole number n.
+bool wholeNumber(double v, double* n)
+{
+    *n = std::round(v);
+    return std::fabs(v - *n) < 1e-6;
+}
 
 // How many times the fan from the first point covers the outline's bounding box.
 double fanCover(const POINT* points, int count)
@@ -177,6 +194,8 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
             *listId = int(glGenLists(1));
             glNewList(GLuint(*listId), GL_COMPILE);
         }
+        if (!compiling && m_spanFills && _spanFill(points, count))
+            return 0;
         _useFillColor();
         const bool filled = _stencilFill(points, count);
         _restoreColor();
@@ -252,9 +271,14 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     // Covers every pixel centre the polygon can hold.
     auto cover = [&] { glRectd(double(left) - 1.0, double(top) - 1.0, double(right) + 1.0, double(bottom) + 1.0); };
 
-    // A fan from the first point flips the bit of every pixel once per triangle over it: the
+    // Each edge with the strip below it down to the outline's lowest row flips the bit of every
+    // pixel it covers: a pixel is flipped once for each edge above it in its column, and the
     // pixels left odd are those that the polygon covers by the even-odd rule, as the
-    // tessellator's triangles do. The bit starts cleared in the box and is cleared again by the
+    // tessellator's triangles do. A centre right on an edge falls to the side the rasteriser
+    // gives it in every one of its triangles, so in their sum too. These strips overlap far less
+    // than a fan from one point does (a fan of a dense outline rasterises long slivers across
+    // its whole box), and they stay inside the outline's box, so that an outline inside the
+    // viewport meets no clipping. The bit starts cleared in the box and is cleared again by the
     // covering pass, which draws the fill once per pixel.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
     glEnable(GL_STENCIL_TEST);
@@ -264,13 +288,94 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     cover();
     glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
-    glBegin(GL_TRIANGLE_FAN);
-    for (int i = 0; i < count; ++i)
-        glVertex2i(points[i].x, points[i].y);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[i + 1 < count ? i + 1 : 0];
+        if (a.x == b.x)
+            continue; // its strip covers nothing
+        glVertex2i(a.x, a.y);
+        glVertex2i(b.x, b.y);
+        glVertex2i(b.x, bottom);
+        glVertex2i(a.x, bottom);
+    }
     glEnd();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 0, bit);
     cover();
     glPopAttrib();
+    return true;
+}
+
+bool CRendererOgl::_spanFill(const POINT* points, int count)
+{
+    // The strips' own pixels are the spans' only while nothing but their coverage decides them: no
+    // test or write of depth or stencil, no culling, outline or stipple modes, no smoothing and
+    // no clip planes; and while the stencil fill itself would draw.
+    GLint stencilBits = 0, polygonModes[2] = {0, 0};
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    if (stencilBits < 1 || polygonModes[0] != GL_FILL || polygonModes[1] != GL_FILL)
+        return false;
+    for (GLenum cap : {GLenum(GL_DEPTH_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_CULL_FACE),
+                       GLenum(GL_POLYGON_SMOOTH), GLenum(GL_POLYGON_STIPPLE)})
+        if (glIsEnabled(cap))
+            return false;
+    GLint clipPlanes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &clipPlanes);
+    for (GLint i = 0; i < clipPlanes; ++i)
+        if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + i)))
+            return false;
+
+    // The 2D projection, one drawing unit a pixel, x to the right, whole units on pixel edges:
+    // window x = x + ox, window y = oy -+ y.
+    double m[16];
+    kelgl::drawingToClip(m);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (m[1] != 0.0 || m[3] != 0.0 || m[4] != 0.0 || m[7] != 0.0 || m[15] != 1.0 || viewport[2] < 1 ||
+        viewport[3] < 1)
+        return false;
+    const double sx = m[0] * viewport[2] / 2.0, sy = m[5] * viewport[3] / 2.0;
+    double ox = 0.0, oy = 0.0;
+    if (std::fabs(sx - 1.0) > kSpanScaleError || std::fabs(std::fabs(sy) - 1.0) > kSpanScaleError ||
+        !wholeNumber((m[12] + 1.0) * viewport[2] / 2.0 + viewport[0], &ox) ||
+        !wholeNumber((m[13] + 1.0) * viewport[3] / 2.0 + viewport[1], &oy))
+        return false;
+    // The viewport in drawing units.
+    const double left = viewport[0] - ox, right = left + viewport[2];
+    const double top = sy < 0 ? oy - (viewport[1] + viewport[3]) : viewport[1] - oy, bottom = top + viewport[3];
+    for (double v : {left, right, top, bottom, ox, oy})
+        if (std::fabs(v) > kSpanReach)
+            return false;
+    // A triangle reaching out of the viewport is clipped, and the vertices the clipper makes lie
+    // off the outline's edges by its rounding: the pixels whose centres the edges meet could fall
+    // either way.
+    for (int i = 0; i < count; ++i)
+        if (points[i].x < left || points[i].x > right || points[i].y < top || points[i].y > bottom)
+            return false;
+
+    const kelspans::PixelBox box = {int(left), int(top), int(right), int(bottom)};
+    if (!kelspans::evenOddSpans(points, count, box, kMaxSpanCrossings, m_spanScratch, m_spans))
+        return false;
+    m_spanVertices.resize(m_spans.size() * 8);
+    GLint* v = m_spanVertices.data();
+    for (const kelspans::Span& s : m_spans) {
+        const GLint quad[8] = {s.left, s.top, s.right, s.top, s.right, s.bottom, s.left, s.bottom};
+        std::copy(quad, quad + 8, v);
+        v += 8;
+    }
+    _useFillColor();
+    if (!m_spans.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        for (GLenum array : {GLenum(GL_COLOR_ARRAY), GLenum(GL_TEXTURE_COORD_ARRAY), GLenum(GL_NORMAL_ARRAY),
+                             GLenum(GL_EDGE_FLAG_ARRAY), GLenum(GL_INDEX_ARRAY)})
+            glDisableClientState(array);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_INT, 0, m_spanVertices.data());
+        glDrawArrays(GL_QUADS, 0, GLsizei(m_spans.size() * 4));
+        glPopClientAttrib();
+    }
+    _restoreColor();
     return true;
 }
