@@ -85,6 +85,8 @@ bool evenOddSpans(const POINT* points, int count, const PixelBox& box, size_t ma
         ++start[size_t(first - box.top)];
         --start[size_t(last - box.top)];
     }
+    if (total == 0)
+        return true; // nothing of the outline crosses the box's rows: no pixel is inside
     // Edges alive per row from their starts and ends, then where each row begins.
     int alive = 0, offset = 0;
     for (size_t y = 0; y < rows; ++y) {
