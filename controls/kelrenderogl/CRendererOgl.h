@@ -288,7 +288,6 @@ private:
     void _releasePrivateFonts();
     // Feature 66: glyph-texture fonts render through GDI (true) or GDI+.
     void _setGdiFontRendering(bool gdi);
-    int _pointsToPixels(unsigned points);
     // Text helpers (kelrenderogl_text.cpp)
     template <typename Char>
     int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);

@@ -4,7 +4,6 @@
 #include "command_line.h"
 #include "demo_scene.h"
 #include "kelhost.h"
-#include "png_writer.h"
 
 #include "KelRenderWindow.h"
 
@@ -43,7 +42,7 @@ int runDemo(int argc, char** argv)
     drawDemoScene(window.renderer(), width, height);
     window.renderer()->endRendering(stats);
     printDemoHitTests(window.renderer(), width, height);
-    if (!writePng(out.c_str(), window.presented())) {
+    if (!window.presented().savePng(out.c_str())) {
         fprintf(stderr, "kelhost demo: cannot write %s: %s\n", out.c_str(), strerror(errno));
         return 1;
     }

@@ -6,7 +6,6 @@
 #include "command_line.h"
 #include "demo3d_scene.h"
 #include "kelhost.h"
-#include "png_writer.h"
 
 #include "IRenderer3D.h"
 #include "KelRenderWindow.h"
@@ -333,7 +332,7 @@ int runDemo3D(int argc, char** argv)
         printf("window centre shows the scene point (%.2f, %.2f, %.2f)\n", hit.x, hit.y, hit.z);
     else
         printf("window centre shows nothing of the scene\n");
-    if (!writePng(out.c_str(), window.presented())) {
+    if (!window.presented().savePng(out.c_str())) {
         fprintf(stderr, "kelhost demo3d: cannot write %s: %s\n", out.c_str(), strerror(errno));
         return 1;
     }

@@ -5,7 +5,6 @@
 
 #include "command_line.h"
 #include "kelhost.h"
-#include "png_writer.h"
 
 #include "KelRenderWindow.h"
 
@@ -109,7 +108,7 @@ int runGallery(int argc, char** argv)
         std::string error;
         KelDcPixels picture = renderPage(loader, page, error);
         const std::string path = out + "/" + page.name + ".png";
-        if (!error.empty() || !writePng(path.c_str(), picture)) {
+        if (!error.empty() || !picture.savePng(path.c_str())) {
             fprintf(stderr, "kelhost gallery: page %s: %s\n", page.name,
                     error.empty() ? ("cannot write " + path + ": " + strerror(errno)).c_str() : error.c_str());
             return 1;
@@ -120,7 +119,7 @@ int runGallery(int argc, char** argv)
     int width = 0, height = 0;
     const std::vector<uint8_t> sheet = contactSheet(pictures, width, height);
     const std::string path = out + "/contact_sheet.png";
-    if (!writePng(path.c_str(), width, height, sheet.data(), width * 4)) {
+    if (!KelWritePng(path.c_str(), width, height, sheet.data(), width * 4)) {
         fprintf(stderr, "kelhost gallery: cannot write %s: %s\n", path.c_str(), strerror(errno));
         return 1;
     }

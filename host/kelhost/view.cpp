@@ -15,9 +15,9 @@
 #include "demo3d_scene.h"
 #include "demo_scene.h"
 #include "kelhost.h"
-#include "png_writer.h"
 
 #include "IKelGraphicsPath.h"
+#include "KelDcPixels.h"
 #include "IRenderer3D.h"
 #include "KelModuleLoader.h"
 
@@ -123,7 +123,7 @@ public:
     bool save(const std::string& path)
     {
         const KelDcPixels shown = KelDcPixels::ofWindow(m_window, m_width, m_height);
-        return writePng(path.c_str(), shown);
+        return shown.savePng(path.c_str());
     }
 
 private:

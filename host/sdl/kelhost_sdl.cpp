@@ -10,7 +10,6 @@
 #include "KelDcPixels.h"
 #include "KelModuleLoader.h"
 #include "demo_scene.h"
-#include "png_writer.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -149,7 +148,7 @@ int main(int argc, char** argv)
         }
         if (status == 0 && !options.out.empty()) {
             const KelDcPixels shown = KelDcPixels::ofWindow(window, int(last.cx), int(last.cy));
-            if (!writePng(options.out.c_str(), shown)) {
+            if (!shown.savePng(options.out.c_str())) {
                 fprintf(stderr, "kelhost-sdl: cannot write %s\n", options.out.c_str());
                 status = 1;
             }

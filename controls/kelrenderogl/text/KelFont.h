@@ -23,6 +23,7 @@ struct KelTextTarget {
     int dpiY = 96;                   // the device's vertical resolution, for point sizes
     const float* colour = nullptr;   // the text colour, four floats
     KelTextBatch* batch = nullptr;   // where labels wait (for addLabel alone)
+    // Points at 72 a inch to whole pixels of the device, rounded to the nearest.
     int pointsToPixels(unsigned points) const
     {
         return static_cast<int>(static_cast<double>(dpiY) * points / 72.0 + 0.5);

@@ -201,11 +201,6 @@ int CRendererOgl::_logPixels(int axis)
     return dpi > 0 ? dpi : 96;
 }
 
-int CRendererOgl::_pointsToPixels(unsigned points)
-{
-    return static_cast<int>(static_cast<double>(_logPixels(LOGPIXELSY)) * points / 72.0 + 0.5);
-}
-
 void CRendererOgl::_substituteFace(LOGFONTA* desc)
 {
     const std::string face = kelFaceName(*desc);
