@@ -311,6 +311,9 @@ private:
     // the viewport from before it are back.
     void _leaveSurface();
     void _destroySurfaces();
+    // The window's context is going: the surfaces' textures go with it and their pictures must
+    // be taken again in the next one.
+    void _surfacesLoseTheirContext();
     // GL state scopes of the drawing operations (KelGlScopes.h)
     class FillColorScope;
     class PenColorScope;

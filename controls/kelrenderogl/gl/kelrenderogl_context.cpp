@@ -322,6 +322,7 @@ void CRendererOgl::_releaseContext()
     }
     // The pbuffer context shares this one's objects; the next surface makes it again.
     _destroySurfaceContext();
+    _surfacesLoseTheirContext();
     if (wglGetCurrentContext() == m_target.context)
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);

@@ -464,7 +464,8 @@ int CRendererOgl::drawSurface(int id, float left, float top, float right, float 
     COffscreenSurface* surface = found->second;
     // A picture not yet taken, or textures of another context than the current one (as while
     // drawing into another surface), would draw a blank quad in the pen's colour.
-    if (surface == nullptr || !surface->captured || wglGetCurrentContext() != surface->context)
+    if (surface == nullptr || !surface->captured || surface->textures.empty() ||
+        wglGetCurrentContext() != surface->context)
         return 1;
     surface->draw(left, top, double(right) - left, double(bottom) - top);
     return isSurfaceValid(id) ? 0 : 1;
@@ -496,6 +497,18 @@ int CRendererOgl::deleteSurface(int id)
     }
     m_surfaces.erase(found);
     return 0;
+}
+
+// The next context may get the handle the old one had, so a surface must not recognise its
+// context by the handle alone once the context was deleted.
+void CRendererOgl::_surfacesLoseTheirContext()
+{
+    for (auto& entry : m_surfaces) {
+        if (entry.second == nullptr)
+            continue;
+        entry.second->textures.clear();
+        entry.second->context = nullptr;
+    }
 }
 
 void CRendererOgl::_destroySurfaces()
