@@ -244,9 +244,16 @@ TEST(Surfaces, PastedPictureEqualsThePictureDrawnDirectly)
 }
 
 // Without pbuffers a surface is drawn into the window's back buffer and captured from there.
+// The layer's switch is process-wide: a test that turns pbuffers off gives them back, so that
+// the tests after it in the same program see the default.
+struct PbuffersOffered {
+    explicit PbuffersOffered(BOOL offered) { KelOfferPbuffers(offered); }
+    ~PbuffersOffered() { KelOfferPbuffers(TRUE); }
+};
+
 TEST(Surfaces, WithoutPbuffersTheBackBufferServes)
 {
-    KelOfferPbuffers(FALSE);
+    const PbuffersOffered offered(FALSE);
     FrameFixture f(256, 128);
     ASSERT_TRUE(f.ready());
     IRenderer3* r = f.renderer();
@@ -486,7 +493,7 @@ TEST(Surfaces, TranslucentPicturesBlendAsDrawnDirectly)
     };
     for (const BOOL pbuffers : {TRUE, FALSE}) {
         SCOPED_TRACE(pbuffers ? "pbuffers" : "no pbuffers");
-        KelOfferPbuffers(pbuffers);
+        const PbuffersOffered offered(pbuffers);
         FrameFixture f(128, 64);
         ASSERT_TRUE(f.ready());
         IRenderer3* r = f.renderer();
