@@ -16,6 +16,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 #include "KelMaterial3D.h"
 
@@ -376,7 +377,7 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
         }
     }
     _endObject();
-    glGetError();
+    kelgl::dropError();
     return accepted ? 0 : 1;
 }
 
@@ -411,6 +412,6 @@ int CRenderer3D::createColoredSurfaceObject(int* outId, float, float, float colu
         glPopAttrib();
     }
     _endObject();
-    glGetError();
+    kelgl::dropError();
     return accepted ? 0 : 1;
 }
