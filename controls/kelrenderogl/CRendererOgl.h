@@ -221,6 +221,7 @@ private:
     bool sceneLineSmoothing() override;
     bool surfaceMarkersFirst() override;
     bool sceneFastPaths() override;
+    void hostHadTheContext() override;
     CTextureFont* sceneGlyphFont() override;
 
     // Context helpers (kelrenderogl_context.cpp)

@@ -2,6 +2,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlState.h"
 #include "KelTextureFont.h"
 
 
@@ -43,6 +44,12 @@ bool CRendererOgl::sceneFastPaths() { return _fastPaths(); }
 bool CRendererOgl::sceneLineSmoothing() { return m_lineSmoothing; }
 
 bool CRendererOgl::surfaceMarkersFirst() { return m_surfaceMarkersFirst; }
+
+void CRendererOgl::hostHadTheContext()
+{
+    kelgl::forgetTrackedFlags();
+    m_target.view.forget();
+}
 
 CTextureFont* CRendererOgl::sceneGlyphFont()
 {

@@ -36,6 +36,9 @@ public:
     virtual bool sceneLineSmoothing() = 0;
     // Feature 68: surface markers drawn before the surface (lit) or after it (unlit).
     virtual bool surfaceMarkersFirst() = 0;
+    // The host's own code has run with the context current (a colour map asked for colours):
+    // what the renderer knew of the context's state is read again when next needed.
+    virtual void hostHadTheContext() = 0;
     // The current font when it is a glyph-texture font that can draw, else null.
     virtual CTextureFont* sceneGlyphFont() = 0;
 

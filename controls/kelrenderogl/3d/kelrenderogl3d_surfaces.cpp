@@ -369,6 +369,7 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
         if (!markersFirst)
             marked.draw(grid, false, flat, mapColor);
         glPopAttrib();
+        m_host.hostHadTheContext();
         if (cutter.stuck()) {
             KEL_LOG(kellog::kError, m_host.sceneRendererId(),
                     "ERROR: colour map cut a triangle into more than %d vertices without finishing; surface cut short\n",
