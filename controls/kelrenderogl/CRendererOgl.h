@@ -348,7 +348,7 @@ private:
     std::vector<KelRenderTarget> m_targetStack;
     // The current target's view, read from its context where it is not known (the context is
     // current). What the module sets goes to GL and the record together.
-    KelViewRecord& _view();
+    const KelViewRecord& _view();
     void _setGlViewport(int x, int y, int width, int height);
     void _setGlScissor(int left, int bottom, int width, int height);
     void _setGlClearColor(float r, float g, float b, float a);

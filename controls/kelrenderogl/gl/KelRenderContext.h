@@ -5,8 +5,11 @@
 // The module keeps these records as it changes GL, so that its drawing reads them instead of
 // asking the driver. GL is asked only where a record is not known: a target's view is read once
 // from its context after the target is put in force, at the start of each frame (the host may
-// draw with the context between frames) and after a context is made; the viewport again after
-// each change, since the driver bounds what it is given.
+// draw with the context between frames), after a context is made and after the host's own code
+// ran inside an operation (a colour map); the viewport again after each change, since the
+// driver bounds what it is given. Inside a frame the view is the module's: the host sets it with
+// setViewport and setClipRect. What the host does change between its calls in a frame (its own
+// matrices, capabilities, feedback and selection) is asked when needed (KelGlState.h).
 #pragma once
 
 #include "IRenderer.h"

@@ -342,12 +342,18 @@ void CRendererOgl::_restoreViewportScissor()
     _setGlScissor(m_viewportScissor[0], m_viewportScissor[1], m_viewportScissor[2], m_viewportScissor[3]);
 }
 
-KelViewRecord& CRendererOgl::_view()
+const KelViewRecord& CRendererOgl::_view()
 {
+    // Inside an open line primitive (the host's fault) GL answers no query; what is asked there
+    // gets the zeros a query leaves in place.
+    static const KelViewRecord kUnanswered;
+    if (m_lineBegun)
+        return kUnanswered;
     kelgl::readView(&m_target.view);
     return m_target.view;
 }
 
+// Inside an open line primitive GL refuses every change below: the record stays as GL is.
 void CRendererOgl::_setGlViewport(int x, int y, int width, int height)
 {
     glViewport(x, y, width, height);
@@ -358,6 +364,9 @@ void CRendererOgl::_setGlViewport(int x, int y, int width, int height)
 void CRendererOgl::_setGlScissor(int left, int bottom, int width, int height)
 {
     glScissor(left, bottom, width, height);
+    // GL refuses a negative size and keeps the box it had.
+    if (m_lineBegun || width < 0 || height < 0)
+        return;
     KelViewRecord& view = m_target.view;
     view.scissor[0] = left;
     view.scissor[1] = bottom;
@@ -369,6 +378,8 @@ void CRendererOgl::_setGlScissor(int left, int bottom, int width, int height)
 void CRendererOgl::_setGlClearColor(float r, float g, float b, float a)
 {
     glClearColor(r, g, b, a);
+    if (m_lineBegun)
+        return;
     KelViewRecord& view = m_target.view;
     view.clearColor[0] = r;
     view.clearColor[1] = g;
