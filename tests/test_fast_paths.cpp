@@ -913,6 +913,45 @@ TEST_F(FastPaths, WaitingDrawingDrawsInItsOwnContext)
     }
 }
 
+TEST_F(FastPaths, TheHostsOwnViewBetweenFramesIsTheOneTheFastPathsSee)
+{
+    // The host draws with the context between frames and leaves a viewport and scissor box of
+    // its own, which the next frame keeps when it sets none. What the renderer knew of the view
+    // from the frame before no longer holds.
+    const std::vector<POINT> star = {{20, 20}, {140, 60}, {30, 100}, {80, 10}, {120, 110}};
+    const std::vector<Shape> many = shapes(200, 3, 160, 120);
+    auto draw = [&](bool designed) {
+        r.frame(designed, [&](CRendererOgl* q) {
+            int id = -1;
+            q->tessellatedPolygon(star.data(), int(star.size()), &id);
+            q->rectangle(5, 5, 50, 50, true, 0);
+        });
+        // The frame's clear stays in the host's box: the host clears the rest itself.
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glViewport(0, 0, 80, 60);
+        glScissor(10, 10, 50, 40);
+        InvalidateRect(r.window(), nullptr, FALSE);
+        CRendererOgl* q = r.renderer();
+        EXPECT_EQ(0, q->beginRendering(0));
+        q->setFillColor(255, 40, 0, 255);
+        q->setColor(0, 0, 0, 255);
+        int id = -1;
+        q->tessellatedPolygon(star.data(), int(star.size()), &id);
+        for (const Shape& s : many) {
+            q->setPen(s.pen[0], s.pen[1], s.pen[2], 255, s.width, 0);
+            q->setFillColor(s.fill[0], s.fill[1], s.fill[2], 255);
+            q->rectangle(s.x, s.y, s.x2, s.y2, true, 0);
+        }
+        r.endFrame();
+        return r.pixels();
+    };
+    const std::vector<Rgba> designed = draw(true), fast = draw(false);
+    EXPECT_GT(drawnPixels(designed), 50u);
+    EXPECT_EQ(0u, differingPixels(designed, fast));
+}
+
 TEST_F(FastPaths, ShapesWaitingTogetherLeaveTheDepthBufferClear)
 {
     // Opaque shapes wait and draw together, each at a depth of its own; once drawn, the depth

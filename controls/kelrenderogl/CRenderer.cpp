@@ -32,25 +32,6 @@ int CRenderer::setBackColor(COLORREF c) { return setBackColor(GetRValue(c), GetG
 int CRenderer::moveTo(int x, int y, int mode) { return moveTo(static_cast<float>(x), static_cast<float>(y), mode); }
 int CRenderer::lineTo(int x, int y, bool last) { return lineTo(static_cast<float>(x), static_cast<float>(y), last); }
 
-bool KelRenderTarget::rect(RECT* out) const
-{
-    if (offscreen || mode == KEL_TARGET_DC) {
-        *out = bounds;
-        return true;
-    }
-    if (mode == KEL_TARGET_WINDOW)
-        return GetClientRect(window, out) != FALSE;
-    return false;
-}
-
-void KelRenderTarget::glOrigin(long long* left, long long* bottom) const
-{
-    RECT r = {0, 0, 0, 0};
-    rect(&r);
-    *left = offscreen ? r.left : 0;
-    *bottom = offscreen ? r.bottom : static_cast<long long>(r.bottom) - r.top;
-}
-
 bool CRenderer::isFontCached(int id)
 {
     return m_fontCache.count(id) != 0;

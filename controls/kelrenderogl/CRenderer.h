@@ -7,30 +7,10 @@
 #include "IRenderer3D.h"
 #include "KelFont.h"
 #include "KelGraphicsPath.h"
+#include "KelRenderContext.h"
 #include "kelwin/wgl.h"
 
 #include <unordered_map>
-
-// What the renderer draws into: the host's window (target mode 1), a device context the host
-// supplies (mode 2, also a printer's page), or an offscreen surface laid over either, which
-// keeps the mode of the target beneath it. The host's target mode and rectangle are the mode
-// and bounds of the current target.
-struct KelRenderTarget {
-    int mode = KEL_TARGET_NONE;
-    HWND window = nullptr;
-    HDC dc = nullptr;
-    HGLRC context = nullptr;
-    RECT bounds = {0, 0, 0, 0};
-    bool offscreen = false;
-
-    // The rectangle that host coordinates map onto: a window's client area, the bounds of a
-    // device context or surface. False for a target without one (mode 3, or a window that is gone).
-    bool rect(RECT* out) const;
-    // Host pixels in GL window coordinates of the drawable: x - *left, rows *bottom - y. A window
-    // and a device context have host (0, 0) at their top-left corner, a surface lies within the
-    // host's picture at its rectangle.
-    void glOrigin(long long* left, long long* bottom) const;
-};
 
 class CRenderer : public IRenderer3, public IRenderFontName {
 public:

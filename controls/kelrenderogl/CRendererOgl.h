@@ -14,6 +14,7 @@
 #include "KelDrawQueue.h"
 #include "KelGeometry.h"
 #include "KelImageCache.h"
+#include "KelRenderContext.h"
 #include "KelSpans.h"
 #include "KelTextBatch.h"
 #include "kelwin/kelwin.h"
@@ -31,7 +32,8 @@ class CRendererOgl : public CRenderer,
                      public CRenderer3D,
                      public IHardwareRendererErrorCodes,
                      public IRenderFeatures,
-                     public KelSceneHost {
+                     public KelSceneHost,
+                     protected KelPaintRecord {
 public:
     CRendererOgl();
     ~CRendererOgl() override;
@@ -211,6 +213,7 @@ private:
     bool enterScene() override;
     void drawWaiting2D() override;
     void sceneViewport(int* x, int* y, int* width, int* height) override;
+    void sceneGlViewport(int out[4]) override;
     bool sceneTargetRect(RECT* out) override;
     int setSceneColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
     int setSceneFillColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
@@ -218,6 +221,7 @@ private:
     bool sceneLineSmoothing() override;
     bool surfaceMarkersFirst() override;
     bool sceneFastPaths() override;
+    void hostHadTheContext() override;
     CTextureFont* sceneGlyphFont() override;
 
     // Context helpers (kelrenderogl_context.cpp)
@@ -323,7 +327,6 @@ private:
 protected:
     // Identity and the small interfaces
     int m_rendererId = -1;
-    bool m_lineSmoothing = false;
     float m_printScaleX = 1.0f, m_printScaleY = 1.0f;
     float m_reservedPair[2] = {0.0f, 0.0f};
     int m_reservedA = 0, m_reservedB = 0, m_reservedC = -1;
@@ -341,8 +344,14 @@ protected:
 
 private:
     // Rendering context: the current target is m_target (CRenderer); those it was pushed over
-    // wait here, the innermost last.
+    // wait here, the innermost last, each with its view record.
     std::vector<KelRenderTarget> m_targetStack;
+    // The current target's view, read from its context where it is not known (the context is
+    // current). What the module sets goes to GL and the record together.
+    const KelViewRecord& _view();
+    void _setGlViewport(int x, int y, int width, int height);
+    void _setGlScissor(int left, int bottom, int width, int height);
+    void _setGlClearColor(float r, float g, float b, float a);
     char* m_vendor = nullptr;
     LONGLONG m_counterFrequency = 0;
     float m_viewScale = 1.0f;
@@ -377,12 +386,8 @@ private:
     std::string m_fontFilePath; // the file of the FTGL font made last
     GpFontCollection* m_privateFontCollection = nullptr; // the private font table's files, once needed
 
-    // Colours and pens: pen, fill and text colours as byte / 255; the line type lives only in
-    // the GL stipple state.
-    float m_penColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_penWidth = 1.0f;
-    float m_fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_textColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Colours and pens: pen, fill and text colours, pen width and smoothing are the paint record
+    // (KelPaintRecord, a base); the line type lives only in the GL stipple state.
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
 

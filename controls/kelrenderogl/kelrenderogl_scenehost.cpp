@@ -2,9 +2,9 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlState.h"
 #include "KelTextureFont.h"
 
-#include <algorithm>
 
 int CRendererOgl::sceneRendererId() { return m_rendererId; }
 
@@ -13,6 +13,13 @@ bool CRendererOgl::enterScene() { return _enterAfterBarrier(); }
 void CRendererOgl::drawWaiting2D() { m_queue.barrier(); }
 
 void CRendererOgl::sceneViewport(int* x, int* y, int* width, int* height) { getViewport(x, y, width, height); }
+
+void CRendererOgl::sceneGlViewport(int out[4])
+{
+    const int* viewport = _view().viewport;
+    for (int i = 0; i < 4; ++i)
+        out[i] = viewport[i];
+}
 
 bool CRendererOgl::sceneTargetRect(RECT* out) { return m_target.rect(out); }
 
@@ -26,12 +33,9 @@ int CRendererOgl::setScenePen(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int li
         return setPen(r, g, b, a, width, lineType);
     // A pen set while a display list compiles goes into the list only: what the renderer draws
     // 2D with afterwards is the pen it had.
-    float color[4];
-    std::copy(m_penColor, m_penColor + 4, color);
-    const float width2D = m_penWidth;
+    const KelPaintRecord kept = *this;
     const int result = setPen(r, g, b, a, width, lineType);
-    std::copy(color, color + 4, m_penColor);
-    m_penWidth = width2D;
+    static_cast<KelPaintRecord&>(*this) = kept;
     return result;
 }
 
@@ -40,6 +44,12 @@ bool CRendererOgl::sceneFastPaths() { return _fastPaths(); }
 bool CRendererOgl::sceneLineSmoothing() { return m_lineSmoothing; }
 
 bool CRendererOgl::surfaceMarkersFirst() { return m_surfaceMarkersFirst; }
+
+void CRendererOgl::hostHadTheContext()
+{
+    kelgl::forgetTrackedFlags();
+    m_target.view.forget();
+}
 
 CTextureFont* CRendererOgl::sceneGlyphFont()
 {

@@ -19,6 +19,9 @@ public:
     virtual void drawWaiting2D() = 0;
     // The viewport in host pixels; any output may be null.
     virtual void sceneViewport(int* x, int* y, int* width, int* height) = 0;
+    // The viewport in GL window coordinates, as the renderer's context holds it (the context is
+    // current).
+    virtual void sceneGlViewport(int out[4]) = 0;
     // The rectangle of the current target in host pixels; false for a target without one.
     virtual bool sceneTargetRect(RECT* out) = 0;
     // The renderer's colour setters. With keepRendererPen the pen goes only into GL (the display
@@ -33,6 +36,9 @@ public:
     virtual bool sceneLineSmoothing() = 0;
     // Feature 68: surface markers drawn before the surface (lit) or after it (unlit).
     virtual bool surfaceMarkersFirst() = 0;
+    // The host's own code has run with the context current (a colour map asked for colours):
+    // what the renderer knew of the context's state is read again when next needed.
+    virtual void hostHadTheContext() = 0;
     // The current font when it is a glyph-texture font that can draw, else null.
     virtual CTextureFont* sceneGlyphFont() = 0;
 

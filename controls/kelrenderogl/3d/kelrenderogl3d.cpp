@@ -4,6 +4,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -65,7 +66,7 @@ int CRenderer3D::begin3D()
 
     glMatrixMode(GL_PROJECTION);
     if (!m_in3D)
-        glGetDoublev(GL_PROJECTION_MATRIX, m_projection2D);
+        kelgl::matrix(GL_PROJECTION_MATRIX, m_projection2D);
     glLoadIdentity();
     // A viewport without area has no aspect ratio; nothing of it shows either way.
     const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
@@ -95,7 +96,7 @@ int CRenderer3D::end3D()
     _drawTextQueue();
     glDisable(GL_DEPTH_TEST);
     _unwindModelView();
-    m_lightingSuspended = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    m_lightingSuspended = kelgl::anyEnabled({GL_LIGHTING});
     if (m_lightingSuspended)
         glDisable(GL_LIGHTING);
 
@@ -112,9 +113,8 @@ int CRenderer3D::end3D()
 bool CRenderer3D::_pushModelView()
 {
     glMatrixMode(GL_MODELVIEW);
-    GLint depth = 0, limit = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &limit);
+    const int depth = kelgl::modelViewStackDepth();
+    const int limit = kelgl::contextLimits().maxModelViewStackDepth;
     // A refused push leaves the current matrix alone, so that the host's matching pop takes
     // nothing away from the transforms beneath it.
     if (m_refusedPushes > 0 || depth >= limit) {
@@ -169,7 +169,7 @@ int CRenderer3D::getModelViewMatrix(double out[16])
     if (out == nullptr)
         return 1;
     m_host.enterScene();
-    glGetDoublev(GL_MODELVIEW_MATRIX, out);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, out);
     return 0;
 }
 
@@ -182,14 +182,14 @@ int CRenderer3D::computeTransform(Transform3D* t)
     // Saved and loaded back rather than pushed, so that a full stack cannot change the result.
     glMatrixMode(GL_MODELVIEW);
     double saved[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, saved);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, saved);
     glLoadIdentity();
     glTranslatef(t->translateX, t->translateY, t->translateZ);
     if (t->rotations != nullptr)
         for (uint32_t i = 0; i < t->rotationCount; ++i)
             glRotatef(t->rotations[i].angle, t->rotations[i].x, t->rotations[i].y, t->rotations[i].z);
     glScalef(t->scaleX, t->scaleY, t->scaleZ);
-    glGetDoublev(GL_MODELVIEW_MATRIX, t->matrix);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, t->matrix);
     glLoadMatrixd(saved);
     return 0;
 }
@@ -271,9 +271,9 @@ int CRenderer3D::pickPoint(unsigned x, unsigned y, Point3F* nearPoint, Point3F* 
     m_host.enterScene();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, modelView);
+    kelgl::matrix(GL_PROJECTION_MATRIX, projection);
+    m_host.sceneGlViewport(viewport);
 
     // Host rows count down from the top of the target, GL rows up from its bottom; the pixel is
     // looked at in its centre, where rasterisation sampled its depth.
@@ -308,9 +308,9 @@ int CRenderer3D::projectPoints(float x1, float y1, float, float x2, float y2, fl
     m_host.enterScene();
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, modelView);
+    kelgl::matrix(GL_PROJECTION_MATRIX, projection);
+    m_host.sceneGlViewport(viewport);
 
     bool projected = true;
     auto project = [&](float x, float y, int out[2]) {

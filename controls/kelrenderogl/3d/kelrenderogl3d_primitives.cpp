@@ -135,7 +135,7 @@ int CRenderer3D::drawQuads3D(const Point3F* points, const DWORD* fillColors, con
             glEnd();
         }
     }
-    glGetError();
+    kelgl::dropError();
     return 0;
 }
 
@@ -158,7 +158,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, int count, int lineMode)
             drawGapSegments(points, count);
         }
     }
-    glGetError();
+    kelgl::dropError();
     return 0;
 }
 
@@ -184,7 +184,7 @@ int CRenderer3D::drawLines3D(const Point3F* points, const DWORD* colors, int cou
             drawDrawableSegments(points, colors, count, mode);
         }
     }
-    glGetError();
+    kelgl::dropError();
     return 0;
 }
 
@@ -201,7 +201,7 @@ int CRenderer3D::drawSimpleLines3D(int count, const Point3F* points, const DWORD
             drawGapSegments(points, count);
         }
     }
-    glGetError();
+    kelgl::dropError();
     return 0;
 }
 

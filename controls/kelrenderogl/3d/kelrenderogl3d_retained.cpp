@@ -154,7 +154,7 @@ int CRenderer3D::_drawObject(int id)
     const CGenericResource* object = m_resources.find(id);
     if (object != nullptr && object->m_displayList != -1) {
         m_host.enterScene();
-        const bool unlit = object->m_unlitList != -1 && !glIsEnabled(GL_LIGHTING) && m_host.sceneFastPaths();
+        const bool unlit = object->m_unlitList != -1 && !kelgl::anyEnabled({GL_LIGHTING}) && m_host.sceneFastPaths();
         glCallList(static_cast<GLuint>(unlit ? object->m_unlitList : object->m_displayList));
     }
     return 0;

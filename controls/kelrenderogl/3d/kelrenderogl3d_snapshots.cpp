@@ -11,6 +11,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -24,8 +25,7 @@ constexpr int kTile = 256;
 // The largest side and corner offset a snapshot rectangle may have: the largest viewport.
 double largestRectangle()
 {
-    GLint dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    const int* dims = kelgl::contextLimits().maxViewportDims;
     return static_cast<double>(dims[0] < dims[1] ? dims[1] : dims[0]);
 }
 
@@ -224,7 +224,7 @@ int CRenderer3D::drawSnapshot(int id, int, int, int, int)
     const bool in3D = m_in3D;
     double modelView[16];
     if (in3D) {
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        kelgl::matrix(GL_MODELVIEW_MATRIX, modelView);
         end3D();
     }
     if (tiles->dirty || tiles->displayList == -1) {

@@ -16,6 +16,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 #include "KelMaterial3D.h"
 
@@ -368,6 +369,7 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
         if (!markersFirst)
             marked.draw(grid, false, flat, mapColor);
         glPopAttrib();
+        m_host.hostHadTheContext();
         if (cutter.stuck()) {
             KEL_LOG(kellog::kError, m_host.sceneRendererId(),
                     "ERROR: colour map cut a triangle into more than %d vertices without finishing; surface cut short\n",
@@ -376,7 +378,7 @@ int CRenderer3D::createSurfaceObject(int* outId, float halfWidthX, float halfWid
         }
     }
     _endObject();
-    glGetError();
+    kelgl::dropError();
     return accepted ? 0 : 1;
 }
 
@@ -411,6 +413,6 @@ int CRenderer3D::createColoredSurfaceObject(int* outId, float, float, float colu
         glPopAttrib();
     }
     _endObject();
-    glGetError();
+    kelgl::dropError();
     return accepted ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #define KEL_LOG_SOURCE "kelrenderogl3d"
 
 #include "CRenderer3D.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 #include "KelTextureFont.h"
 
@@ -145,7 +146,7 @@ int CRenderer3D::drawTextObject(int id)
     m_host.enterScene();
     KelQueuedText entry{};
     entry.id = id;
-    glGetDoublev(GL_MODELVIEW_MATRIX, entry.matrix);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, entry.matrix);
     entry.key = eyeDistance(entry.matrix, object->m_centre);
     m_textQueue.push_back(entry);
     return 0;
@@ -159,7 +160,7 @@ void CRenderer3D::_drawTextQueue()
     // filled would refuse.
     double current[16];
     glMatrixMode(GL_MODELVIEW);
-    glGetDoublev(GL_MODELVIEW_MATRIX, current);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, current);
     for (const KelQueuedText& entry : m_textQueue) {
         // An object deleted since, or its ID given to another kind, is not drawn.
         const CGenericResource* object = m_resources.find(entry.id);

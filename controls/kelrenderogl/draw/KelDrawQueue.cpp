@@ -1,5 +1,6 @@
 #include "KelDrawQueue.h"
 #include "KelGlEmit.h"
+#include "KelGlState.h"
 #include "KelGlTexturing.h"
 
 #include "kelwin/kelwin.h"
@@ -15,7 +16,7 @@ namespace {
 class ContextScope {
 public:
     ContextScope(HDC dc, HGLRC context)
-        : m_previousDc(wglGetCurrentDC()), m_previousContext(wglGetCurrentContext()),
+        : m_previousDc(kelgl::currentDC()), m_previousContext(kelgl::currentContext()),
           m_switched(context != nullptr && context != m_previousContext)
     {
         m_ok = !m_switched || wglMakeCurrent(dc, context);
@@ -125,8 +126,8 @@ void KelDrawQueue::openShapes(const KelShapeView& view)
     m_shapes.keys = 0;
     m_shapes.left = m_shapes.top = HUGE_VAL;
     m_shapes.right = m_shapes.bottom = -HUGE_VAL;
-    m_shapes.dc = wglGetCurrentDC();
-    m_shapes.context = wglGetCurrentContext();
+    m_shapes.dc = kelgl::currentDC();
+    m_shapes.context = kelgl::currentContext();
     _checkRules();
 }
 
@@ -270,8 +271,8 @@ void KelDrawQueue::openStrip(kelgeom::PointF first)
     m_strip.state = Strip::Open;
     m_strip.points.clear();
     m_strip.points.push_back(first);
-    m_strip.dc = wglGetCurrentDC();
-    m_strip.context = wglGetCurrentContext();
+    m_strip.dc = kelgl::currentDC();
+    m_strip.context = kelgl::currentContext();
     _checkRules();
 }
 

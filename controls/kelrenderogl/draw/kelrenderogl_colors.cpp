@@ -145,7 +145,7 @@ int CRendererOgl::setClearColor(BYTE r, BYTE g, BYTE b, BYTE a)
     m_clearColor[1] = g;
     m_clearColor[2] = b;
     m_clearColor[3] = a;
-    glClearColor(toUnit(r), toUnit(g), toUnit(b), toUnit(a));
+    _setGlClearColor(toUnit(r), toUnit(g), toUnit(b), toUnit(a));
     return 0;
 }
 

@@ -119,9 +119,8 @@ bool CRendererOgl::_fastPaths()
 {
     if (m_designedCalls)
         return false;
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    return mode == GL_RENDER;
+    // The host may switch to feedback or selection inside a frame.
+    return kelgl::renderModeIsRender();
 }
 
 template <class Point>
@@ -183,7 +182,7 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     // Drawn inside an open line batch (the host's fault, logged above), this strip is a
     // glBegin within glBegin, which GL answers with GL_INVALID_OPERATION; the flag is cleared
     // here so that it does not surface in an unrelated error check of the host later.
-    glGetError();
+    kelgl::dropError();
     return 0;
 }
 

@@ -256,8 +256,7 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
 
 bool CRendererOgl::_stencilFill(const POINT* points, int count)
 {
-    GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    const int stencilBits = kelgl::contextLimits().stencilBits;
     if (stencilBits < 1)
         return false;
     const GLuint bit = 1u << (std::min(stencilBits, 8) - 1);
@@ -312,27 +311,16 @@ bool CRendererOgl::_spanFill(const POINT* points, int count)
     // The strips' own pixels are the spans' only while nothing but their coverage decides them: no
     // test or write of depth or stencil, no culling, outline or stipple modes, no smoothing and
     // no clip planes; and while the stencil fill itself would draw.
-    GLint stencilBits = 0, polygonModes[2] = {0, 0};
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
-    if (stencilBits < 1 || polygonModes[0] != GL_FILL || polygonModes[1] != GL_FILL)
+    if (kelgl::contextLimits().stencilBits < 1 || !kelgl::polygonsFilled() ||
+        kelgl::anyEnabled({GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE}) ||
+        kelgl::clipPlaneEnabled())
         return false;
-    for (GLenum cap : {GLenum(GL_DEPTH_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_CULL_FACE),
-                       GLenum(GL_POLYGON_SMOOTH), GLenum(GL_POLYGON_STIPPLE)})
-        if (glIsEnabled(cap))
-            return false;
-    GLint clipPlanes = 0;
-    glGetIntegerv(GL_MAX_CLIP_PLANES, &clipPlanes);
-    for (GLint i = 0; i < clipPlanes; ++i)
-        if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + i)))
-            return false;
 
     // The 2D projection, one drawing unit a pixel, x to the right, whole units on pixel edges:
     // window x = x + ox, window y = oy -+ y.
     double m[16];
     kelgl::drawingToClip(m);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int* viewport = _view().viewport;
     if (m[1] != 0.0 || m[3] != 0.0 || m[4] != 0.0 || m[7] != 0.0 || m[15] != 1.0 || viewport[2] < 1 ||
         viewport[3] < 1)
         return false;

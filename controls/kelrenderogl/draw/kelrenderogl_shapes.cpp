@@ -75,26 +75,20 @@ bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double righ
 
 bool CRendererOgl::_shapeView(KelShapeView* view)
 {
-    GLint depthBits = 0, depthFunc = 0;
-    GLfloat clearDepth = 0.0f, depthRange[2] = {0.0f, 0.0f};
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-    glGetFloatv(GL_DEPTH_RANGE, depthRange);
-    if (depthBits < 16 || depthFunc != GL_LESS || clearDepth != 1.0f || depthRange[0] != 0.0f ||
-        depthRange[1] != 1.0f || glIsEnabled(GL_DEPTH_TEST))
+    const int depthBits = kelgl::contextLimits().depthBits;
+    if (depthBits < 16 || !kelgl::depthAsMade())
         return false;
     // Under blending, an opaque fragment replaces the pixel only with the module's own function.
     if (kelgl::blendEnabled() && !kelgl::ownBlendFunction())
         return false;
-    if (glIsEnabled(GL_ALPHA_TEST) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP) ||
-        glIsEnabled(GL_POLYGON_STIPPLE) || glIsEnabled(GL_POLYGON_SMOOTH))
+    if (kelgl::anyEnabled({GL_ALPHA_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH}))
         return false;
 
     // The 2D projection: x and y do not depend on z, and z maps linearly to depth.
     double m[16];
     kelgl::drawingToClip(m);
-    glGetIntegerv(GL_VIEWPORT, view->viewport);
+    const KelViewRecord& record = _view();
+    std::copy(record.viewport, record.viewport + 4, view->viewport);
     const bool planar = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[6] == 0.0 && m[7] == 0.0 &&
                         m[8] == 0.0 && m[9] == 0.0 && m[11] == 0.0 && m[15] == 1.0 && m[0] != 0.0 &&
                         m[5] != 0.0 && m[10] != 0.0 && std::isfinite(m[10]) && std::isfinite(m[14]);
@@ -110,9 +104,7 @@ bool CRendererOgl::_shapeView(KelShapeView* view)
     view->zOfKey[0] = ((2.0 * (1.0 - unit) - 1.0) - m[14]) / m[10];
     view->zOfKey[1] = -2.0 * unit / m[10];
     view->keyLimit = std::min(kMaxKeys, int(0.9 / unit));
-    GLint scissor[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    view->scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    std::copy(scissor, scissor + 4, view->scissor);
+    view->scissored = record.scissorTest;
+    std::copy(record.scissor, record.scissor + 4, view->scissor);
     return true;
 }

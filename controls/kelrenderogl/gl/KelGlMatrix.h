@@ -2,7 +2,7 @@
 // coordinates land.
 #pragma once
 
-#include <GL/gl.h>
+#include "KelGlState.h"
 
 namespace kelgl {
 
@@ -11,8 +11,8 @@ namespace kelgl {
 inline void drawingToClip(double m[16])
 {
     GLdouble projection[16], modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    matrix(GL_PROJECTION_MATRIX, projection);
+    matrix(GL_MODELVIEW_MATRIX, modelview);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             double sum = 0.0;

@@ -43,13 +43,13 @@ class CRendererOgl::ScissorOverride {
 public:
     ScissorOverride(CRendererOgl& renderer, int left, int bottom, int width, int height) : m_renderer(renderer)
     {
-        glScissor(left, bottom, width, height);
+        m_renderer._setGlScissor(left, bottom, width, height);
     }
     ~ScissorOverride()
     {
         if (m_renderer.m_clipActive)
-            glScissor(m_renderer.m_clipScissor[0], m_renderer.m_clipScissor[1], m_renderer.m_clipScissor[2],
-                      m_renderer.m_clipScissor[3]);
+            m_renderer._setGlScissor(m_renderer.m_clipScissor[0], m_renderer.m_clipScissor[1],
+                                     m_renderer.m_clipScissor[2], m_renderer.m_clipScissor[3]);
         else
             m_renderer._restoreViewportScissor();
     }

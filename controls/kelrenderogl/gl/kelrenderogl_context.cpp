@@ -172,8 +172,10 @@ int CRendererOgl::_initializeOgl()
     if (m_target.context == nullptr || !_enterAfterBarrier())
         return 1;
 
-    glClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
-                 m_clearColor[3] / 255.0f);
+    // Nothing is known yet of the new context's view.
+    m_target.view.forget();
+    _setGlClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
+                     m_clearColor[3] / 255.0f);
     _set2DState();
 
     _initializeOrthographicProjection(-1, -1, 0, 0);
@@ -187,15 +189,15 @@ int CRendererOgl::_initializeOgl()
         if (!s_bufferRegionSupported)
             m_bufferRegionAvailable = false;
         extensions.unlock();
-        GLint auxBuffers = 0;
-        glGetIntegerv(GL_AUX_BUFFERS, &auxBuffers);
-        m_auxBuffers = auxBuffers;
+        m_auxBuffers = kelgl::contextLimits().auxBuffers;
     } else {
         // Auxiliary buffers are only looked for on window contexts.
         m_auxBuffers = 0;
     }
 
     glEnable(GL_SCISSOR_TEST);
+    m_target.view.scissorTest = true;
+    m_target.view.scissorTestKnown = true;
     return 0;
 }
 
@@ -233,12 +235,12 @@ bool CRendererOgl::_enter()
     // cannot land in it.
     if (m_target.context == nullptr) {
         KEL_LOG_NOID(kellog::kError, "ERROR: no rendering context, nothing is drawn\n");
-        if (wglGetCurrentContext() != nullptr)
+        if (kelgl::currentContext() != nullptr)
             wglMakeCurrent(nullptr, nullptr);
         return false;
     }
     // Only the device contexts are compared: a renderer has one context per device context.
-    if (wglGetCurrentDC() == m_target.dc)
+    if (kelgl::currentDC() == m_target.dc)
         return true;
     if (!wglMakeCurrent(m_target.dc, m_target.context)) {
         KEL_LOG_NOID(kellog::kError, "ERROR: wglMakeCurrent failed in _enter()\n");
@@ -253,6 +255,9 @@ void CRendererOgl::_pushTarget(const KelRenderTarget& target)
     m_queue.barrier();
     m_targetStack.push_back(m_target);
     m_target = target;
+    // Its view is read from its context when first needed, even where that context is the one
+    // beneath: what is set there for it is not the view the target beneath comes back to.
+    m_target.view.forget();
 }
 
 bool CRendererOgl::_popTarget()
@@ -314,7 +319,7 @@ void CRendererOgl::_releaseContext()
     // past it would fail the next save and switch background saving off for good.
     if (m_bufferRegion != nullptr) {
         if (glh::wglDeleteBufferRegionARB != nullptr &&
-            (wglGetCurrentContext() == m_target.context || wglMakeCurrent(m_target.dc, m_target.context)))
+            (kelgl::currentContext() == m_target.context || wglMakeCurrent(m_target.dc, m_target.context)))
             glh::wglDeleteBufferRegionARB(m_bufferRegion);
         m_bufferRegion = nullptr;
         m_bufferRegionWidth = 0;
@@ -323,12 +328,13 @@ void CRendererOgl::_releaseContext()
     // The pbuffer context shares this one's objects; the next surface makes it again.
     _destroySurfaceContext();
     _surfacesLoseTheirContext();
-    if (wglGetCurrentContext() == m_target.context)
+    if (kelgl::currentContext() == m_target.context)
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);
     m_target.context = nullptr;
     // A context made later may get the same handle: what was known of this one goes with it.
-    kelgl::forgetTrackedFlags();
+    kelgl::forgetContext();
+    m_target.view.forget();
 }
 
 void CRendererOgl::_cleanup()
@@ -365,7 +371,8 @@ void CRendererOgl::_cleanup()
     if (m_target.context != nullptr) {
         wglDeleteContext(m_target.context);
         m_target.context = nullptr;
-        kelgl::forgetTrackedFlags();
+        kelgl::forgetContext();
+        m_target.view.forget();
     }
 
     if (m_target.mode == KEL_TARGET_WINDOW && m_target.dc != nullptr && m_target.window != nullptr)

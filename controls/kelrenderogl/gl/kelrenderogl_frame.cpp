@@ -78,7 +78,9 @@ int CRendererOgl::beginRendering(int)
     LARGE_INTEGER now = {};
     QueryPerformanceCounter(&now);
     m_frameStart = now.QuadPart;
+    // The host may have drawn with the context since the last frame.
     kelgl::forgetTrackedFlags();
+    m_target.view.forget();
 
     if (m_target.mode == KEL_TARGET_WINDOW) {
         // Without a context of its own there is no frame to open: _enter says so.
@@ -177,7 +179,7 @@ int CRendererOgl::_update()
     m_queue.endFrame();
     _endTextFrame();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
-    SwapBuffers(wglGetCurrentDC());
+    SwapBuffers(kelgl::currentDC());
     // The next frame starts with nothing of this one outstanding.
     glFinish();
     return 0;
@@ -288,7 +290,7 @@ int CRendererOgl::_setViewport(int x, int y, int width, int height, int clipX, i
         clipX = 0;
     }
 
-    glViewport(x, y, width, height);
+    _setGlViewport(x, y, width, height);
 
     // Bottom above top in glOrtho turns y downward; the scale brings one host unit to one pixel
     // (times the view or print scale).
@@ -329,7 +331,7 @@ void CRendererOgl::_setScissor(int left, int bottom, int width, int height)
     m_viewportScissor[1] = bottom;
     m_viewportScissor[2] = width;
     m_viewportScissor[3] = height;
-    glScissor(left, bottom, width, height);
+    _setGlScissor(left, bottom, width, height);
 }
 
 void CRendererOgl::_restoreViewportScissor()
@@ -337,7 +339,53 @@ void CRendererOgl::_restoreViewportScissor()
     if (m_viewportScissor[0] == 0 && m_viewportScissor[1] == 0 && m_viewportScissor[2] == 0 &&
         m_viewportScissor[3] == 0)
         return;
-    glScissor(m_viewportScissor[0], m_viewportScissor[1], m_viewportScissor[2], m_viewportScissor[3]);
+    _setGlScissor(m_viewportScissor[0], m_viewportScissor[1], m_viewportScissor[2], m_viewportScissor[3]);
+}
+
+const KelViewRecord& CRendererOgl::_view()
+{
+    // Inside an open line primitive (the host's fault) GL answers no query; what is asked there
+    // gets the zeros a query leaves in place.
+    static const KelViewRecord kUnanswered;
+    if (m_lineBegun)
+        return kUnanswered;
+    kelgl::readView(&m_target.view);
+    return m_target.view;
+}
+
+// Inside an open line primitive GL refuses every change below: the record stays as GL is.
+void CRendererOgl::_setGlViewport(int x, int y, int width, int height)
+{
+    glViewport(x, y, width, height);
+    // The driver bounds the box to its limits: what it holds is read back when it is needed.
+    m_target.view.viewportKnown = false;
+}
+
+void CRendererOgl::_setGlScissor(int left, int bottom, int width, int height)
+{
+    glScissor(left, bottom, width, height);
+    // GL refuses a negative size and keeps the box it had.
+    if (m_lineBegun || width < 0 || height < 0)
+        return;
+    KelViewRecord& view = m_target.view;
+    view.scissor[0] = left;
+    view.scissor[1] = bottom;
+    view.scissor[2] = width;
+    view.scissor[3] = height;
+    view.scissorKnown = true;
+}
+
+void CRendererOgl::_setGlClearColor(float r, float g, float b, float a)
+{
+    glClearColor(r, g, b, a);
+    if (m_lineBegun)
+        return;
+    KelViewRecord& view = m_target.view;
+    view.clearColor[0] = r;
+    view.clearColor[1] = g;
+    view.clearColor[2] = b;
+    view.clearColor[3] = a;
+    view.clearColorKnown = true;
 }
 
 void CRendererOgl::setClipRect(const RECT* rect)
@@ -358,7 +406,7 @@ void CRendererOgl::setClipRect(const RECT* rect)
     m_clipScissor[1] = static_cast<int>(bottom);
     m_clipScissor[2] = static_cast<int>(std::max<int64_t>(0, right - left));
     m_clipScissor[3] = static_cast<int>(std::max<int64_t>(0, top - bottom));
-    glScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
+    _setGlScissor(m_clipScissor[0], m_clipScissor[1], m_clipScissor[2], m_clipScissor[3]);
     m_clipActive = true;
 }
 

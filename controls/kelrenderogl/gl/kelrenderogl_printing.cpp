@@ -32,7 +32,7 @@ int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
     initializeContext();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    _setGlClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     KEL_LOG(kellog::kTrace, m_rendererId, "<---\n");
     return 0;
 }

@@ -324,7 +324,7 @@ void CRendererOgl::_destroySurfaceContext()
         if (wglGetCurrentContext() == m_pbufferContext)
             wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(m_pbufferContext);
-        kelgl::forgetTrackedFlags(); // a later context may get its handle
+        kelgl::forgetContext(); // a later context may get its handle
     }
     if (m_pbuffer != nullptr) {
         s_wgl.releasePbufferDC(m_pbuffer, m_pbufferDC);
