@@ -131,6 +131,24 @@ void print(const Case& c)
         printf("| %-22s | %9.2f | %7.2f - %7.2f | %11s |\n", w.name.c_str(), m, quantile(w.times, 0.25),
                quantile(w.times, 0.75), ratio);
     }
+    // The renderer's time against cairo's without antialiasing and against the fastest GL way
+    // to the same picture (the designed calls, or their vertices issued directly).
+    double renderer = 0, cairo = 0, best = 0;
+    std::string bestName;
+    for (const Way& w : c.ways) {
+        const double m = quantile(w.times, 0.5);
+        if (w.name == "renderer")
+            renderer = m;
+        else if (w.name == "cairo, no AA" || w.name == "cairo")
+            cairo = m;
+        else if (w.name.rfind("cairo", 0) != 0 && w.name != "empty frame" && (best == 0 || m < best))
+            best = m, bestName = w.name;
+    }
+    if (renderer > 0 && cairo > 0)
+        printf("\nrenderer: %.2fx the time of cairo (no AA)", renderer / cairo);
+    if (renderer > 0 && best > 0)
+        printf(", %.2fx the time of the fastest GL way to the same picture (%s)", renderer / best, bestName.c_str());
+    printf("\n");
 }
 
 long differingPixels(CoreRenderer& core, const std::function<void(CRendererOgl*)>& draw)
