@@ -567,6 +567,20 @@ TEST_F(FastPaths, BezierCurvesDrawTheirPixels)
     }
 }
 
+TEST_F(FastPaths, BezierCurvesInFeedbackModeGiveEveryVertex)
+{
+    // A vertical curve, which the faster calls would cut down to its turning points: feedback
+    // mode reports the designed strip, one segment per pixel of end-point distance.
+    r.renderer()->setDesignedCallSequence(false);
+    const std::vector<FeedbackPrimitive> drawn = r.feedback([&] {
+        r.renderer()->setPen(255, 255, 255, 255, 1, 0);
+        r.renderer()->bezier(80, 10, 80, 40, 80, 70, 80, 110);
+    });
+    ASSERT_EQ(100u, drawn.size());
+    for (const FeedbackPrimitive& segment : drawn)
+        EXPECT_EQ(FeedbackPrimitive::Line, segment.kind);
+}
+
 namespace {
 
 // Shapes of every size the rectangle operations tell apart, at random places.

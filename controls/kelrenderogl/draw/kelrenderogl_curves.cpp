@@ -133,15 +133,15 @@ int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float
     kelgeom::bezierStrip(x0, y0, x1, y1, x2, y2, x3, y3, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
-    // One array draw instead of a call per vertex, for curves that need no clipping (where
-    // llvmpipe clips, a stippled strip drawn from an array differs from the same strip given
-    // vertex by vertex).
+    // One array draw instead of a call per vertex, for curves that need no clipping and are
+    // not stippled: a stippled strip that starts outside the view goes on, in llvmpipe, with the
+    // pattern where an earlier strip left it, so its pixels differ from frame to frame anyway.
     if (m_curvePoints.size() > 2 && !m_lineBegun && _fastPaths() && !kelgl::lineStippleEnabled()) {
         const std::array<double, 4> box = boxOf(m_curvePoints);
         if (_unclipped(box[0], box[1], box[2], box[3])) {
-            // With an opaque solid pen, a run of points on one vertical line (a steep stretch
-            // on a whole x, repeated points) draws the pixels of its turning points alone, as
-            // in polyLine.
+            // With an opaque solid pen, a run of points on one vertical line (a curve whose
+            // four x are equal, repeated points) draws the pixels of its turning points alone,
+            // as in polyLine.
             if (_opaqueSolidPen())
                 kelgeom::reduceColumns(m_curvePoints);
             kelgl::drawArray2f(GL_LINE_STRIP, m_curvePoints);
