@@ -131,6 +131,24 @@ void print(const Case& c)
         printf("| %-22s | %9.2f | %7.2f - %7.2f | %11s |\n", w.name.c_str(), m, quantile(w.times, 0.25),
                quantile(w.times, 0.75), ratio);
     }
+    // The renderer's time against cairo's without antialiasing and against the fastest GL way
+    // to the same picture (the designed calls, or their vertices issued directly).
+    double renderer = 0, cairo = 0, best = 0;
+    std::string bestName;
+    for (const Way& w : c.ways) {
+        const double m = quantile(w.times, 0.5);
+        if (w.name == "renderer")
+            renderer = m;
+        else if (w.name == "cairo, no AA" || w.name == "cairo")
+            cairo = m;
+        else if (w.name.rfind("cairo", 0) != 0 && w.name != "empty frame" && (best == 0 || m < best))
+            best = m, bestName = w.name;
+    }
+    if (renderer > 0 && cairo > 0)
+        printf("\nrenderer: %.2fx the time of cairo (no AA)", renderer / cairo);
+    if (renderer > 0 && best > 0)
+        printf(", %.2fx the time of the fastest GL way to the same picture (%s)", renderer / best, bestName.c_str());
+    printf("\n");
 }
 
 long differingPixels(CoreRenderer& core, const std::function<void(CRendererOgl*)>& draw)
@@ -267,6 +285,35 @@ int main(int argc, char** argv)
         addCairo(c, cairo, [&hundredK](cairo_t* cr) {
             cairo_set_source_rgba(cr, 1, 1, 1, 1);
             cairoPolyline(cr, hundredK, 1);
+        });
+        cases.push_back(std::move(c));
+    }
+    {
+        // An XY curve (a Lissajous figure over the window): x runs back and forth, consecutive
+        // points lie a few pixels apart, and few of them share a pixel column with the next.
+        std::vector<POINT> xy(20000);
+        for (size_t i = 0; i < xy.size(); ++i) {
+            const double t = 6 * 6.283185307179586 * double(i) / double(xy.size());
+            xy[i] = {LONG(std::lround(600 + 560 * std::sin(3 * t + 0.4))), LONG(std::lround(300 + 280 * std::sin(4 * t)))};
+        }
+        std::vector<POINT> cut;
+        kelgeom::reduceColumns(xy.data(), int(xy.size()), cut);
+        Case c{"polyLine, XY curve of 20,000 points (" + std::to_string(cut.size()) + " after the column cut)", {}, -1};
+        addRenderer(c, core, [xy](CRendererOgl* r) {
+            r->setColor(255, 255, 255, 255);
+            r->polyLine(xy.data(), int(xy.size()));
+        });
+        addRaw(c, core, "immediate calls", [xy] {
+            glColor4f(1, 1, 1, 1);
+            immediateStrip(xy);
+        });
+        addRaw(c, core, "vertex arrays", [xy] {
+            glColor4f(1, 1, 1, 1);
+            arrayStrip(xy);
+        });
+        addCairo(c, cairo, [xy](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairoPolyline(cr, xy, 1);
         });
         cases.push_back(std::move(c));
     }
@@ -539,6 +586,29 @@ int main(int argc, char** argv)
             for (int i = 0; i < 2000; ++i) {
                 const float x = float((i * 41) % (kWidth - 280)), y = float((i * 29) % (kHeight - 100));
                 r->bezier(x, y, x + 80, y - 60, x + 190, y + 160, x + 270, y + 60);
+            }
+        });
+        // The designed vertices of each curve, issued directly.
+        auto strips = std::make_shared<std::vector<std::vector<kelgeom::PointF>>>();
+        for (int i = 0; i < 2000; ++i) {
+            const float x = float((i * 41) % (kWidth - 280)), y = float((i * 29) % (kHeight - 100));
+            strips->emplace_back();
+            kelgeom::bezierStrip(x, y, x + 80, y - 60, x + 190, y + 160, x + 270, y + 60, strips->back());
+        }
+        addRaw(c, core, "immediate calls", [strips] {
+            glColor4f(1, 1, 1, 1);
+            for (const auto& s : *strips) {
+                glBegin(GL_LINE_STRIP);
+                for (const kelgeom::PointF& p : s)
+                    glVertex2f(p.x, p.y);
+                glEnd();
+            }
+        });
+        addRaw(c, core, "vertex arrays", [strips] {
+            glColor4f(1, 1, 1, 1);
+            for (const auto& s : *strips) {
+                glVertexPointer(2, GL_FLOAT, 0, s.data());
+                glDrawArrays(GL_LINE_STRIP, 0, GLsizei(s.size()));
             }
         });
         addCairo(c, cairo, [](cairo_t* cr) {

@@ -193,6 +193,8 @@ int main()
         p.path->HitTest(600, 400, &hit);
         s_sink = s_sink + hit;
     };
+    // The changed series alternates between two, so that every frame differs from the last one
+    // built (checked after the rounds: an unchanged series would take the kept rectangles).
     variants.push_back({"frame of 1,000,000 points", "series changed", 1, [&]() { record(changing, frameSeries[++frame % 2]); }, {}});
     variants.push_back({"frame of 1,000,000 points", "series unchanged", 1, [&]() { record(unchanged, frameSeries[0]); }, {}});
 
@@ -255,7 +257,18 @@ int main()
                                 s_sink = s_sink + pixman_region32_contains_point(&widePixman, m.x, m.y, nullptr);
                         }, {}});
 
+    const size_t scansBefore[2] = {changing.object->regionScans(), unchanged.object->regionScans()};
+    const int framesBefore = frame;
     timeShuffledRounds(variants, kRounds, 20261218, 1e3);
+    // Every frame of the changed series built its region; the unchanged one none after the first.
+    const size_t changedScans = changing.object->regionScans() - scansBefore[0];
+    const size_t unchangedScans = unchanged.object->regionScans() - scansBefore[1];
+    printf("\nseries changed: %zu region builds in %d frames; series unchanged: %zu\n", changedScans,
+           frame - framesBefore, unchangedScans);
+    if (changedScans != size_t(frame - framesBefore) || unchangedScans > 1) {
+        fprintf(stderr, "the frames did not build their regions as meant\n");
+        return 1;
+    }
     printf("\n%d rounds, shuffled; milliseconds per call (hit tests: nanoseconds)\n\n", kRounds);
     printf("| %-31s | %-30s | %10s | %-21s | %9s |\n", "case", "way", "median", "spread", "vs first");
     printf("|%s|%s|%s|%s|%s|\n", std::string(33, '-').c_str(), std::string(32, '-').c_str(), std::string(12, '-').c_str(),

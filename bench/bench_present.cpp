@@ -2,7 +2,10 @@
 // headless windows and (when DISPLAY names an X server) windows on the screen, at 1200 x 600 and
 // 1920 x 1080. Rows: an empty frame presented (clear and swap, nothing read), the same with the
 // window's pixels read back as a host reads them (BitBlt), the whole demo chart, and the
-// viewer's overlay frame (restore the saved chart, draw the crosshair).
+// viewer's overlay frame (restore the saved chart, draw the crosshair). The frame read back is
+// also set against the floor under it: the same steps on a bare EGL pbuffer of the size (make
+// current, clear, read the pixels, copy them into a window-sized image), with no renderer or
+// platform layer between.
 #include "BenchRounds.h"
 #include "KelDcPixels.h"
 #include "ModuleHost.h"
@@ -10,8 +13,12 @@
 
 #include <kelwin/kelwin.h>
 
+#include <EGL/egl.h>
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +74,53 @@ private:
     HWND m_window = nullptr;
     KelRendererObject m_object;
     bool m_ready = false;
+};
+
+// A pbuffer and context of the layer's kind (RGBA 8888, depth 24, stencil 8) on the display the
+// renderer draws on. Each frame makes it current, clears, reads the frame back and copies it,
+// then makes current again what was, so that the layer's own idea of the current context holds.
+class EglFloor {
+public:
+    EglFloor(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4), m_copy(m_pixels.size())
+    {
+        m_display = eglGetCurrentDisplay();
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                     EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (m_display == EGL_NO_DISPLAY || !eglChooseConfig(m_display, attributes, &config, 1, &count) || count < 1)
+            return;
+        const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        m_surface = eglCreatePbufferSurface(m_display, config, size);
+        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
+    }
+    ~EglFloor()
+    {
+        if (m_context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_display, m_context);
+        if (m_surface != EGL_NO_SURFACE)
+            eglDestroySurface(m_display, m_surface);
+    }
+    bool ready() const { return m_surface != EGL_NO_SURFACE && m_context != EGL_NO_CONTEXT; }
+    void frame()
+    {
+        const EGLContext context = eglGetCurrentContext();
+        const EGLSurface draw = eglGetCurrentSurface(EGL_DRAW), read = eglGetCurrentSurface(EGL_READ);
+        eglMakeCurrent(m_display, m_surface, m_surface, m_context);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
+        std::memcpy(m_copy.data(), m_pixels.data(), m_copy.size());
+        eglMakeCurrent(m_display, draw, read, context);
+    }
+
+private:
+    int m_width, m_height;
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    std::vector<unsigned char> m_pixels, m_copy;
 };
 
 void overlay(IRenderer3* r, int width, int height, int step)
@@ -137,15 +191,31 @@ int main(int argc, char** argv)
             // The overlay rows restore what the chart saved.
             for (const auto& t : targets)
                 t->frame([&t](IRenderer3* r) { drawDemoScene(r, t->width(), t->height()); });
+            // The frame read back beside its floor (made with the renderer's context current, on
+            // its display).
+            std::unique_ptr<EglFloor> floor;
+            if (&row == &rows[1]) {
+                floor = std::make_unique<EglFloor>(size[0], size[1]);
+                if (!floor->ready()) {
+                    fprintf(stderr, "no bare EGL pbuffer\n");
+                    return 1;
+                }
+                EglFloor* bare = floor.get();
+                ways.push_back({"bare EGL", [bare] { bare->frame(); }, {}});
+            }
             timeShuffledRounds(ways, 15, 7, 1e3);
-            printf("\n%s\n\n| backend  | median ms |      quartiles ms | frames per second |\n", title.c_str());
-            printf("|----------|-----------|-------------------|-------------------|\n");
+            const double floorMedian = floor ? spreadOf(ways.back().times).median : 0.0;
+            printf("\n%s\n\n| backend  | median ms |      quartiles ms | frames per second | vs bare EGL |\n", title.c_str());
+            printf("|----------|-----------|-------------------|-------------------|-------------|\n");
             for (Way& way : ways) {
                 std::vector<double> sorted = way.times;
                 std::sort(sorted.begin(), sorted.end());
                 const double median = sorted[sorted.size() / 2];
-                printf("| %-8s | %9.2f | %7.2f - %7.2f | %17.1f |\n", way.name.c_str(), median,
-                       sorted[sorted.size() / 4], sorted[sorted.size() * 3 / 4], 1000.0 / median);
+                char ratio[32] = "";
+                if (floorMedian > 0)
+                    snprintf(ratio, sizeof ratio, "%.2fx", median / floorMedian);
+                printf("| %-8s | %9.2f | %7.2f - %7.2f | %17.1f | %11s |\n", way.name.c_str(), median,
+                       sorted[sorted.size() / 4], sorted[sorted.size() * 3 / 4], 1000.0 / median, ratio);
             }
         }
     }

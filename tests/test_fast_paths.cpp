@@ -2,6 +2,7 @@
 // case is drawn by a renderer built from the module's sources, once with the designed sequence
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
+#include "KelGeometry.h"
 #include "KelLabelCache.h"
 #include "KelSpans.h"
 
@@ -478,6 +479,106 @@ TEST_F(FastPaths, LineBatchesDrawTheirPixels)
             q->finalizeLineTos();
         });
     }
+}
+
+namespace {
+
+// A cubic Bézier curve's four points.
+struct Curve {
+    float p[8];
+};
+
+} // namespace
+
+TEST_F(FastPaths, BezierCurvesDrawTheirPixels)
+{
+    // `cuts`: the curve's strip has runs of points on one vertical line, which the faster calls
+    // cut down (checked below, so that the table keeps exercising the cut).
+    struct Case {
+        const char* name;
+        std::vector<Curve> curves;
+        bool cuts, inWindow = true;
+    } cases[] = {
+        {"S-curve", {{{10, 100, 60, -20, 100, 140, 150, 20}}}, false},
+        {"loop", {{{20, 70, 170, 0, -10, 0, 140, 70}}}, false},
+        {"cusp", {{{30, 100, 130, 15, 30, 15, 130, 100}}}, false},
+        {"vertical tangents, turning back in x", {{{40, 10, 140, 10, 140, 110, 40, 110}}}, false},
+        {"turning back in x twice", {{{10, 60, 210, 10, -50, 110, 150, 60}}}, false},
+        {"steep, nearly vertical", {{{70.25f, 5, 75, 60, 66, 80, 71, 115}}, {{90, 115, 90.5f, 10, 91, 100, 91.5f, 5}}}, false},
+        {"vertical on a whole x", {{{80, 10, 80, 40, 80, 70, 80, 110}}, {{20, 110, 20, 20, 20, 100, 20, 5}}}, true},
+        {"vertical on half a pixel, turning back in y", {{{40.5f, 20, 40.5f, 140, 40.5f, -30, 40.5f, 100}}}, true},
+        {"repeated points", {{{30, 30, 30, 30, 30, 30, 30, 90}}, {{50, 90, 50, 90, 120, 20, 120, 20}}}, true},
+        {"small and closed curves among others",
+         {{{50, 50, 51, 52, 52, 50, 52, 51}},
+          {{80, 60, 160, -40, 0, -40, 81, 60}},
+          {{70, 70, 70, 70, 70, 70, 70, 70}},
+          {{10, 100, 60, -20, 100, 140, 150, 20}}},
+         false},
+        {"across the window's edges", {{{100, -50, 100, 20, 100, 100, 100, 200}}, {{-40, 20, 60, -30, 120, 200, 200, 90}}}, true, false},
+    };
+    struct Pen {
+        const char* name;
+        BYTE alpha, width, style;
+        bool smoothed, clipped, shapesAround;
+    } pens[] = {
+        {"1-pixel pen", 255, 1, 0, false, false, false},
+        {"3-pixel pen", 255, 3, 0, false, false, false},
+        {"2-pixel pen in a clip and a viewport of their own", 255, 2, 0, false, true, false},
+        {"2-pixel pen between waiting shapes", 255, 2, 0, false, false, true},
+        {"half transparent pen", 140, 2, 0, false, false, false},
+        {"smoothed pen", 255, 1, 0, true, false, false},
+        {"dashed pen", 255, 1, 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        bool cut = false;
+        for (const Curve& k : c.curves) {
+            std::vector<kelgeom::PointF> strip;
+            kelgeom::bezierStrip(k.p[0], k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6], k.p[7], strip);
+            cut = kelgeom::reduceColumns(strip) || cut;
+        }
+        EXPECT_EQ(cut, c.cuts) << c.name;
+        for (const Pen& pen : pens) {
+            // A stippled strip that starts outside the view goes on, in llvmpipe, with the
+            // pattern where an earlier strip left it: the same frame drawn twice differs.
+            if (pen.style != 0 && !c.inWindow)
+                continue;
+            expectSamePicture(std::string(c.name) + ", " + pen.name, [&](CRendererOgl* q) {
+                if (pen.clipped)
+                    ownViewportAndClip(q);
+                if (pen.smoothed)
+                    q->setProperty(0, 1);
+                q->setFillColor(90, 40, 0, 255);
+                if (pen.shapesAround)
+                    q->rectangle(30, 30, 100, 80, true, 0.0f);
+                q->setPen(0, 200, 255, pen.alpha, pen.width, pen.style);
+                for (const Curve& k : c.curves)
+                    q->bezier(k.p[0], k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6], k.p[7]);
+                if (pen.shapesAround)
+                    q->rectangle(60, 10, 140, 100, true, 5.0f);
+                // The same curves again in another colour, half a pixel across.
+                q->setPen(255, 255, 0, pen.alpha, 1, pen.style);
+                for (const Curve& k : c.curves)
+                    q->bezier(k.p[0] + 0.5f, k.p[1] + 7, k.p[2] + 0.5f, k.p[3] + 7, k.p[4] + 0.5f, k.p[5] + 7,
+                              k.p[6] + 0.5f, k.p[7] + 7);
+                if (pen.smoothed)
+                    q->setProperty(0, 0);
+            });
+        }
+    }
+}
+
+TEST_F(FastPaths, BezierCurvesInFeedbackModeGiveEveryVertex)
+{
+    // A vertical curve, which the faster calls would cut down to its turning points: feedback
+    // mode reports the designed strip, one segment per pixel of end-point distance.
+    r.renderer()->setDesignedCallSequence(false);
+    const std::vector<FeedbackPrimitive> drawn = r.feedback([&] {
+        r.renderer()->setPen(255, 255, 255, 255, 1, 0);
+        r.renderer()->bezier(80, 10, 80, 40, 80, 70, 80, 110);
+    });
+    ASSERT_EQ(100u, drawn.size());
+    for (const FeedbackPrimitive& segment : drawn)
+        EXPECT_EQ(FeedbackPrimitive::Line, segment.kind);
 }
 
 namespace {

@@ -635,10 +635,11 @@ void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize)
 }
 
 namespace {
-template <class Point>
-void reduceColumnsOf(const Point* points, int count, std::vector<Point>& out)
+// Writes the cut path through `put`. Each point is written after it was last read, at an index
+// no larger than its own, so the path can be cut down where it stands.
+template <class Point, class Put>
+void reduceColumnsInto(const Point* points, int count, Put put)
 {
-    out.clear();
     int i = 0;
     while (i < count) {
         const auto x = points[i].x;
@@ -653,20 +654,40 @@ void reduceColumnsOf(const Point* points, int count, std::vector<Point>& out)
         const int last = end - 1;
         const int extremes[2] = {std::min(low, high), std::max(low, high)};
         int previous = i;
-        out.push_back(points[i]);
+        put(points[i]);
         for (int k : {extremes[0], extremes[1], last}) {
             if (k != previous) {
-                out.push_back(points[k]);
+                put(points[k]);
                 previous = k;
             }
         }
         i = end;
     }
 }
+
+template <class Point>
+void reduceColumnsOf(const Point* points, int count, std::vector<Point>& out)
+{
+    out.clear();
+    reduceColumnsInto(points, count, [&out](const Point& p) { out.push_back(p); });
+}
 } // namespace
 
 void reduceColumns(const POINT* points, int count, std::vector<POINT>& out) { reduceColumnsOf(points, count, out); }
 
 void reduceColumns(const PointF* points, int count, std::vector<PointF>& out) { reduceColumnsOf(points, count, out); }
+
+bool reduceColumns(std::vector<PointF>& points)
+{
+    size_t kept = 0;
+    PointF* const data = points.data();
+    reduceColumnsInto(data, int(points.size()), [&](const PointF& p) {
+        const PointF copy = p;
+        data[kept++] = copy;
+    });
+    const bool cut = kept < points.size();
+    points.resize(kept);
+    return cut;
+}
 
 } // namespace kelgeom

@@ -131,5 +131,7 @@ void dropZeroWidth(std::vector<GradientVertex>& strip, int groupSize);
 void reduceColumns(const POINT* points, int count, std::vector<POINT>& out);
 // The same for points in drawing coordinates: a column is a run of points of the same x.
 void reduceColumns(const PointF* points, int count, std::vector<PointF>& out);
+// The same in place: false (and the points as they were) when no column had points to leave out.
+bool reduceColumns(std::vector<PointF>& points);
 
 } // namespace kelgeom

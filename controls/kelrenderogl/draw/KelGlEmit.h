@@ -22,6 +22,13 @@ inline void vertices2f(const std::vector<kelgeom::PointF>& points)
         glVertex2f(p.x, p.y);
 }
 
+// The same vertices as one array draw (the vertex array is enabled for the context's life).
+inline void drawArray2f(GLenum mode, const std::vector<kelgeom::PointF>& points)
+{
+    glVertexPointer(2, GL_FLOAT, 0, points.data());
+    glDrawArrays(mode, 0, GLsizei(points.size()));
+}
+
 inline void vertices2d(const std::vector<kelgeom::PointD>& points)
 {
     for (const kelgeom::PointD& p : points)

@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,18 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // Pies and rings larger than this (in pixels of radius) drop the vertices that cannot show.
 constexpr double kLargeRadius = 1024.0;
+// The box of a vertex list (not empty): left, top, right, bottom.
+std::array<double, 4> boxOf(const std::vector<kelgeom::PointF>& points)
+{
+    std::array<double, 4> box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const kelgeom::PointF& p : points) {
+        box[0] = std::min(box[0], double(p.x));
+        box[1] = std::min(box[1], double(p.y));
+        box[2] = std::max(box[2], double(p.x));
+        box[3] = std::max(box[3], double(p.y));
+    }
+    return box;
+}
 } // namespace
 
 bool CRendererOgl::_drawingBox(kelgeom::VisibleBox* box, double marginPixels)
@@ -120,6 +133,21 @@ int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float
     kelgeom::bezierStrip(x0, y0, x1, y1, x2, y2, x3, y3, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
+    // One array draw instead of a call per vertex, for curves that need no clipping and are
+    // not stippled: a stippled strip that starts outside the view goes on, in llvmpipe, with the
+    // pattern where an earlier strip left it, so its pixels differ from frame to frame anyway.
+    if (m_curvePoints.size() > 2 && !m_lineBegun && _fastPaths() && !kelgl::lineStippleEnabled()) {
+        const std::array<double, 4> box = boxOf(m_curvePoints);
+        if (_unclipped(box[0], box[1], box[2], box[3])) {
+            // With an opaque solid pen, a run of points on one vertical line (a curve whose
+            // four x are equal, repeated points) draws the pixels of its turning points alone,
+            // as in polyLine.
+            if (_opaqueSolidPen())
+                kelgeom::reduceColumns(m_curvePoints);
+            kelgl::drawArray2f(GL_LINE_STRIP, m_curvePoints);
+            return 0;
+        }
+    }
     glBegin(GL_LINE_STRIP);
     kelgl::vertices2f(m_curvePoints);
     glEnd();
