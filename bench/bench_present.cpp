@@ -1,7 +1,8 @@
 // What presenting a frame costs, and how fast the viewer's frames go, side by side in one run:
 // headless windows and (when DISPLAY names an X server) windows on the screen, at 1200 x 600 and
 // 1920 x 1080. Rows: an empty frame presented (clear and swap, nothing read), the same with the
-// window's pixels read back as a host reads them (BitBlt), the whole demo chart, and the
+// window's pixels read back as a host reads them (BitBlt: into a new KelDcPixels each frame, and
+// read again into one kept picture), the whole demo chart, and the
 // viewer's overlay frame (restore the saved chart, draw the crosshair). The frame read back is
 // also set against the floor under it: the same steps on a bare EGL pbuffer of the size (make
 // current, clear, read the pixels, copy them into a window-sized image), with no renderer or
@@ -66,12 +67,15 @@ public:
         r->endRendering(false);
     }
     void readBack() { KelDcPixels::ofWindow(m_window, m_width, m_height); }
+    // As a host that reads every frame does it: one picture, read again.
+    void readBackAgain() { m_shown.readWindow(m_window, m_width, m_height); }
     int width() const { return m_width; }
     int height() const { return m_height; }
 
 private:
     int m_width, m_height;
     HWND m_window = nullptr;
+    KelDcPixels m_shown;
     KelRendererObject m_object;
     bool m_ready = false;
 };
@@ -173,6 +177,11 @@ int main(int argc, char** argv)
                  t.frame([](IRenderer3*) {});
                  t.readBack();
              }},
+            {"empty frame, presented and read again into one picture",
+             [](Target& t, int) {
+                 t.frame([](IRenderer3*) {});
+                 t.readBackAgain();
+             }},
             {"demo chart, whole", [](Target& t, int) { t.frame([&t](IRenderer3* r) { drawDemoScene(r, t.width(), t.height()); }); }},
             {"viewer overlay: restore, crosshair",
              [](Target& t, int step) { t.frame([&t, step](IRenderer3* r) { overlay(r, t.width(), t.height(), step); }); }},
@@ -194,7 +203,7 @@ int main(int argc, char** argv)
             // The frame read back beside its floor (made with the renderer's context current, on
             // its display).
             std::unique_ptr<EglFloor> floor;
-            if (&row == &rows[1]) {
+            if (&row == &rows[1] || &row == &rows[2]) {
                 floor = std::make_unique<EglFloor>(size[0], size[1]);
                 if (!floor->ready()) {
                     fprintf(stderr, "no bare EGL pbuffer\n");

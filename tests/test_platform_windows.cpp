@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KelDcPixels.h"
 #include "StderrCapture.h"
 
 #include <cstdlib>
@@ -43,6 +44,35 @@ void expectNothingLive()
     EXPECT_EQ(counts.glContexts, 0);
     EXPECT_EQ(counts.drawables, 0);
 }
+
+// A GL context current on a window's DC, with the GL calls the picture is made of.
+HGLRC presentingContext(HDC dc)
+{
+    PIXELFORMATDESCRIPTOR wanted{};
+    wanted.nSize = sizeof(wanted);
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    if (!SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted))
+        return nullptr;
+    HGLRC context = wglCreateContext(dc);
+    if (context != nullptr && !wglMakeCurrent(dc, context)) {
+        wglDeleteContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+struct GlCalls {
+    void (*clearColour)(float, float, float, float) =
+        reinterpret_cast<void (*)(float, float, float, float)>(wglGetProcAddress("glClearColor"));
+    void (*clear)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glClear"));
+    void (*enable)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glEnable"));
+    void (*disable)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glDisable"));
+    void (*scissor)(int, int, int, int) = reinterpret_cast<void (*)(int, int, int, int)>(wglGetProcAddress("glScissor"));
+    bool complete() const { return clearColour && clear && enable && disable && scissor; }
+};
 
 } // namespace
 
@@ -505,6 +535,128 @@ TEST(PlatformWindows, ADisplayThatDoesNotOpenLeavesWindowsHeadlessWithOneRecord)
     DestroyWindow(second);
     const std::string text = captured.finish();
     EXPECT_EQ(text, "kelwin: cannot open the X display \":9917\"; windows are headless\n");
+    expectNothingLive();
+}
+
+// A part of a window copied into a bitmap is the same whether it comes straight from what was
+// presented or from the window's image once a GDI call has taken that in: each case once each
+// way, with offsets on both sides and rectangles clipped by either edge.
+TEST(PlatformWindows, PartsOfTheWindowReadTheSameFromThePresentedFrameAndFromItsImage)
+{
+    HWND window = makeWindow(0, 0, 8, 6);
+    HDC dc = GetDC(window);
+    HGLRC context = presentingContext(dc);
+    ASSERT_NE(context, nullptr);
+    const GlCalls gl;
+    ASSERT_TRUE(gl.complete());
+    // Red, with a green block at columns 2-4 and (top-down) rows 1-3.
+    const auto drawn = [](int x, int y) { return x >= 2 && x <= 4 && y >= 1 && y <= 3 ? 0x00ff00u : 0xff0000u; };
+    const auto present = [&] {
+        gl.clearColour(1, 0, 0, 1);
+        gl.clear(0x4000); // the colour buffer
+        gl.enable(0x0C11); // the scissor test
+        gl.scissor(2, 6 - 4, 3, 3);
+        gl.clearColour(0, 1, 0, 1);
+        gl.clear(0x4000);
+        gl.disable(0x0C11);
+        return SwapBuffers(dc);
+    };
+    struct Case {
+        int x, y, width, height, sourceX, sourceY;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 6, 0, 0}, {1, 2, 4, 3, 2, 1}, {3, 0, 8, 6, 0, 0},
+        {0, 0, 8, 6, 5, 4}, {-2, -1, 6, 5, 0, 0}, {2, 2, 3, 2, 6, 5},
+    };
+    for (const Case& c : cases) {
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ") " << c.width << "x" << c.height
+                                            << " from (" << c.sourceX << ", " << c.sourceY << ")"
+                                            << (taken ? ", image taken" : ", from the presented frame"));
+            ASSERT_TRUE(present());
+            if (taken) {
+                const RECT nothing{0, 0, 0, 0};
+                FillRect(dc, &nothing, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            }
+            void* bits = nullptr;
+            HBITMAP dib = makeDib(8, 6, &bits);
+            auto* pixels = static_cast<uint32_t*>(bits);
+            std::fill(pixels, pixels + 48, 0x123456u);
+            HDC memory = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(memory, dib);
+            EXPECT_TRUE(BitBlt(memory, c.x, c.y, c.width, c.height, dc, c.sourceX, c.sourceY, SRCCOPY));
+            int wrong = 0;
+            for (int y = 0; y < 6; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const int fromX = x - c.x + c.sourceX, fromY = y - c.y + c.sourceY;
+                    const bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
+                                        fromX >= 0 && fromX < 8 && fromY >= 0 && fromY < 6;
+                    const uint32_t expected = copied ? drawn(fromX, fromY) : 0x123456u;
+                    wrong += (pixels[(5 - y) * 8 + x] & 0xffffff) != expected; // bottom-up
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            DeleteObject(dib);
+        }
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    expectNothingLive();
+}
+
+// A picture read again holds the newest frame and the size of its last read; a copy taken
+// before keeps what it had; a failed read leaves it empty. While it lives it holds the DC and
+// bitmap it reads through.
+TEST(PlatformWindows, APictureReadAgainFollowsTheWindowAndItsCopiesKeepTheirOwn)
+{
+    HWND window = makeWindow(0, 0, 8, 6);
+    HDC dc = GetDC(window);
+    HGLRC context = presentingContext(dc);
+    ASSERT_NE(context, nullptr);
+    const GlCalls gl;
+    ASSERT_TRUE(gl.complete());
+    const auto present = [&](float r, float g, float b) {
+        gl.clearColour(r, g, b, 1);
+        gl.clear(0x4000);
+        SwapBuffers(dc);
+    };
+    // The B, G, R bytes of a pixel as 0xRRGGBB.
+    const auto colour = [](const KelDcPixels& p, int x, int y) {
+        const uint8_t* at = p.at(x, y);
+        return at == nullptr ? 0xffffffffu : uint32_t(at[2]) << 16 | uint32_t(at[1]) << 8 | at[0];
+    };
+    {
+        KelDcPixels shown;
+        present(1, 0, 0);
+        ASSERT_TRUE(shown.readWindow(window, 8, 6));
+        const KelDcPixels red = shown;
+        present(0, 0, 1);
+        ASSERT_TRUE(shown.readWindow(window, 8, 6));
+        EXPECT_EQ(colour(shown, 7, 5), 0x0000ffu);
+        EXPECT_EQ(colour(red, 7, 5), 0xff0000u) << "the copy keeps its own pixels";
+        KelDcPixels moved = std::move(shown);
+        EXPECT_EQ(colour(moved, 0, 0), 0x0000ffu);
+        present(0, 1, 0);
+        ASSERT_TRUE(moved.readWindow(window, 4, 3));
+        EXPECT_EQ(moved.width(), 4);
+        EXPECT_EQ(colour(moved, 3, 2), 0x00ff00u);
+        EXPECT_EQ(colour(moved, 4, 0), 0xffffffffu) << "outside the smaller read";
+        EXPECT_FALSE(moved.readWindow(window, 0, 3));
+        EXPECT_FALSE(moved.valid());
+        EXPECT_EQ(moved.bgra(), nullptr);
+        EXPECT_EQ(colour(red, 0, 0), 0xff0000u);
+        const KelDcPixels once = KelDcPixels::ofWindow(window, 8, 6);
+        EXPECT_EQ(colour(once, 0, 0), 0x00ff00u);
+        EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1) << "only the picture read again holds a bitmap";
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
     expectNothingLive();
 }
 

@@ -219,7 +219,12 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
         return FALSE;
     if (source == currentDc())
         syncCurrentBitmap();
-    const PixelView from = source->view();
+    // A window's newest picture may still be only in its presented copy; into another surface it
+    // is read from there directly. Only the size is needed to clip.
+    const bool fromPresented =
+        source->kind == DcKind::Window && source->window->presentedUnread && dest->kind != DcKind::Window;
+    PixelView from = fromPresented ? PixelView{nullptr, source->window->width, source->window->height, 0, false}
+                                   : source->view();
     const PixelView to = dest->view();
     const int shiftX = std::max({0, -x, -sourceX});
     const int shiftY = std::max({0, -y, -sourceY});
@@ -231,6 +236,13 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     height = std::min({height - shiftY, to.height - y, from.height - sourceY});
     if (width <= 0 || height <= 0)
         return TRUE;
+    if (fromPresented) {
+        if (readPresentedInto(source->window, to, PresentedRect{sourceX, sourceY, x, y, width, height})) {
+            handOnToOpenGl(dest, to);
+            return TRUE;
+        }
+        from = source->view();
+    }
     // Within one surface, rows are copied in the order that never overwrites a row still to be read.
     const bool upward = from.bits == to.bits && y > sourceY;
     for (int i = 0; i < height; ++i) {

@@ -191,12 +191,17 @@ bool keepPresented(Drawable* drawable)
     return true;
 }
 
-bool readPresented(const Drawable* drawable, const PixelView& pixels)
+bool readPresented(const Drawable* drawable, const PixelView& pixels, const PresentedRect& rect)
 {
     if (drawable == nullptr || drawable->presented.buffer == 0 || pixels.bits == nullptr)
         return false;
     const PresentedCopy& copy = drawable->presented;
-    const int width = std::min(copy.width, pixels.width), height = std::min(copy.height, pixels.height);
+    if (rect.sourceX < 0 || rect.sourceY < 0 || rect.x < 0 || rect.y < 0)
+        return false;
+    const int width = std::min({rect.width, copy.width - rect.sourceX, pixels.width - rect.x});
+    const int height = std::min({rect.height, copy.height - rect.sourceY, pixels.height - rect.y});
+    if (width <= 0 || height <= 0)
+        return true;
     auto read = [&] {
         const GlFunctions& gl = glFunctions();
         GLint bound = 0;
@@ -206,7 +211,8 @@ bool readPresented(const Drawable* drawable, const PixelView& pixels)
         if (rows != nullptr) {
             // GL's row 0 is the picture's bottom row.
             for (int y = 0; y < height; ++y)
-                std::copy_n(rows + static_cast<size_t>(copy.height - 1 - y) * copy.width, width, pixels.row(y));
+                std::copy_n(rows + static_cast<size_t>(copy.height - 1 - rect.sourceY - y) * copy.width + rect.sourceX,
+                            width, pixels.row(rect.y + y) + rect.x);
             gl.unmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         gl.bindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(bound));

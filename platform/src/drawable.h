@@ -2,6 +2,8 @@
 // and the pixel copies between the current drawable and memory.
 #pragma once
 
+#include <climits>
+
 #include "objects.h"
 
 #include <EGL/egl.h>
@@ -43,10 +45,16 @@ bool blitCurrentOnto(EGLSurface target, int width, int height);
 // Keeps what the current drawable (drawable, a window's back buffer) holds as its presented
 // picture: a copy inside the current context, no read-back.
 bool keepPresented(Drawable* drawable);
-// Reads drawable's presented picture into pixels, through the context that holds it (bound
-// without a surface for the read when the calling thread has another). False when nothing was
-// presented or that context is current on another thread.
-bool readPresented(const Drawable* drawable, const PixelView& pixels);
+// A rectangle of the presented picture, top-left origin, and where it lands in the pixels.
+struct PresentedRect {
+    int sourceX = 0, sourceY = 0, x = 0, y = 0;
+    int width = INT_MAX, height = INT_MAX;
+};
+// Reads drawable's presented picture (the whole, or the part rect names, clipped to both sides)
+// into pixels, through the context that holds it (bound without a surface for the read when the
+// calling thread has another). False when nothing was presented or that context is current on
+// another thread.
+bool readPresented(const Drawable* drawable, const PixelView& pixels, const PresentedRect& rect = {});
 // Frees the presented copy with the GL names it holds.
 void freePresented(Drawable* drawable);
 

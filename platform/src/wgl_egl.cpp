@@ -182,6 +182,11 @@ void takePresented(Window* window)
     readPresented(window->backBuffer, view);
 }
 
+bool readPresentedInto(Window* window, const PixelView& to, const PresentedRect& rect)
+{
+    return window->presentedUnread && readPresented(window->backBuffer, to, rect);
+}
+
 void resizeBackBuffer(Window* window)
 {
     if (window->backBuffer == nullptr)

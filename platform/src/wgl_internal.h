@@ -2,6 +2,7 @@
 // the hooks that USER and GDI call when a DC or its drawable changes under OpenGL.
 #pragma once
 
+#include "drawable.h"
 #include "objects.h"
 
 #include <EGL/egl.h>
@@ -31,6 +32,10 @@ void unbindDc(DeviceContext* dc);
 void resizeBackBuffer(Window* window);
 // Brings a window's image up to the picture last presented, if that was not read yet.
 void takePresented(Window* window);
+// Copies a part of the picture the window last presented straight into another surface's
+// pixels, its own image left unread: a host reading the window every frame pays one copy, not
+// two. False when there is nothing newer than the window's image.
+bool readPresentedInto(Window* window, const PixelView& to, const PresentedRect& rect);
 // Copies the drawing of the current bitmap target, if there is one, into its bitmap.
 void syncCurrentBitmap();
 // Binds context to a DC's drawable, creating or fitting the drawable; false when EGL refuses.
