@@ -359,6 +359,39 @@ TEST(Surfaces, ValidFromTheFirstPasteInItsContext)
     EXPECT_TRUE(showsPixels(f.image(), {{10, 10, kRed}, {50, 40, kBlue}}));
 }
 
+// A context made again while a surface is open (the host's slip) replaces the window's: the
+// surface is left first, so that neither its pbuffer's context nor the window's old one is
+// taken for the other and none is left behind.
+TEST(Surfaces, ContextMadeAgainInsideASurfaceReplacesTheWindowsOwn)
+{
+    const KelLiveCounts start = KelGetLiveCounts();
+    {
+        FrameFixture f(80, 60);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        int id = -1;
+        r->createSurface(&id);
+        ASSERT_TRUE(f.beginFrame());
+        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
+        EXPECT_EQ(0, r->initializeContext());
+        EXPECT_EQ(start.glContexts + 1, KelGetLiveCounts().glContexts)
+            << "the window's new context alone: the pbuffer's went with the old one";
+        f.endFrame();
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(r, 1, 1, 1);
+        ASSERT_TRUE(captureSquare(r, id, kRed));
+        EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
+        r->setFillColor(BYTE{0}, BYTE{0}, BYTE{255}, BYTE{255});
+        r->filledRectangle(0, 0, 10, 10);
+        f.endFrame();
+        EXPECT_TRUE(showsPixels(f.image(), {{5, 5, kBlue}, {50, 40, kRed}, {30, 20, kWhite}}));
+    }
+    const KelLiveCounts end = KelGetLiveCounts();
+    EXPECT_EQ(start.glContexts, end.glContexts);
+    EXPECT_EQ(start.deviceContexts, end.deviceContexts);
+    EXPECT_EQ(start.drawables, end.drawables);
+}
+
 // GL objects of both contexts go with their surfaces and with the renderer.
 TEST(Surfaces, TwoHundredSurfacesLeaveNothingBehind)
 {

@@ -147,7 +147,9 @@ int CRendererOgl::_initializeOgl()
     if (mode != KEL_TARGET_WINDOW && mode != KEL_TARGET_DC)
         return 1;
     // A second call replaces the context (and, on a window, the device context) rather than
-    // leaking the first. The font objects' lists and textures go with it.
+    // leaking the first. The font objects' lists and textures go with it. A surface still open
+    // is left first: its target would otherwise pass for the window's.
+    m_surfaces.leave();
     if (m_target.context != nullptr)
         _releaseFontObjects();
     _releaseContext();
