@@ -328,6 +328,77 @@ TEST(Surfaces, SurfacesDoNotReachIntoEachOther)
     EXPECT_TRUE(showsPixels(f.image(), {{65, 45, kBlue, "drawn in the window again"}, {25, 25, kWhite}}));
 }
 
+// A surface is valid once its textures hold a picture of the current context: from its first
+// paste on (a new capture keeps the picture pasted before until the next paste), not while
+// another surface is drawn, not once deleted.
+TEST(Surfaces, ValidFromTheFirstPasteInItsContext)
+{
+    FrameFixture f(80, 60);
+    ASSERT_TRUE(f.ready());
+    IRenderer3* r = f.renderer();
+    int a = -1, b = -1;
+    r->createSurface(&a);
+    r->createSurface(&b);
+    ASSERT_TRUE(f.beginFrame());
+    clearTo(r, 1, 1, 1);
+    std::vector<std::pair<const char*, bool>> answers;
+    answers.emplace_back("created", r->isSurfaceValid(a));
+    ASSERT_TRUE(captureSquare(r, a, kRed));
+    answers.emplace_back("captured", r->isSurfaceValid(a));
+    EXPECT_EQ(0, r->drawSurface(a, 0, 0, 20, 20));
+    answers.emplace_back("pasted", r->isSurfaceValid(a));
+    ASSERT_TRUE(captureSquare(r, a, kBlue));
+    answers.emplace_back("captured again", r->isSurfaceValid(a));
+    ASSERT_EQ(0, r->beginSurface(b, 40, 30, 60, 50));
+    answers.emplace_back("while another is drawn", r->isSurfaceValid(a));
+    EXPECT_EQ(0, r->endSurface(b));
+    answers.emplace_back("back in the window", r->isSurfaceValid(a));
+    EXPECT_EQ(0, r->drawSurface(a, 40, 30, 60, 50));
+    EXPECT_EQ(0, r->deleteSurface(a));
+    answers.emplace_back("deleted", r->isSurfaceValid(a));
+    f.endFrame();
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"created", false}, {"captured", false}, {"pasted", true}, {"captured again", true},
+        {"while another is drawn", false}, {"back in the window", true}, {"deleted", false}};
+    ASSERT_EQ(expected.size(), answers.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i].second, answers[i].second) << answers[i].first;
+    EXPECT_TRUE(showsPixels(f.image(), {{10, 10, kRed}, {50, 40, kBlue}}));
+}
+
+// A context made again while a surface is open (the host's slip) replaces the window's: the
+// surface is left first, so that neither its pbuffer's context nor the window's old one is
+// taken for the other and none is left behind.
+TEST(Surfaces, ContextMadeAgainInsideASurfaceReplacesTheWindowsOwn)
+{
+    const KelLiveCounts start = KelGetLiveCounts();
+    {
+        FrameFixture f(80, 60);
+        ASSERT_TRUE(f.ready());
+        IRenderer3* r = f.renderer();
+        int id = -1;
+        r->createSurface(&id);
+        ASSERT_TRUE(f.beginFrame());
+        ASSERT_EQ(0, r->beginSurface(id, 0, 0, 20, 20));
+        EXPECT_EQ(0, r->initializeContext());
+        EXPECT_EQ(start.glContexts + 1, KelGetLiveCounts().glContexts)
+            << "the window's new context alone: the pbuffer's went with the old one";
+        f.endFrame();
+        ASSERT_TRUE(f.beginFrame());
+        clearTo(r, 1, 1, 1);
+        ASSERT_TRUE(captureSquare(r, id, kRed));
+        EXPECT_EQ(0, r->drawSurface(id, 40, 30, 60, 50));
+        r->setFillColor(BYTE{0}, BYTE{0}, BYTE{255}, BYTE{255});
+        r->filledRectangle(0, 0, 10, 10);
+        f.endFrame();
+        EXPECT_TRUE(showsPixels(f.image(), {{5, 5, kBlue}, {50, 40, kRed}, {30, 20, kWhite}}));
+    }
+    const KelLiveCounts end = KelGetLiveCounts();
+    EXPECT_EQ(start.glContexts, end.glContexts);
+    EXPECT_EQ(start.deviceContexts, end.deviceContexts);
+    EXPECT_EQ(start.drawables, end.drawables);
+}
+
 // GL objects of both contexts go with their surfaces and with the renderer.
 TEST(Surfaces, TwoHundredSurfacesLeaveNothingBehind)
 {

@@ -3,9 +3,10 @@
 // Its faces, in the order they lie in the object: the renderer (IRenderer3 and the font-name
 // table, from CRenderer), the host-control face (CUserCtrlObject, the object's identity), the
 // 3D face (CRenderer3D), the error-code face and the feature face, then the scene host through
-// which the 3D face asks for what it needs of the renderer (KelSceneHost). All faces share one
-// identity and one reference count. The class is one by contract; its operations live in one
-// source file per concern (kelrenderogl_<concern>.cpp).
+// which the 3D face asks for what it needs of the renderer (KelSceneHost) and the surface host,
+// the same for the offscreen surfaces and the saved background (KelSurfaceHost). All faces
+// share one identity and one reference count. The class is one by contract; its operations live
+// in one source file per concern (kelrenderogl_<concern>.cpp).
 #pragma once
 
 #include "CRenderer.h"
@@ -13,9 +14,12 @@
 #include "CUserCtrlObject.h"
 #include "KelDrawQueue.h"
 #include "KelGeometry.h"
-#include "KelImageCache.h"
+#include "KelBackground.h"
+#include "KelImages.h"
 #include "KelRenderContext.h"
 #include "KelSpans.h"
+#include "KelSurfaceHost.h"
+#include "KelSurfaces.h"
 #include "KelTextBatch.h"
 #include "kelwin/kelwin.h"
 
@@ -33,6 +37,7 @@ class CRendererOgl : public CRenderer,
                      public IHardwareRendererErrorCodes,
                      public IRenderFeatures,
                      public KelSceneHost,
+                     public KelSurfaceHost,
                      protected KelPaintRecord {
 public:
     CRendererOgl();
@@ -97,7 +102,7 @@ public:
     void STDMETHODCALLTYPE setClipRect(const RECT* rect) override;
     bool STDMETHODCALLTYPE hasWindowMoved() override;
 
-    // Background save and restore (kelrenderogl_background.cpp)
+    // Background save and restore (kelrenderogl_surfacehost.cpp, done by KelBackground)
     int STDMETHODCALLTYPE saveBackground() override;
     int STDMETHODCALLTYPE restoreSavedBackground() override;
 
@@ -183,10 +188,10 @@ public:
     int STDMETHODCALLTYPE getTextExtent(const WCHAR* s, int len, int* width, int* height, unsigned align) override;
     int STDMETHODCALLTYPE getTextExtent(const char* s, int len, int* width, int* height, unsigned align) override;
 
-    // Images (kelrenderogl_images.cpp)
+    // Images (kelrenderogl_surfacehost.cpp, drawn by KelImages)
     int STDMETHODCALLTYPE drawImage(const char* fileName, int x, int y) override;
 
-    // Offscreen surfaces (kelrenderogl_surfaces.cpp)
+    // Offscreen surfaces (kelrenderogl_surfacehost.cpp, done by KelSurfaces)
     int STDMETHODCALLTYPE createSurface(int* outId) override;
     int STDMETHODCALLTYPE deleteSurface(int id) override;
     int STDMETHODCALLTYPE beginSurface(int id, float left, float top, float right, float bottom) override;
@@ -223,6 +228,20 @@ private:
     bool sceneFastPaths() override;
     void hostHadTheContext() override;
     CTextureFont* sceneGlyphFont() override;
+    // What the offscreen surfaces and the saved background ask of the renderer
+    // (kelrenderogl_surfacehost.cpp)
+    int surfaceLogId() override;
+    HGLRC enterSurfaceTarget() override;
+    bool holdTargetContext() override;
+    HDC surfaceTargetDC() override;
+    HGLRC surfaceTargetContext() override;
+    void pushSurfaceTarget(const RECT& bounds, HDC dc, HGLRC context) override;
+    void popSurfaceTarget() override;
+    void surfaceViewport(int* x, int* y, int* width, int* height) override;
+    void viewSurface(int width, int height, int left, int top) override;
+    void restoreSurfaceViewport(int x, int y, int width, int height) override;
+    void setSurface2DState() override;
+    void rasterAtWindowCorner() override;
 
     // Context helpers (kelrenderogl_context.cpp)
     int _initializeInternal();
@@ -259,11 +278,6 @@ private:
     void _restoreViewportScissor();
     void _releaseVramShare();
     void setWindowPos();
-    // Background helpers (kelrenderogl_background.cpp)
-    bool _writeAux();
-    bool _readAux();
-    bool _writeBufferRegion();
-    bool _readBufferRegion();
     // Colour helpers (kelrenderogl_colors.cpp)
     int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
     void _getFillColor(BYTE* r, BYTE* g, BYTE* b, BYTE* a);
@@ -305,19 +319,6 @@ private:
     void _textColumn(float x, float y, const Char* s, int n, bool transparent);
     template <typename Char>
     void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, KelTextBatch* batch);
-    // Image helpers (kelrenderogl_images.cpp)
-    std::unique_ptr<CachedImage> _decodeImage(const char* fileName);
-    // Offscreen helpers (kelrenderogl_surfaces.cpp)
-    bool _initializeSurfaceContext();
-    bool _createSurfaceContext(int width, int height);
-    void _destroySurfaceContext();
-    // Ends drawing into the open surface, if one is open, without capturing it: the target and
-    // the viewport from before it are back.
-    void _leaveSurface();
-    void _destroySurfaces();
-    // The window's context is going: the surfaces' textures go with it and their pictures must
-    // be taken again in the next one.
-    void _surfacesLoseTheirContext();
     // GL state scopes of the drawing operations (KelGlScopes.h)
     class FillColorScope;
     class PenColorScope;
@@ -368,12 +369,6 @@ private:
     bool m_offDesktop = false;
     RECT m_offDesktopRect = {0, 0, 0, 0};
 
-    // Background save and restore
-    int m_auxBuffers = 0;
-    bool m_bufferRegionAvailable = true;
-    HANDLE m_bufferRegion = nullptr;
-    int m_bufferRegionWidth = 0, m_bufferRegionHeight = 0;
-
     // Every draw that waits (KelDrawQueue.h).
     KelDrawQueue m_queue;
 
@@ -390,9 +385,6 @@ private:
     // (KelPaintRecord, a base); the line type lives only in the GL stipple state.
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
-
-    // Images
-    CImageCache m_imageCache;
 
     // Line batches and polylines
     struct PointF {
@@ -430,19 +422,12 @@ private:
     bool _inPrimitiveColors();
     std::vector<POINT> m_linePoints; // a polyline cut down to its columns' turning points
 
-    // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
-    // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.
-    struct COffscreenSurface;
-    std::unordered_map<int, COffscreenSurface*> m_surfaces; // owned; null until first begun
-    int m_nextSurfaceId = 0;
-    int m_openSurfaceId = -1; // the surface being drawn
-    HPBUFFERARB m_pbuffer = nullptr;
-    HDC m_pbufferDC = nullptr;
-    HGLRC m_pbufferContext = nullptr;
-    int m_pbufferWidth = 256, m_pbufferHeight = 256;
-    int m_pbufferPixelFormat = 0;
-    int m_savedViewport[4] = {0, 0, 0, 0}; // x, y, width, height before the open surface
-    float m_savedClearColor[4] = {0, 0, 0, 0}; // of the window's context, when it draws the surface
+    // The parts of surfaces/, which own their state and reach the renderer as KelSurfaceHost:
+    // the offscreen surfaces (while one is drawn its target, m_target.offscreen, is pushed over
+    // the window's), the image files and their cache, the saved background.
+    KelSurfaces m_surfaces{static_cast<KelSurfaceHost&>(*this)};
+    KelImages m_images;
+    KelBackground m_background{static_cast<KelSurfaceHost&>(*this)};
 
     // Polygons and tessellation
     int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);

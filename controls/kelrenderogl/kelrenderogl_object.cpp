@@ -117,7 +117,7 @@ bool CRendererOgl::isFeatureEnabled(int feature)
     case KEL_FEATURE_RESERVED: return m_feature47;
     case KEL_FEATURE_GDI_FONT_RENDERING: return m_gdiFontRendering;
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: return m_surfaceMarkersFirst;
-    case KEL_FEATURE_IMAGE_CACHE_MEGABYTES: return m_imageCache.budget() > 0;
+    case KEL_FEATURE_IMAGE_CACHE_MEGABYTES: return m_images.cache().budget() > 0;
     case KEL_FEATURE_SMOOTH_TEXT: return m_smoothText;
     default: return false;
     }
@@ -138,7 +138,7 @@ void CRendererOgl::setFeatureEnabled(int feature, int enable)
     // Fonts already made keep their glyphs: text waiting to draw and 3D text still show them.
     case KEL_FEATURE_SMOOTH_TEXT: m_smoothText = on; break;
     case KEL_FEATURE_IMAGE_CACHE_MEGABYTES:
-        m_imageCache.setBudget(enable < 0 ? CImageCache::kDefaultBudget : static_cast<size_t>(enable) << 20);
+        m_images.cache().setBudget(enable < 0 ? CImageCache::kDefaultBudget : static_cast<size_t>(enable) << 20);
         break;
     default: break;
     }

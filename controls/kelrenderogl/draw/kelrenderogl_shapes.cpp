@@ -54,7 +54,7 @@ bool CRendererOgl::_joinShapes(bool filled, const kelgeom::PointF* fill, size_t 
 bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double right, double bottom)
 {
     if (m_lineBegun || m_queue.stripOpen() || m_in3D || m_target.mode != KEL_TARGET_WINDOW ||
-        m_target.offscreen || m_openSurfaceId != -1)
+        m_target.offscreen || m_surfaces.openId() != -1)
         return false;
     if (m_penColor[3] != 1.0f || (filled && m_fillColor[3] != 1.0f) || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;

@@ -147,7 +147,9 @@ int CRendererOgl::_initializeOgl()
     if (mode != KEL_TARGET_WINDOW && mode != KEL_TARGET_DC)
         return 1;
     // A second call replaces the context (and, on a window, the device context) rather than
-    // leaking the first. The font objects' lists and textures go with it.
+    // leaking the first. The font objects' lists and textures go with it. A surface still open
+    // is left first: its target would otherwise pass for the window's.
+    m_surfaces.leave();
     if (m_target.context != nullptr)
         _releaseFontObjects();
     _releaseContext();
@@ -187,12 +189,12 @@ int CRendererOgl::_initializeOgl()
             s_extensionsInitialized = true;
         }
         if (!s_bufferRegionSupported)
-            m_bufferRegionAvailable = false;
+            m_background.refuseRegions();
         extensions.unlock();
-        m_auxBuffers = kelgl::contextLimits().auxBuffers;
+        m_background.setAuxBuffers(kelgl::contextLimits().auxBuffers);
     } else {
         // Auxiliary buffers are only looked for on window contexts.
-        m_auxBuffers = 0;
+        m_background.setAuxBuffers(0);
     }
 
     glEnable(GL_SCISSOR_TEST);
@@ -315,19 +317,11 @@ void CRendererOgl::_releaseContext()
         return;
     // What still waits is drawn while its context lives.
     m_queue.barrier();
-    // The saved background lives in the buffers of this context and goes with it; a region kept
-    // past it would fail the next save and switch background saving off for good.
-    if (m_bufferRegion != nullptr) {
-        if (glh::wglDeleteBufferRegionARB != nullptr &&
-            (kelgl::currentContext() == m_target.context || wglMakeCurrent(m_target.dc, m_target.context)))
-            glh::wglDeleteBufferRegionARB(m_bufferRegion);
-        m_bufferRegion = nullptr;
-        m_bufferRegionWidth = 0;
-        m_bufferRegionHeight = 0;
-    }
+    // The saved background lives in the buffers of this context and goes with it.
+    m_background.releaseRegion();
     // The pbuffer context shares this one's objects; the next surface makes it again.
-    _destroySurfaceContext();
-    _surfacesLoseTheirContext();
+    m_surfaces.destroyContext();
+    m_surfaces.loseContext();
     if (kelgl::currentContext() == m_target.context)
         wglMakeCurrent(m_target.dc, nullptr);
     wglDeleteContext(m_target.context);
@@ -345,16 +339,13 @@ void CRendererOgl::_cleanup()
     if (m_target.context != nullptr)
         _enter();
 
-    _destroySurfaces();
+    m_surfaces.destroyAll();
 
     KEL_LOG(kellog::kFontDetail, m_rendererId, "Cleanup calling ClearFonts()\n");
     ClearFonts();
     _releaseRetained();
-    m_imageCache.clear();
-
-    if (m_bufferRegion != nullptr && glh::wglDeleteBufferRegionARB != nullptr)
-        glh::wglDeleteBufferRegionARB(m_bufferRegion);
-    m_bufferRegion = nullptr;
+    m_images.cache().clear();
+    m_background.deleteRegion();
 
     free(m_vendor);
     m_vendor = nullptr;

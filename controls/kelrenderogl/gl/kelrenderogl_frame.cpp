@@ -72,7 +72,7 @@ void CRendererOgl::_releaseVramShare()
 int CRendererOgl::beginRendering(int)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    _leaveSurface(); // one begun outside a frame
+    m_surfaces.leave(); // one begun outside a frame
     m_graphicsPath.Clear();
     m_clipActive = false;
     LARGE_INTEGER now = {};
@@ -132,9 +132,9 @@ int CRendererOgl::beginRendering(int)
 int CRendererOgl::endRendering(bool showStatistics)
 {
     // A surface still open is left without its picture: the frame ends in the window.
-    if (m_openSurfaceId != -1)
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: surface %d still open at the frame's end\n", m_openSurfaceId);
-    _leaveSurface();
+    if (m_surfaces.openId() != -1)
+        KEL_LOG(kellog::kError, m_rendererId, "ERROR: surface %d still open at the frame's end\n", m_surfaces.openId());
+    m_surfaces.leave();
     _enterAfterBarrier();
     m_showStatistics = showStatistics;
     _update();

@@ -11,7 +11,7 @@
 int CRendererOgl::beginPrinting(HDC printerDC, const RECT* rect, int)
 {
     KEL_LOG(kellog::kTrace, m_rendererId, "--->\n");
-    _leaveSurface();
+    m_surfaces.leave();
     // Fonts built as display lists or textures belong to the context that goes now.
     _enterAfterBarrier();
     ClearFonts();

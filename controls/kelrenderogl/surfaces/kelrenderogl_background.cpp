@@ -6,7 +6,7 @@
 // These run inside a frame and do not make the context current themselves.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelBackground.h"
 #include "KelLog.h"
 #include "glh/glh_extensions.h"
 
@@ -15,88 +15,100 @@
 namespace {
 
 // Copies the saved area from one colour buffer to the other, from the raster position the
-// caller set. The read buffer is not among the attributes the push keeps, so it is put back by
-// hand.
+// caller set. The read buffer is kept with the pixel attributes, the draw buffer with the
+// colour buffer's.
 void copySavedArea(GLenum from, GLenum to, int width, int height)
 {
-    GLint readBuffer = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
     glReadBuffer(from);
     glDrawBuffer(to);
     glCopyPixels(0, 0, width, height, GL_COLOR);
     glPopAttrib();
-    glReadBuffer(static_cast<GLenum>(readBuffer));
 }
 
 } // namespace
 
-int CRendererOgl::saveBackground()
-{
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    m_queue.barrier();
-    return _writeAux() || _writeBufferRegion() ? 0 : 1;
-}
+bool KelBackground::save() { return _writeAux() || _writeBufferRegion(); }
 
-int CRendererOgl::restoreSavedBackground()
-{
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    m_queue.barrier();
-    return _readAux() || _readBufferRegion() ? 0 : 1;
-}
+bool KelBackground::restore() { return _readAux() || _readBufferRegion(); }
 
-bool CRendererOgl::_writeAux()
+void KelBackground::_viewportSize(int* width, int* height) { m_host.surfaceViewport(nullptr, nullptr, width, height); }
+
+bool KelBackground::_writeAux()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<--->\n");
     if (m_auxBuffers < 1)
         return false;
-    setWindowPos();
-    copySavedArea(GL_BACK, GL_AUX0, m_viewportWidth, m_viewportHeight);
+    int width = 0, height = 0;
+    _viewportSize(&width, &height);
+    m_host.rasterAtWindowCorner();
+    copySavedArea(GL_BACK, GL_AUX0, width, height);
     return true;
 }
 
-bool CRendererOgl::_readAux()
+bool KelBackground::_readAux()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<--->\n");
     if (m_auxBuffers < 1)
         return false;
-    setWindowPos();
-    copySavedArea(GL_AUX0, GL_BACK, m_viewportWidth, m_viewportHeight);
+    int width = 0, height = 0;
+    _viewportSize(&width, &height);
+    m_host.rasterAtWindowCorner();
+    copySavedArea(GL_AUX0, GL_BACK, width, height);
     glFlush();
     return true;
 }
 
-bool CRendererOgl::_writeBufferRegion()
+bool KelBackground::_writeBufferRegion()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<--->\n");
     // A renderer whose context never ran the extension check (one that only printed) has no
     // entry points to call.
-    if (!m_bufferRegionAvailable || glh::wglCreateBufferRegionARB == nullptr)
+    if (!m_regionAvailable || glh::wglCreateBufferRegionARB == nullptr)
         return false;
+    int width = 0, height = 0;
+    _viewportSize(&width, &height);
     // A region is grown with the viewport, never shrunk.
-    if (m_bufferRegion == nullptr || m_bufferRegionWidth < m_viewportWidth ||
-        m_bufferRegionHeight < m_viewportHeight) {
-        if (m_bufferRegion != nullptr)
-            glh::wglDeleteBufferRegionARB(m_bufferRegion);
-        m_bufferRegion = glh::wglCreateBufferRegionARB(m_target.dc, 0, WGL_BACK_COLOR_BUFFER_BIT_ARB);
-        m_bufferRegionWidth = m_viewportWidth;
-        m_bufferRegionHeight = m_viewportHeight;
+    if (m_region == nullptr || m_regionWidth < width || m_regionHeight < height) {
+        if (m_region != nullptr)
+            glh::wglDeleteBufferRegionARB(m_region);
+        m_region = glh::wglCreateBufferRegionARB(m_host.surfaceTargetDC(), 0, WGL_BACK_COLOR_BUFFER_BIT_ARB);
+        m_regionWidth = width;
+        m_regionHeight = height;
     }
-    if (m_bufferRegion != nullptr &&
-        glh::wglSaveBufferRegionARB(m_bufferRegion, 0, 0, m_viewportWidth, m_viewportHeight))
+    if (m_region != nullptr && glh::wglSaveBufferRegionARB(m_region, 0, 0, width, height))
         return true;
-    m_bufferRegionAvailable = false;
+    m_regionAvailable = false;
     return false;
 }
 
-bool CRendererOgl::_readBufferRegion()
+bool KelBackground::_readBufferRegion()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    if (!m_bufferRegionAvailable || glh::wglRestoreBufferRegionARB == nullptr)
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<--->\n");
+    if (!m_regionAvailable || glh::wglRestoreBufferRegionARB == nullptr)
         return false;
-    if (m_bufferRegion != nullptr &&
-        glh::wglRestoreBufferRegionARB(m_bufferRegion, 0, 0, m_viewportWidth, m_viewportHeight, 0, 0))
+    int width = 0, height = 0;
+    _viewportSize(&width, &height);
+    if (m_region != nullptr && glh::wglRestoreBufferRegionARB(m_region, 0, 0, width, height, 0, 0))
         return true;
-    m_bufferRegionAvailable = false;
+    m_regionAvailable = false;
     return false;
+}
+
+void KelBackground::releaseRegion()
+{
+    if (m_region == nullptr)
+        return;
+    if (glh::wglDeleteBufferRegionARB != nullptr && m_host.holdTargetContext())
+        glh::wglDeleteBufferRegionARB(m_region);
+    m_region = nullptr;
+    m_regionWidth = 0;
+    m_regionHeight = 0;
+}
+
+void KelBackground::deleteRegion()
+{
+    if (m_region != nullptr && glh::wglDeleteBufferRegionARB != nullptr)
+        glh::wglDeleteBufferRegionARB(m_region);
+    m_region = nullptr;
 }

@@ -10,9 +10,9 @@
 // KEL_FEATURE_IMAGE_CACHE_MEGABYTES): an image dropped from it is decoded again when drawn.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
-#include "KelRasterPosition.h"
+#include "KelImages.h"
 #include "KelLog.h"
+#include "KelRasterPosition.h"
 #include "KelVectorText.h"
 
 #include <GL/gl.h>
@@ -157,7 +157,7 @@ std::unique_ptr<CachedImage> readBitmap(GpBitmap* bitmap, GpStatus* status)
 
 } // namespace
 
-std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
+std::unique_ptr<CachedImage> KelImages::_decodeImage(const char* fileName, int logId)
 {
     std::u16string wide;
     GpStatus status = InvalidParameter;
@@ -170,35 +170,28 @@ std::unique_ptr<CachedImage> CRendererOgl::_decodeImage(const char* fileName)
     if (bitmap != nullptr)
         GdipDisposeImage(bitmap);
     if (status == ValueOverflow)
-        KEL_LOG(kellog::kError, getRendererId(),
+        KEL_LOG(kellog::kError, logId,
                 "ERROR drawImage: %s is larger than %d pixels a side or %d pixels in all, or than its file can "
                 "hold, not drawn\n",
                 fileName, KEL_IMAGE_MAX_SIDE, KEL_IMAGE_MAX_PIXELS);
     else if (status != Ok)
-        KEL_LOG(kellog::kError, getRendererId(), "ERROR drawImage: cannot decode %s (GDI+ status %d), not drawn\n",
+        KEL_LOG(kellog::kError, logId, "ERROR drawImage: cannot decode %s (GDI+ status %d), not drawn\n",
                 fileName, status);
     if (status != Ok)
         return std::make_unique<CachedImage>();
     return image;
 }
 
-int CRendererOgl::drawImage(const char* fileName, int x, int y)
+void KelImages::draw(const char* fileName, int x, int y, int logId)
 {
-    m_queue.barrier();
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> fileName:%s, x:%d, y:%d\n", fileName != nullptr ? fileName : "",
-            x, y);
-    if (fileName == nullptr) {
-        KEL_LOG(kellog::kError, getRendererId(), "ERROR drawImage: no file name\n");
-        return 0;
-    }
-    const CachedImage* image = m_imageCache.find(fileName);
+    const CachedImage* image = m_cache.find(fileName);
     if (image == nullptr)
-        image = m_imageCache.add(fileName, _decodeImage(fileName));
+        image = m_cache.add(fileName, _decodeImage(fileName, logId));
     if (image->byteCount == 0)
-        return 0;
+        return;
     if (kelVectorImage(static_cast<float>(x), static_cast<float>(y), image->width, image->height,
                        image->pixels.data(), false))
-        return 0;
+        return;
     kelRasterPosition(static_cast<float>(x), static_cast<float>(y));
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -207,5 +200,4 @@ int CRendererOgl::drawImage(const char* fileName, int x, int y)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glDrawPixels(image->width, image->height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, image->pixels.data());
     glPopClientAttrib();
-    return 0;
 }

@@ -3,7 +3,7 @@
 //
 // All surfaces share one pbuffer context, created at 256 x 256 by the first probe and remade at
 // the new size whenever a surface needs more width or height. While a surface is drawn its
-// target is pushed over the window's: _enter makes the pbuffer context current and the surface
+// target is pushed over the window's: entering it makes the pbuffer context current and the surface
 // rectangle maps onto the pbuffer's lower-left pixels, so the host keeps its own coordinates.
 // endSurface reads the pixels into system memory; the first drawSurface after that copies them
 // into textures of the window's context, later ones draw quads. The pbuffer context shares the
@@ -11,8 +11,8 @@
 // Without pbuffers a surface is drawn into the window's back buffer and captured from there.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
-#include "KelGlScopes.h"
+#include "KelSurfaces.h"
+#include "KelGlState.h"
 #include "KelLog.h"
 #include "KelVectorText.h"
 
@@ -117,15 +117,16 @@ struct TileSpan {
 } // namespace
 
 // One begun surface: its size and place as given to beginSurface, the picture last captured
-// (RGBA rows, bottom row first) and the textures of the window's context that show it.
+// (RGBA rows, bottom row first) and the textures of the window's context that show it (made in
+// `context`, the one current when the surface was begun).
 //
 // The texture grid is laid out in tiles of 258 pixels; a capture larger in area than one tile
 // takes a single tile of its longer side. Each tile's texture holds its own part of the
 // picture, so that a surface of several tiles draws back whole.
-struct CRendererOgl::COffscreenSurface {
-    COffscreenSurface(double w, double h, double x, double y) : width(w), height(h), left(x), top(y)
+struct KelSurfaces::Surface {
+    Surface(double w, double h, double x, double y, HGLRC current)
+        : width(w), height(h), left(x), top(y), context(current)
     {
-        context = wglGetCurrentContext();
         _layoutTiles(258);
         textures.resize(static_cast<size_t>(tilesX) * tilesY);
         glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
@@ -169,6 +170,7 @@ struct CRendererOgl::COffscreenSurface {
 
     void _upload()
     {
+        uploaded = true;
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, capturedWidth);
@@ -233,45 +235,53 @@ struct CRendererOgl::COffscreenSurface {
         glPopAttrib();
     }
 
-    // Only in the surface's own context: once that context is gone (printing, a new context),
-    // its names may belong to other objects of the current one.
-    void _deleteTextures()
+    // Only in the surface's own context, `current` being the one made current: once that
+    // context is gone (printing, a new context), its names may belong to other objects of the
+    // current one.
+    void _deleteTextures(HGLRC current)
     {
-        if (!textures.empty() && wglGetCurrentContext() == context && glIsTexture(textures[0]))
+        if (!textures.empty() && current != nullptr && current == context)
             glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         textures.clear();
     }
 
-    std::vector<GLuint> textures;
     double width, height, left, top;
+    HGLRC context;
+    std::vector<GLuint> textures;
     int tileSize = 258, tilesX = 1, tilesY = 1;
     bool pendingUpload = false;
     bool captured = false;
     int capturedWidth = 0, capturedHeight = 0;
     std::vector<uint8_t> pixels;
-    HGLRC context = nullptr;
+    // The textures hold a picture: they have been bound and filled at least once.
+    bool uploaded = false;
 };
 
-HRESULT CRendererOgl::supportsOffscreenSurfaces(bool* out)
+
+KelSurfaces::KelSurfaces(KelSurfaceHost& host) : m_host(host) {}
+
+// The GL objects went with destroyAll, which the renderer's clean-up calls while its context lives.
+KelSurfaces::~KelSurfaces() = default;
+
+bool KelSurfaces::fits(float left, float top, float right, float bottom)
 {
-    m_queue.barrier();
-    if (!m_offscreenSupportKnown) {
-        m_offscreenSupported = _initializeSurfaceContext();
-        m_offscreenSupportKnown = true;
-    }
-    if (out != nullptr)
-        *out = m_offscreenSupported;
-    return S_OK;
+    const double w = double(right) - left, h = double(bottom) - top;
+    const auto inRange = [](float v) { return std::isfinite(v) && std::fabs(v) < 1e9f; };
+    return inRange(left) && inRange(top) && inRange(right) && inRange(bottom) && w >= 0 && h >= 0 &&
+           w <= kMaxSurfaceSide && h <= kMaxSurfaceSide;
 }
 
-bool CRendererOgl::_initializeSurfaceContext()
+bool KelSurfaces::probe() { return _initializeSurfaceContext(); }
+
+bool KelSurfaces::_initializeSurfaceContext()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    _enterAfterBarrier();
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<--->\n");
+    m_host.enterSurfaceTarget();
     m_pbufferWidth = m_pbufferHeight = 256;
     if (!loadPbufferEntryPoints())
         return false;
-    const char* extensions = s_wgl.getExtensionsString(wglGetCurrentDC());
+    const HDC dc = m_host.surfaceTargetDC();
+    const char* extensions = s_wgl.getExtensionsString(dc);
     if (extensions == nullptr || !listsExtension(extensions, "WGL_ARB_pbuffer") ||
         !listsExtension(extensions, "WGL_ARB_pixel_format"))
         return false;
@@ -280,22 +290,24 @@ bool CRendererOgl::_initializeSurfaceContext()
                               WGL_DOUBLE_BUFFER_ARB, 0, 0};
     UINT count = 0;
     int format = 0;
-    if (!s_wgl.choosePixelFormat(m_target.dc, attributes, nullptr, 1, &format, &count) || count == 0)
+    if (!s_wgl.choosePixelFormat(dc, attributes, nullptr, 1, &format, &count) || count == 0)
         return false;
     m_pbufferPixelFormat = format;
     return _createSurfaceContext(256, 256);
 }
 
-bool CRendererOgl::_createSurfaceContext(int width, int height)
+bool KelSurfaces::_createSurfaceContext(int width, int height)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> w=%d,h=%d\n", width, height);
-    _destroySurfaceContext();
+    KEL_LOG(kellog::kTrace, m_host.surfaceLogId(), "<---> w=%d,h=%d\n", width, height);
+    destroyContext();
     m_pbufferWidth = width;
     m_pbufferHeight = height;
     if (!s_wgl.complete || m_pbufferPixelFormat == 0)
         return false;
+    const HDC dc = m_host.surfaceTargetDC();
+    const HGLRC context = m_host.surfaceTargetContext();
     const int attributes[] = {WGL_PBUFFER_LARGEST_ARB, 1, 0};
-    m_pbuffer = s_wgl.createPbuffer(m_target.dc, m_pbufferPixelFormat, width, height, attributes);
+    m_pbuffer = s_wgl.createPbuffer(dc, m_pbufferPixelFormat, width, height, attributes);
     if (m_pbuffer == nullptr)
         return false;
     m_pbufferDC = s_wgl.getPbufferDC(m_pbuffer);
@@ -303,24 +315,25 @@ bool CRendererOgl::_createSurfaceContext(int width, int height)
     // Display lists and textures of the window's context (cached polygons, fonts) draw in a
     // surface as well. Without the share a font would make glyph textures in one context and
     // bind them in the other.
-    if (m_pbufferContext != nullptr && m_target.context != nullptr)
-        wglShareLists(m_target.context, m_pbufferContext);
+    if (m_pbufferContext != nullptr && context != nullptr)
+        wglShareLists(context, m_pbufferContext);
     if (m_pbufferContext == nullptr || !wglMakeCurrent(m_pbufferDC, m_pbufferContext)) {
-        _destroySurfaceContext();
-        _enterAfterBarrier();
+        destroyContext();
+        m_host.enterSurfaceTarget();
         return false;
     }
     // The 2D state of the window's context.
-    _set2DState();
+    m_host.setSurface2DState();
     glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_SCISSOR_TEST);
-    wglMakeCurrent(m_target.dc, m_target.context);
+    wglMakeCurrent(dc, context);
     return true;
 }
 
-void CRendererOgl::_destroySurfaceContext()
+void KelSurfaces::destroyContext()
 {
     if (m_pbufferContext != nullptr) {
+        // Its context may still be current, as when a surface is open.
         if (wglGetCurrentContext() == m_pbufferContext)
             wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(m_pbufferContext);
@@ -335,91 +348,68 @@ void CRendererOgl::_destroySurfaceContext()
     m_pbufferContext = nullptr;
 }
 
-int CRendererOgl::createSurface(int* outId)
+int KelSurfaces::create()
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<--->\n");
-    const int id = m_nextSurfaceId++;
+    const int id = m_nextId++;
     m_surfaces.emplace(id, nullptr);
-    if (outId != nullptr)
-        *outId = id;
-    return 0;
+    return id;
 }
 
-int CRendererOgl::beginSurface(int id, float left, float top, float right, float bottom)
+int KelSurfaces::begin(int id, float left, float top, float right, float bottom, bool offscreen)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
-    KEL_GL_CHECK_OPERATION();
-    supportsOffscreenSurfaces(nullptr);
-    const double w = double(right) - left, h = double(bottom) - top;
-    // Sizes that are no number, negative, or beyond what a surface can hold; places whose
-    // pixels have no int coordinates.
-    const auto inRange = [](float v) { return std::isfinite(v) && std::fabs(v) < 1e9f; };
-    if (!inRange(left) || !inRange(top) || !inRange(right) || !inRange(bottom) || !(w >= 0) || !(h >= 0) ||
-        w > kMaxSurfaceSide || h > kMaxSurfaceSide)
-        return 3;
     const auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
         return 3;
 
     // Surfaces do not nest: one still open is left without its picture.
-    _leaveSurface();
-    _enterAfterBarrier();
-    m_savedViewport[0] = m_viewportX;
-    m_savedViewport[1] = m_viewportY;
-    m_savedViewport[2] = m_viewportWidth;
-    m_savedViewport[3] = m_viewportHeight;
+    leave();
+    const HGLRC window = m_host.enterSurfaceTarget();
+    m_host.surfaceViewport(&m_savedViewport[0], &m_savedViewport[1], &m_savedViewport[2], &m_savedViewport[3]);
 
+    const double w = double(right) - left, h = double(bottom) - top;
     const RECT rect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
                        static_cast<LONG>(bottom)};
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
     // The pbuffer is remade at exactly the new size whenever either side grows, and after the
-    // window's context it shares with was replaced.
+    // window's context it shares with was replaced. Either way the window's context is current
+    // again afterwards.
     if (rectWidth > m_pbufferWidth || rectHeight > m_pbufferHeight)
         _createSurfaceContext(std::max(rectWidth, 1), std::max(rectHeight, 1));
-    else if (m_offscreenSupported && m_pbufferContext == nullptr)
+    else if (offscreen && m_pbufferContext == nullptr)
         _createSurfaceContext(m_pbufferWidth, m_pbufferHeight);
 
     // Textures and their names are made while the window's context is current.
-    COffscreenSurface*& surface = found->second;
-    if (surface == nullptr || surface->width != w || surface->height != h ||
-        surface->context != wglGetCurrentContext()) {
-        if (surface != nullptr) {
-            surface->_deleteTextures();
-            delete surface;
-        }
-        surface = new COffscreenSurface(w, h, left, top);
+    std::unique_ptr<Surface>& surface = found->second;
+    if (surface == nullptr || surface->width != w || surface->height != h || surface->context != window) {
+        if (surface != nullptr)
+            surface->_deleteTextures(window);
+        surface = std::make_unique<Surface>(w, h, left, top, window);
     }
 
-    KelRenderTarget offscreen = m_target;
-    offscreen.bounds = rect;
-    offscreen.offscreen = true;
-    if (m_pbufferContext != nullptr && m_pbufferDC != nullptr) {
-        offscreen.dc = m_pbufferDC;
-        offscreen.context = m_pbufferContext;
-    }
-    _pushTarget(offscreen);
-    m_openSurfaceId = id;
-    _enterAfterBarrier();
+    m_openInWindowContext = m_pbufferContext == nullptr || m_pbufferDC == nullptr;
+    if (m_openInWindowContext)
+        m_host.pushSurfaceTarget(rect, nullptr, nullptr);
+    else
+        m_host.pushSurfaceTarget(rect, m_pbufferDC, m_pbufferContext);
+    m_openId = id;
+    m_openRect = rect;
+    m_host.enterSurfaceTarget();
 
     // Without pbuffers the window's own context draws the surface: what is changed here for
-    // the surface is put back when it ends.
-    if (offscreen.context == m_targetStack.back().context)
+    // the surface is put back when it ends. The host may have set the clear colour itself.
+    if (m_openInWindowContext)
         glGetFloatv(GL_COLOR_CLEAR_VALUE, m_savedClearColor);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     useSurfaceBlending();
-    // Host coordinates stay the host's own: no viewport offset, the surface's corner as origin.
-    m_viewportX = m_viewportY = 0;
-    _initializeOrthographicProjection(rectWidth, rectHeight, rect.left, rect.top);
+    m_host.viewSurface(rectWidth, rectHeight, rect.left, rect.top);
     return 0;
 }
 
-int CRendererOgl::endSurface(int id)
+int KelSurfaces::end(int id)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
-    KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
-    _enterAfterBarrier();
+    m_host.enterSurfaceTarget();
     if (m_pbuffer != nullptr) {
         int lost = 0;
         s_wgl.queryPbuffer(m_pbuffer, WGL_PBUFFER_LOST_ARB, &lost);
@@ -427,81 +417,73 @@ int CRendererOgl::endSurface(int id)
     if (found == m_surfaces.end())
         return 3;
     // Only the surface being drawn has a picture to take.
-    if (found->second == nullptr || id != m_openSurfaceId)
+    if (found->second == nullptr || id != m_openId)
         return 1;
-    found->second->capture(m_target.bounds.right - m_target.bounds.left, m_target.bounds.bottom - m_target.bounds.top);
-    _leaveSurface();
+    found->second->capture(m_openRect.right - m_openRect.left, m_openRect.bottom - m_openRect.top);
+    leave();
     return 0;
 }
 
-void CRendererOgl::_leaveSurface()
+void KelSurfaces::leave()
 {
-    if (m_openSurfaceId == -1)
+    if (m_openId == -1)
         return;
-    m_openSurfaceId = -1;
-    const bool ownContext = m_target.context == m_targetStack.back().context;
-    _popTarget();
-    _enterAfterBarrier();
-    if (ownContext) {
+    m_openId = -1;
+    m_host.popSurfaceTarget();
+    m_host.enterSurfaceTarget();
+    if (m_openInWindowContext) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(m_savedClearColor[0], m_savedClearColor[1], m_savedClearColor[2], m_savedClearColor[3]);
     }
-    // In the window's own context nothing has moved, but the renderer's viewport records (and,
-    // without pbuffers, the context itself) hold the surface's.
     const int* v = m_savedViewport;
-    setViewport(v[0], v[1], v[2], v[3], v[0], v[1], v[2], v[3]);
-    setViewport(v[0], v[1], v[2], v[3], v[0], v[1], v[2], v[3]);
+    m_host.restoreSurfaceViewport(v[0], v[1], v[2], v[3]);
 }
 
-int CRendererOgl::drawSurface(int id, float left, float top, float right, float bottom)
+int KelSurfaces::draw(int id, float left, float top, float right, float bottom)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
-    KEL_GL_CHECK_OPERATION();
     const auto found = m_surfaces.find(id);
-    _enterAfterBarrier();
+    const HGLRC current = m_host.enterSurfaceTarget();
     if (found == m_surfaces.end())
         return 3;
-    COffscreenSurface* surface = found->second;
+    Surface* surface = found->second.get();
     // A picture not yet taken, or textures of another context than the current one (as while
     // drawing into another surface), would draw a blank quad in the pen's colour.
-    if (surface == nullptr || !surface->captured || surface->textures.empty() ||
-        wglGetCurrentContext() != surface->context)
+    if (surface == nullptr || !surface->captured || surface->textures.empty() || current == nullptr ||
+        current != surface->context)
         return 1;
     surface->draw(left, top, double(right) - left, double(bottom) - top);
-    return isSurfaceValid(id) ? 0 : 1;
+    return 0; // drawn in its own context, the textures now hold the picture
 }
 
-bool CRendererOgl::isSurfaceValid(int id)
+bool KelSurfaces::isValid(int id)
 {
     if (id == -1)
         return false;
     const auto found = m_surfaces.find(id);
     if (found == m_surfaces.end() || found->second == nullptr || found->second->textures.empty())
         return false;
-    return wglGetCurrentContext() == found->second->context && glIsTexture(found->second->textures[0]);
+    // Asked outside the renderer's operations: whichever context is current decides.
+    const Surface& surface = *found->second;
+    return surface.uploaded && surface.context != nullptr && wglGetCurrentContext() == surface.context;
 }
 
-int CRendererOgl::deleteSurface(int id)
+int KelSurfaces::remove(int id)
 {
-    KEL_LOG(kellog::kTrace, m_rendererId, "<---> id=%d\n", id);
-    KEL_GL_CHECK_OPERATION();
     // Drawing goes back to the window, whose context holds the textures.
-    _leaveSurface();
-    _enterAfterBarrier();
+    leave();
+    const HGLRC current = m_host.enterSurfaceTarget();
     const auto found = m_surfaces.find(id);
     if (found == m_surfaces.end())
         return 3;
-    if (found->second != nullptr) {
-        found->second->_deleteTextures();
-        delete found->second;
-    }
+    if (found->second != nullptr)
+        found->second->_deleteTextures(current);
     m_surfaces.erase(found);
     return 0;
 }
 
 // The next context may get the handle the old one had, so a surface must not recognise its
 // context by the handle alone once the context was deleted.
-void CRendererOgl::_surfacesLoseTheirContext()
+void KelSurfaces::loseContext()
 {
     for (auto& entry : m_surfaces) {
         if (entry.second == nullptr)
@@ -511,16 +493,13 @@ void CRendererOgl::_surfacesLoseTheirContext()
     }
 }
 
-void CRendererOgl::_destroySurfaces()
+void KelSurfaces::destroyAll()
 {
-    _leaveSurface();
-    _enterAfterBarrier();
-    for (auto& entry : m_surfaces) {
-        if (entry.second == nullptr)
-            continue;
-        entry.second->_deleteTextures();
-        delete entry.second;
-    }
+    leave();
+    const HGLRC current = m_host.enterSurfaceTarget();
+    for (auto& entry : m_surfaces)
+        if (entry.second != nullptr)
+            entry.second->_deleteTextures(current);
     m_surfaces.clear();
-    _destroySurfaceContext();
+    destroyContext();
 }
