@@ -1004,3 +1004,40 @@ TEST_F(FastPaths, DisplayListLabelsLandOnTheDriversPixelsAtRoundingEdges)
     }
     r.renderer()->deleteFont(40);
 }
+
+TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
+{
+    // The families the tables above find differing on softpipe, and none on llvmpipe, whose
+    // rounding the fast paths were made for. The driver is asked at the first use of a family;
+    // a second renderer on the same driver takes the answer found first.
+    const auto polyline = [](CRendererOgl* q) {
+        const POINT line[] = {{0, 3}, {50, 60}, {100, 30}};
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 3);
+    };
+    ASSERT_GT(drawnPixels(r.frame(false, polyline)), 50u);
+    const std::string driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const unsigned off = r.renderer()->fastPathsOff();
+    const double seconds = r.renderer()->fastPathProbeSeconds();
+    RecordProperty("fast_paths_off", kelgl::fastPathNames(off));
+    RecordProperty("probe_milliseconds", std::to_string(seconds * 1000.0));
+    std::printf("%s: off \"%s\", probe %.1f ms\n", driver.c_str(), kelgl::fastPathNames(off).c_str(), seconds * 1000.0);
+    EXPECT_GT(seconds, 0.0);
+    CoreRenderer second(40, 30);
+    ASSERT_TRUE(second.ready());
+    second.frame(false, polyline);
+    EXPECT_EQ(off, second.renderer()->fastPathsOff());
+    EXPECT_EQ(0.0, second.renderer()->fastPathProbeSeconds());
+    // In the designed calls the driver is not asked at all.
+    CoreRenderer designed(40, 30);
+    ASSERT_TRUE(designed.ready());
+    designed.frame(true, polyline);
+    EXPECT_EQ(0u, designed.renderer()->fastPathsOff());
+    if (driver.find("llvmpipe") != std::string::npos)
+        EXPECT_EQ(0u, off) << kelgl::fastPathNames(off);
+    else if (driver.find("softpipe") != std::string::npos)
+        EXPECT_EQ(kelgl::kFastStencilFill | kelgl::kFastSpanFill | kelgl::kFastColumns | kelgl::kFastTextBatch, off)
+            << kelgl::fastPathNames(off);
+    else
+        GTEST_SKIP() << "no known answer for " << driver;
+}
