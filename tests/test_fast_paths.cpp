@@ -3,6 +3,7 @@
 // and once without, and the presented images must be identical.
 #include "CoreRenderer.h"
 #include "KelLabelCache.h"
+#include "KelLog.h"
 #include "KelSpans.h"
 
 #include <GL/gl.h>
@@ -87,13 +88,29 @@ protected:
     void expectSamePicture(const std::string& name, const std::function<void(CRendererOgl*)>& draw,
                            size_t tolerated = 0)
     {
+        if (warmUp)
+            r.frame(true, draw);
         const std::vector<Rgba> designed = r.frame(true, draw);
         const std::vector<Rgba> fast = r.frame(false, draw);
         EXPECT_GT(drawnPixels(designed), 50u) << name;
         EXPECT_LE(differingPixels(designed, fast), tolerated) << name;
     }
 
+    // The families the probe of this driver switched off, asked by a first fast polyline.
+    unsigned fastPathsOff()
+    {
+        r.frame(false, [](CRendererOgl* q) {
+            const POINT line[] = {{0, 3}, {50, 60}, {100, 30}};
+            q->setPen(255, 255, 255, 255, 1, 0);
+            q->polyLine(line, 3);
+        });
+        return r.renderer()->fastPathsOff();
+    }
+
     CoreRenderer r{160, 120};
+    // Each case drawn once before the two compared: where a driver's picture depends on whether
+    // the glyphs were stored before (see TextDrawsAsEachLabelOnItsOwn).
+    bool warmUp = false;
 };
 
 } // namespace
@@ -135,6 +152,8 @@ TEST_F(FastPaths, TessellatedPolygonsFillAsTheTessellatorDoes)
 TEST_F(FastPaths, LargeTessellatedPolygonFillsAtOnce)
 {
     // 100,000 points: the tessellator needs minutes for this; the stencil fill a frame.
+    if ((fastPathsOff() & kelgl::kFastStencilFill) != 0)
+        GTEST_SKIP() << "the stencil fill is off on this driver, and the tessellator takes minutes here";
     const std::vector<POINT> points = areaChart(100000, 160, 120, 3);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Rgba> image = r.frame(false, [&](CRendererOgl* q) {
@@ -202,7 +221,10 @@ std::vector<Outline> tieOutlines()
 
 TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
 {
-    // The generator's spans against the pixels the stencil fill makes of the same outline.
+    // The generator's spans against the pixels the stencil fill makes of the same outline: the
+    // generator follows llvmpipe's rule for edges through pixel centres.
+    if ((fastPathsOff() & kelgl::kFastSpanFill) != 0)
+        GTEST_SKIP() << "span fills are off on this driver: its stencil fill does not round as llvmpipe's does";
     kelspans::Scratch scratch;
     std::vector<kelspans::Span> spans;
     for (const Outline& o : tieOutlines()) {
@@ -606,6 +628,11 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
     // join them as quads of their bitmaps; the picture must be that of drawing each label at
     // once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
     // past the viewport), and in order with the drawing between them.
+    // Where the probe switched text batches off, both ways make the same calls; but softpipe
+    // keeps what it blended finer than the framebuffer until a texture changes, so a label drawn
+    // with glyphs stored just before it differs from one whose glyphs were there: the case is
+    // drawn once before.
+    warmUp = (fastPathsOff() & kelgl::kFastTextBatch) != 0;
     struct Font {
         int id, hint, height, escapement;
     } fonts[] = {
@@ -737,6 +764,8 @@ TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesTha
     // that then comes back frame after frame must get pages again, drawn as one quad each with
     // the pixels of their glyphs, while labels that never return keep coming. A steady set is
     // composed once, and emptied pages are written over, not made again.
+    if ((fastPathsOff() & kelgl::kFastTextBatch) != 0)
+        GTEST_SKIP() << "text batches, whose label pages these are, are off on this driver";
     using Counts = KelLabelPages::Counts;
     const auto since = [](const Counts& before) {
         const Counts now = KelLabelPages::counts();
@@ -1015,9 +1044,12 @@ TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
         q->setPen(255, 255, 255, 255, 1, 0);
         q->polyLine(line, 3);
     };
-    ASSERT_GT(drawnPixels(r.frame(false, polyline)), 50u);
+    // One trace record names what is off, where anything is.
+    unsigned off = 0;
+    const std::string log = r.captureLog(kellog::kTrace, [&] { off = fastPathsOff(); });
     const std::string driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const unsigned off = r.renderer()->fastPathsOff();
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off on this driver: " + kelgl::fastPathNames(off) + "\n"));
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off"));
     const double seconds = r.renderer()->fastPathProbeSeconds();
     RecordProperty("fast_paths_off", kelgl::fastPathNames(off));
     RecordProperty("probe_milliseconds", std::to_string(seconds * 1000.0));

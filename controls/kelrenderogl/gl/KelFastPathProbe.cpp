@@ -6,13 +6,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace kelgl {
@@ -149,7 +148,7 @@ public:
     // One case drawn on a cleared canvas; its pixels.
     std::vector<GLubyte> draw(const std::function<void()>& drawing)
     {
-        glClearColor(0.16f, 0.16f, 0.35f, 1.0f);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         drawing();
         std::vector<GLubyte> pixels(size_t(kSide) * kSide * 4);
@@ -159,12 +158,8 @@ public:
 
     bool same(const std::function<void()>& designed, const std::function<void()>& fast)
     {
-        const std::vector<GLubyte> a = draw(designed), b = draw(fast);
-        if (getenv("KEL_PROBE_DEBUG")) { int n = 0; for (size_t i = 0; i < a.size(); i += 4) n += memcmp(&a[i], &b[i], 4) != 0; fprintf(stderr, "probe case %d: %d differ\n", m_case, n); if (n) for (size_t i = 0, k = 0; i < a.size() && k < 40; i += 4) if (memcmp(&a[i], &b[i], 4)) { ++k; fprintf(stderr, "  (%zu,%zu) %d,%d,%d,%d / %d,%d,%d,%d\n", (i/4)%kSide, (i/4)/kSide, a[i],a[i+1],a[i+2],a[i+3],b[i],b[i+1],b[i+2],b[i+3]); } }
-        ++m_case;
-        return a == b;
+        return draw(designed) == draw(fast);
     }
-    int m_case = 0;
 
 private:
     const FramebufferCalls& m_gl;
@@ -301,16 +296,40 @@ bool columnsHold(ProbeCanvas& canvas)
 
 bool textHolds(ProbeCanvas& canvas)
 {
-    // A glyph's coverage drawn as labels drawn one by one draw it (immediate quads in the 2D
-    // projection, moved to the pen) and as the batch does (vertex arrays of the same quads):
-    // both ways must pick and weigh the texels alike.
-    constexpr int kCell = 24;
-    std::vector<GLubyte> coverage(size_t(kCell) * kCell);
+    // Labels drawn one by one (each in its colour, moved to its place by the matrix, the glyphs
+    // it brings stored in the page just before it draws) and as the batch draws them (every new
+    // glyph stored first, then the quads of all labels, placed beforehand, in one array with
+    // their colours in another; in window pixels through a viewport of a power of two for the
+    // bitmap kinds). Both ways must pick, weigh, tint and blend the texels alike, and a driver
+    // must not keep what it blended finer than the framebuffer holds until a page changes.
+    // From a nearest-filtered page and from a linearly filtered one, texel for pixel.
+    constexpr int kCell = 24, kPage = 512;
+    struct Label {
+        int x, y, u, v;
+        GLfloat colour[4];
+    };
+    // Overlapping, in colours of their own, each with a glyph of its own on the page.
+    const Label labels[] = {{5, 30, 37, 101, {1.0f, 1.0f, 1.0f, 1.0f}},
+                            {12, 34, 61, 101, {1.0f, 200.0f / 255, 0.0f, 1.0f}},
+                            {16, 38, 85, 101, {0.0f, 1.0f, 120.0f / 255, 160.0f / 255}},
+                            {21, 41, 109, 101, {1.0f, 1.0f, 1.0f, 1.0f}},
+                            {40, 60, 37, 101, {1.0f, 80.0f / 255, 80.0f / 255, 1.0f}}};
+    std::vector<std::vector<GLubyte>> glyphs;
     Sequence s{5};
-    for (GLubyte& c : coverage)
-        c = GLubyte(s.next(4) == 0 ? 0 : s.next(256));
+    for (size_t i = 0; i < 4; ++i) {
+        std::vector<GLubyte> coverage(size_t(kCell) * kCell);
+        for (GLubyte& c : coverage)
+            c = GLubyte(s.next(4) == 0 ? 0 : s.next(256));
+        glyphs.push_back(coverage);
+    }
     GLuint textures[2] = {0, 0};
     glGenTextures(2, textures);
+    const std::vector<GLubyte> zeros(size_t(kPage) * kPage, 0);
+    const auto clearPage = [&](int k) {
+        glBindTexture(GL_TEXTURE_2D, textures[k]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPage, kPage, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+    };
     for (int k = 0; k < 2; ++k) {
         glBindTexture(GL_TEXTURE_2D, textures[k]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -318,112 +337,88 @@ bool textHolds(ProbeCanvas& canvas)
         const GLint filter = k == 0 ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        const int size = k == 0 ? 64 : 512;
-        const std::vector<GLubyte> zeros(size_t(size) * size, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
-        if (k == 0)
-            uploadCoverage(textures[k], 3, 5, kCell, kCell, coverage.data());
-        else
-            uploadCoverage(textures[k], 37, 101, kCell, kCell, coverage.data());
     }
+    const auto store = [&](int k, size_t i) {
+        const Label& l = labels[i];
+        uploadCoverage(textures[k], l.u, l.v, kCell, kCell, glyphs[i % glyphs.size()].data());
+    };
+    const float penX = 3.0f, top = -float(kCell - 4); // the glyph's cell from the label's pen, y downward
     bool holds = true;
-    const float colour[4] = {1.0f, 0.8f, 0.1f, 0.8f};
-    const GLfloat u0 = 3.0f / 64, v0 = 5.0f / 64, u1 = (3.0f + kCell) / 64, v1 = (5.0f + kCell) / 64;
-    // From a nearest-filtered page at whole pixels, as label pages draw: in window pixels, y
-    // upward, through a viewport of a power of two.
-    for (const int penX : {7, 20}) {
-        const int penY = 13;
-        const auto immediate = [&] {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, textures[0]);
-            glColor4fv(colour);
-            glTranslatef(float(penX), float(penY), 0.0f);
-            glBegin(GL_QUADS);
-            glTexCoord2f(u0, v0);
-            glVertex2i(0, 0);
-            glTexCoord2f(u1, v0);
-            glVertex2i(kCell, 0);
-            glTexCoord2f(u1, v1);
-            glVertex2i(kCell, kCell);
-            glTexCoord2f(u0, v1);
-            glVertex2i(0, kCell);
-            glEnd();
-            glLoadIdentity();
-            glDisable(GL_TEXTURE_2D);
-        };
-        const auto batched = [&] {
-            GLint largest[2] = {0, 0};
-            glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-            GLint side = 1;
-            while (side * 2 <= std::min(largest[0], largest[1]))
-                side *= 2;
-            glViewport(0, 0, side, side);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0.0, side, 0.0, side, -1.0, 1.0);
-            glMatrixMode(GL_MODELVIEW);
-            const GLfloat x0 = GLfloat(penX), x1 = GLfloat(penX + kCell);
-            const GLfloat y0 = GLfloat(kSide - penY), y1 = GLfloat(kSide - penY - kCell);
-            const GLfloat uvxy[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, textures[0]);
-            const GLfloat colours[16] = {colour[0], colour[1], colour[2], colour[3], colour[0], colour[1],
-                                         colour[2], colour[3], colour[0], colour[1], colour[2], colour[3],
-                                         colour[0], colour[1], colour[2], colour[3]};
-            pointAtTexturedQuads(uvxy);
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, 0, colours);
-            glDrawArrays(GL_QUADS, 0, 4);
-            glDisableClientState(GL_COLOR_ARRAY);
-            glDisableClientState(GL_VERTEX_ARRAY);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glDisable(GL_TEXTURE_2D);
-            ProbeCanvas::projection();
-        };
-        holds = holds && canvas.same(immediate, batched);
-    }
-    // From a linearly filtered page, texel for pixel, as glyph quads draw: moved to the label's
-    // place and turned upright by the matrix one label at a time, or placed beforehand in one
-    // array. Texel centres fall on pixel centres; the rounding of the two placements must not
-    // bring in the neighbours.
-    const GLfloat s0 = 37.0f / 512, t0 = 101.0f / 512, s1 = (37.0f + kCell) / 512, t1 = (101.0f + kCell) / 512;
-    for (const int labelX : {7, 23, 61}) {
-        const int labelY = 30 + labelX / 2;
-        const float penX = 3.0f + float(labelX % 5), top = float(kCell - 4);
-        const auto immediate = [&] {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, textures[1]);
-            glColor4fv(colour);
-            glTranslatef(float(labelX), float(labelY), 0.0f);
-            glScalef(1.0f, -1.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glTexCoord2f(s0, t1);
-            glVertex2f(penX, top - kCell);
-            glTexCoord2f(s1, t1);
-            glVertex2f(penX + kCell, top - kCell);
-            glTexCoord2f(s1, t0);
-            glVertex2f(penX + kCell, top);
-            glTexCoord2f(s0, t0);
-            glVertex2f(penX, top);
-            glEnd();
-            glLoadIdentity();
-            glDisable(GL_TEXTURE_2D);
-        };
-        const auto batched = [&] {
-            const GLfloat x0 = float(labelX) + penX, x1 = float(labelX) + (penX + kCell);
-            const GLfloat y0 = float(labelY) - (top - kCell), y1 = float(labelY) - top;
-            const GLfloat uvxy[16] = {s0, t1, x0, y0, s1, t1, x1, y0, s1, t0, x1, y1, s0, t0, x0, y1};
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, textures[1]);
-            glColor4fv(colour);
-            pointAtTexturedQuads(uvxy);
-            glDrawArrays(GL_QUADS, 0, 4);
-            glDisableClientState(GL_VERTEX_ARRAY);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glDisable(GL_TEXTURE_2D);
-        };
-        holds = holds && canvas.same(immediate, batched);
+    for (int k = 0; k < 2 && holds; ++k) {
+        for (const bool window : {false, true}) {
+            if (window && k == 1)
+                continue;
+            const auto oneByOne = [&] {
+                clearPage(k);
+                glEnable(GL_TEXTURE_2D);
+                for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
+                    const Label& l = labels[i];
+                    if (i < glyphs.size())
+                        store(k, i);
+                    const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
+                                  s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
+                    glColor4fv(l.colour);
+                    glLoadIdentity();
+                    glTranslatef(float(l.x), float(l.y), 0.0f);
+                    glBegin(GL_QUADS);
+                    glTexCoord2f(s0, t0);
+                    glVertex2f(penX, top);
+                    glTexCoord2f(s1, t0);
+                    glVertex2f(penX + kCell, top);
+                    glTexCoord2f(s1, t1);
+                    glVertex2f(penX + kCell, top + kCell);
+                    glTexCoord2f(s0, t1);
+                    glVertex2f(penX, top + kCell);
+                    glEnd();
+                }
+                glLoadIdentity();
+                glDisable(GL_TEXTURE_2D);
+            };
+            const auto together = [&] {
+                clearPage(k);
+                std::vector<GLfloat> uvxy, colours;
+                for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
+                    const Label& l = labels[i];
+                    if (i < glyphs.size())
+                        store(k, i);
+                    const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
+                                  s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
+                    const GLfloat x0 = float(l.x) + penX, x1 = float(l.x) + (penX + kCell);
+                    GLfloat y0 = float(l.y) + top, y1 = float(l.y) + (top + kCell);
+                    if (window) {
+                        y0 = float(kSide) - y0;
+                        y1 = float(kSide) - y1;
+                    }
+                    uvxy.insert(uvxy.end(), {s0, t0, x0, y0, s1, t0, x1, y0, s1, t1, x1, y1, s0, t1, x0, y1});
+                    for (int v = 0; v < 4; ++v)
+                        colours.insert(colours.end(), l.colour, l.colour + 4);
+                }
+                if (window) {
+                    GLint largest[2] = {0, 0};
+                    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+                    GLint side = 1;
+                    while (side * 2 <= std::min(largest[0], largest[1]))
+                        side *= 2;
+                    glViewport(0, 0, side, side);
+                    glMatrixMode(GL_PROJECTION);
+                    glLoadIdentity();
+                    glOrtho(0.0, side, 0.0, side, -1.0, 1.0);
+                    glMatrixMode(GL_MODELVIEW);
+                }
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, textures[k]);
+                pointAtTexturedQuads(uvxy.data());
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_FLOAT, 0, colours.data());
+                glDrawArrays(GL_QUADS, 0, GLsizei(uvxy.size() / 4));
+                glDisableClientState(GL_COLOR_ARRAY);
+                glDisableClientState(GL_VERTEX_ARRAY);
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+                glDisable(GL_TEXTURE_2D);
+                ProbeCanvas::projection();
+            };
+            holds = holds && canvas.same(oneByOne, together);
+        }
     }
     glDeleteTextures(2, textures);
     return holds;
@@ -568,16 +563,10 @@ FastPathVerdict probeFastPaths(const FastPathFills& fills)
         {
             ProbeCanvas canvas(gl);
             if (canvas.complete()) {
-                auto t = [&start](const char* what) { if (getenv("KEL_PROBE_DEBUG")) fprintf(stderr, "%s at %.1f ms\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000); };
-                t("canvas");
                 fillsHold(canvas, fills, &off);
-                t("fills");
                 off |= columnsHold(canvas) ? 0u : kFastColumns;
-                t("columns");
                 off |= textHolds(canvas) ? 0u : kFastTextBatch;
-                t("text");
                 off |= shapesHold(canvas) ? 0u : kFastShapeBatch;
-                t("shapes");
                 drawn = true;
             }
         }
