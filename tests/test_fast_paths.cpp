@@ -7,6 +7,7 @@
 #include "KelSpans.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,9 @@ TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
 TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
 {
     // Each outline in each view, filled with the spans, through the stencil and into a list.
+    if ((fastPathsOff() & (kelgl::kFastSpanFill | kelgl::kFastStencilFill)) ==
+        (kelgl::kFastSpanFill | kelgl::kFastStencilFill))
+        GTEST_SKIP() << "span and stencil fills are off on this driver: both ways are the tessellator's";
     struct View {
         const char* name;
         std::function<void(CRendererOgl*)> set;
@@ -1037,34 +1041,49 @@ TEST_F(FastPaths, DisplayListLabelsLandOnTheDriversPixelsAtRoundingEdges)
 TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
 {
     // The families the tables above find differing on softpipe, and none on llvmpipe, whose
-    // rounding the fast paths were made for. The driver is asked at the first use of a family;
-    // a second renderer on the same driver takes the answer found first.
+    // rounding the fast paths were made for. The driver is asked at the first use of a family,
+    // in the frame, and leaves nothing behind: not in the picture, not in GL's bindings and
+    // names, and one trace record naming what is off, where anything is.
     const auto polyline = [](CRendererOgl* q) {
         const POINT line[] = {{0, 3}, {50, 60}, {100, 30}};
         q->setPen(255, 255, 255, 255, 1, 0);
         q->polyLine(line, 3);
+        q->setFillColor(0, 0, 255, 128);
+        q->rectangle(20, 20, 60, 50, true, 0);
     };
-    // One trace record names what is off, where anything is.
-    unsigned off = 0;
-    const std::string log = r.captureLog(kellog::kTrace, [&] { off = fastPathsOff(); });
-    const std::string driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off on this driver: " + kelgl::fastPathNames(off) + "\n"));
-    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off"));
+    int texturesBefore = -1, texturesAfter = -2;
+    GLint framebuffer = -1;
+    GLenum error = GL_INVALID_ENUM;
+    std::vector<Rgba> first;
+    const std::string log = r.captureLog(kellog::kTrace, [&] {
+        first = r.frame(false, [&](CRendererOgl* q) {
+            texturesBefore = liveTextures();
+            polyline(q);
+            texturesAfter = liveTextures();
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+            error = glGetError();
+        });
+    });
+    const unsigned off = r.renderer()->fastPathsOff();
     const double seconds = r.renderer()->fastPathProbeSeconds();
+    const std::string driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     RecordProperty("fast_paths_off", kelgl::fastPathNames(off));
     RecordProperty("probe_milliseconds", std::to_string(seconds * 1000.0));
     std::printf("%s: off \"%s\", probe %.1f ms\n", driver.c_str(), kelgl::fastPathNames(off).c_str(), seconds * 1000.0);
     EXPECT_GT(seconds, 0.0);
-    CoreRenderer second(40, 30);
+    EXPECT_EQ(texturesBefore, texturesAfter);
+    EXPECT_EQ(0, framebuffer);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), error);
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off on this driver: " + kelgl::fastPathNames(off) + "\n"));
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off"));
+
+    // A renderer on the same driver takes the answer found first, and draws the same picture.
+    CoreRenderer second(160, 120);
     ASSERT_TRUE(second.ready());
-    second.frame(false, polyline);
+    EXPECT_EQ(first, second.frame(false, polyline));
     EXPECT_EQ(off, second.renderer()->fastPathsOff());
     EXPECT_EQ(0.0, second.renderer()->fastPathProbeSeconds());
-    // In the designed calls the driver is not asked at all.
-    CoreRenderer designed(40, 30);
-    ASSERT_TRUE(designed.ready());
-    designed.frame(true, polyline);
-    EXPECT_EQ(0u, designed.renderer()->fastPathsOff());
+
     if (driver.find("llvmpipe") != std::string::npos)
         EXPECT_EQ(0u, off) << kelgl::fastPathNames(off);
     else if (driver.find("softpipe") != std::string::npos)

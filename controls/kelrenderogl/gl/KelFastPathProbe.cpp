@@ -85,7 +85,7 @@ public:
         // The module's 2D state: its blending, one unit a pixel with y downward, nothing else on.
         for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_LIGHTING,
                            GL_TEXTURE_2D, GL_LINE_SMOOTH, GL_LINE_STIPPLE, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
-                           GL_COLOR_LOGIC_OP, GL_DITHER, GL_FOG, GL_COLOR_MATERIAL})
+                           GL_COLOR_LOGIC_OP, GL_FOG, GL_COLOR_MATERIAL})
             glDisable(cap);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -236,7 +236,7 @@ void spanFill(const POINT* points, int count)
     glEnd();
 }
 
-bool fillsHold(ProbeCanvas& canvas, const FastPathFills& fills, unsigned* off)
+void fillsHold(ProbeCanvas& canvas, const FastPathFills& fills, unsigned* off)
 {
     const auto fill = [](const std::function<void(const POINT*, int)>& how, const std::vector<POINT>& p) {
         return [&how, &p] {
@@ -256,7 +256,6 @@ bool fillsHold(ProbeCanvas& canvas, const FastPathFills& fills, unsigned* off)
     for (const std::vector<POINT>& p : tieOutlines())
         spansHold = spansHold && stencilHolds && canvas.same(fill(stencil, p), fill(spans, p));
     *off |= (stencilHolds ? 0u : kFastStencilFill) | (spansHold ? 0u : kFastSpanFill);
-    return true;
 }
 
 bool columnsHold(ProbeCanvas& canvas)
@@ -556,8 +555,7 @@ FastPathVerdict probeFastPaths(const FastPathFills& fills)
     const auto start = std::chrono::steady_clock::now();
     verdict.off = kFastPathsProbed;
     FramebufferCalls gl;
-    // An error left by the host is not the probe's to take: only a clean start is probed.
-    if (gl.load() && glGetError() == GL_NO_ERROR) {
+    if (gl.load()) {
         unsigned off = 0;
         bool drawn = false;
         {
@@ -570,16 +568,23 @@ FastPathVerdict probeFastPaths(const FastPathFills& fills)
                 drawn = true;
             }
         }
-        // A driver that failed a call of the probe's gave no pictures worth trusting.
-        if (glGetError() == GL_NO_ERROR && drawn)
+        // A driver that refused a call of the probe's gave no pictures to go by; the answer is
+        // not kept, the next context asks again. (An error the host left unread is taken here
+        // too: GL has no way to look without taking it.)
+        bool refused = false;
+        while (glGetError() != GL_NO_ERROR)
+            refused = true;
+        if (drawn && !refused)
             verdict.off = off;
-        while (glGetError() != GL_NO_ERROR) {
+        else
+            drawn = false;
+        verdict.drawn = true;
+        verdict.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (drawn) {
+            const std::lock_guard<std::mutex> lock(s_verdictsLock);
+            verdicts().emplace(driver, verdict.off);
         }
     }
-    verdict.drawn = true;
-    verdict.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::lock_guard<std::mutex> lock(s_verdictsLock);
-    verdicts().emplace(driver, verdict.off);
     return verdict;
 }
 
