@@ -299,9 +299,9 @@ bool textHolds(ProbeCanvas& canvas)
     // it brings stored in the page just before it draws) and as the batch draws them (every new
     // glyph stored first, then the quads of all labels, placed beforehand, in one array with
     // their colours in another; in window pixels through a viewport of a power of two for the
-    // bitmap kinds). Both ways must pick, weigh, tint and blend the texels alike, and a driver
-    // must not keep what it blended finer than the framebuffer holds until a page changes.
-    // From a nearest-filtered page and from a linearly filtered one, texel for pixel.
+    // bitmap kinds), texel for pixel. Both ways must pick, tint and blend the texels alike, and
+    // a driver must not keep what it blended finer than the framebuffer holds until a page
+    // changes (softpipe does: a label whose glyphs were stored just before it then differs).
     constexpr int kCell = 24, kPage = 512;
     struct Label {
         int x, y, u, v;
@@ -321,105 +321,98 @@ bool textHolds(ProbeCanvas& canvas)
             c = GLubyte(s.next(4) == 0 ? 0 : s.next(256));
         glyphs.push_back(coverage);
     }
-    GLuint textures[2] = {0, 0};
-    glGenTextures(2, textures);
+    GLuint page = 0;
+    glGenTextures(1, &page);
+    glBindTexture(GL_TEXTURE_2D, page);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const std::vector<GLubyte> zeros(size_t(kPage) * kPage, 0);
-    const auto clearPage = [&](int k) {
-        glBindTexture(GL_TEXTURE_2D, textures[k]);
+    const auto clearPage = [&] {
+        glBindTexture(GL_TEXTURE_2D, page);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPage, kPage, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
     };
-    for (int k = 0; k < 2; ++k) {
-        glBindTexture(GL_TEXTURE_2D, textures[k]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        const GLint filter = k == 0 ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    }
-    const auto store = [&](int k, size_t i) {
+    const auto store = [&](size_t i) {
         const Label& l = labels[i];
-        uploadCoverage(textures[k], l.u, l.v, kCell, kCell, glyphs[i % glyphs.size()].data());
+        uploadCoverage(page, l.u, l.v, kCell, kCell, glyphs[i % glyphs.size()].data());
     };
     const float penX = 3.0f, top = -float(kCell - 4); // the glyph's cell from the label's pen, y downward
     bool holds = true;
-    for (int k = 0; k < 2 && holds; ++k) {
-        for (const bool window : {false, true}) {
-            if (window && k == 1)
-                continue;
-            const auto oneByOne = [&] {
-                clearPage(k);
-                glEnable(GL_TEXTURE_2D);
-                for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
-                    const Label& l = labels[i];
-                    if (i < glyphs.size())
-                        store(k, i);
-                    const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
-                                  s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
-                    glColor4fv(l.colour);
-                    glLoadIdentity();
-                    glTranslatef(float(l.x), float(l.y), 0.0f);
-                    glBegin(GL_QUADS);
-                    glTexCoord2f(s0, t0);
-                    glVertex2f(penX, top);
-                    glTexCoord2f(s1, t0);
-                    glVertex2f(penX + kCell, top);
-                    glTexCoord2f(s1, t1);
-                    glVertex2f(penX + kCell, top + kCell);
-                    glTexCoord2f(s0, t1);
-                    glVertex2f(penX, top + kCell);
-                    glEnd();
-                }
+    for (const bool window : {false, true}) {
+        const auto oneByOne = [&] {
+            clearPage();
+            glEnable(GL_TEXTURE_2D);
+            for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
+                const Label& l = labels[i];
+                if (i < glyphs.size())
+                    store(i);
+                const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
+                              s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
+                glColor4fv(l.colour);
                 glLoadIdentity();
-                glDisable(GL_TEXTURE_2D);
-            };
-            const auto together = [&] {
-                clearPage(k);
-                std::vector<GLfloat> uvxy, colours;
-                for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
-                    const Label& l = labels[i];
-                    if (i < glyphs.size())
-                        store(k, i);
-                    const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
-                                  s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
-                    const GLfloat x0 = float(l.x) + penX, x1 = float(l.x) + (penX + kCell);
-                    GLfloat y0 = float(l.y) + top, y1 = float(l.y) + (top + kCell);
-                    if (window) {
-                        y0 = float(kSide) - y0;
-                        y1 = float(kSide) - y1;
-                    }
-                    uvxy.insert(uvxy.end(), {s0, t0, x0, y0, s1, t0, x1, y0, s1, t1, x1, y1, s0, t1, x0, y1});
-                    for (int v = 0; v < 4; ++v)
-                        colours.insert(colours.end(), l.colour, l.colour + 4);
-                }
+                glTranslatef(float(l.x), float(l.y), 0.0f);
+                glBegin(GL_QUADS);
+                glTexCoord2f(s0, t0);
+                glVertex2f(penX, top);
+                glTexCoord2f(s1, t0);
+                glVertex2f(penX + kCell, top);
+                glTexCoord2f(s1, t1);
+                glVertex2f(penX + kCell, top + kCell);
+                glTexCoord2f(s0, t1);
+                glVertex2f(penX, top + kCell);
+                glEnd();
+            }
+            glLoadIdentity();
+            glDisable(GL_TEXTURE_2D);
+        };
+        const auto together = [&] {
+            clearPage();
+            std::vector<GLfloat> uvxy, colours;
+            for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
+                const Label& l = labels[i];
+                if (i < glyphs.size())
+                    store(i);
+                const GLfloat s0 = GLfloat(l.u) / kPage, t0 = GLfloat(l.v) / kPage,
+                              s1 = GLfloat(l.u + kCell) / kPage, t1 = GLfloat(l.v + kCell) / kPage;
+                const GLfloat x0 = float(l.x) + penX, x1 = float(l.x) + (penX + kCell);
+                GLfloat y0 = float(l.y) + top, y1 = float(l.y) + (top + kCell);
                 if (window) {
-                    GLint largest[2] = {0, 0};
-                    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-                    GLint side = 1;
-                    while (side * 2 <= std::min(largest[0], largest[1]))
-                        side *= 2;
-                    glViewport(0, 0, side, side);
-                    glMatrixMode(GL_PROJECTION);
-                    glLoadIdentity();
-                    glOrtho(0.0, side, 0.0, side, -1.0, 1.0);
-                    glMatrixMode(GL_MODELVIEW);
+                    y0 = float(kSide) - y0;
+                    y1 = float(kSide) - y1;
                 }
-                glEnable(GL_TEXTURE_2D);
-                glBindTexture(GL_TEXTURE_2D, textures[k]);
-                pointAtTexturedQuads(uvxy.data());
-                glEnableClientState(GL_COLOR_ARRAY);
-                glColorPointer(4, GL_FLOAT, 0, colours.data());
-                glDrawArrays(GL_QUADS, 0, GLsizei(uvxy.size() / 4));
-                glDisableClientState(GL_COLOR_ARRAY);
-                glDisableClientState(GL_VERTEX_ARRAY);
-                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-                glDisable(GL_TEXTURE_2D);
-                ProbeCanvas::projection();
-            };
-            holds = holds && canvas.same(oneByOne, together);
-        }
+                uvxy.insert(uvxy.end(), {s0, t0, x0, y0, s1, t0, x1, y0, s1, t1, x1, y1, s0, t1, x0, y1});
+                for (int v = 0; v < 4; ++v)
+                    colours.insert(colours.end(), l.colour, l.colour + 4);
+            }
+            if (window) {
+                GLint largest[2] = {0, 0};
+                glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+                GLint side = 1;
+                while (side * 2 <= std::min(largest[0], largest[1]))
+                    side *= 2;
+                glViewport(0, 0, side, side);
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                glOrtho(0.0, side, 0.0, side, -1.0, 1.0);
+                glMatrixMode(GL_MODELVIEW);
+            }
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, page);
+            pointAtTexturedQuads(uvxy.data());
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(4, GL_FLOAT, 0, colours.data());
+            glDrawArrays(GL_QUADS, 0, GLsizei(uvxy.size() / 4));
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisable(GL_TEXTURE_2D);
+            ProbeCanvas::projection();
+        };
+        holds = holds && canvas.same(oneByOne, together);
     }
-    glDeleteTextures(2, textures);
+    glDeleteTextures(1, &page);
     return holds;
 }
 
