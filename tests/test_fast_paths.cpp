@@ -1092,3 +1092,34 @@ TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
     else
         GTEST_SKIP() << "no known answer for " << driver;
 }
+
+TEST_F(FastPaths, ProbeWaitsWhileTheHostCompilesAList)
+{
+    // The probe's drawing would go into the host's list: the first use of a family inside one
+    // takes the designed calls, and the driver is asked at the next use outside.
+    const POINT line[] = {{0, 3}, {50, 60}, {70, 60}, {70, 10}, {100, 30}};
+    GLuint list = 0;
+    bool probedInside = true;
+    const std::vector<Rgba> viaList = r.frame(false, [&](CRendererOgl* q) {
+        q->setPen(255, 255, 255, 255, 1, 0);
+        list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        q->polyLine(line, 5);
+        glEndList();
+        probedInside = q->fastPathsProbed();
+        glCallList(list);
+    });
+    EXPECT_FALSE(probedInside);
+    const std::vector<Rgba> designed = r.frame(true, [&](CRendererOgl* q) {
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 5);
+    });
+    EXPECT_GT(drawnPixels(designed), 50u);
+    EXPECT_EQ(designed, viaList);
+    r.frame(false, [&](CRendererOgl* q) {
+        glDeleteLists(list, 1);
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 5);
+    });
+    EXPECT_TRUE(r.renderer()->fastPathsProbed());
+}

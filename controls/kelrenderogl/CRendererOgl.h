@@ -47,6 +47,7 @@ public:
     // The fast path families (kelgl::FastPath) the probe of this context's driver switched off,
     // once one of them was used.
     unsigned fastPathsOff() const { return m_fastPathsOff; }
+    bool fastPathsProbed() const { return m_fastPathsProbed; }
     // What probing the driver cost this context (0 where an earlier context's answer held).
     double fastPathProbeSeconds() const { return m_fastPathProbeSeconds; }
 
