@@ -1,5 +1,5 @@
 // The fast path families this context's driver draws as the designed calls do (KelFastPathProbe.h),
-// probed with the renderer's own fills when the context is made.
+// asked at the first use of one of them in the context, with the renderer's own fills.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
