@@ -4,9 +4,11 @@
 #include "CoreRenderer.h"
 #include "KelGeometry.h"
 #include "KelLabelCache.h"
+#include "KelLog.h"
 #include "KelSpans.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <gtest/gtest.h>
 
@@ -88,13 +90,29 @@ protected:
     void expectSamePicture(const std::string& name, const std::function<void(CRendererOgl*)>& draw,
                            size_t tolerated = 0)
     {
+        if (warmUp)
+            r.frame(true, draw);
         const std::vector<Rgba> designed = r.frame(true, draw);
         const std::vector<Rgba> fast = r.frame(false, draw);
         EXPECT_GT(drawnPixels(designed), 50u) << name;
         EXPECT_LE(differingPixels(designed, fast), tolerated) << name;
     }
 
+    // The families the probe of this driver switched off, asked by a first fast polyline.
+    unsigned fastPathsOff()
+    {
+        r.frame(false, [](CRendererOgl* q) {
+            const POINT line[] = {{0, 3}, {50, 60}, {100, 30}};
+            q->setPen(255, 255, 255, 255, 1, 0);
+            q->polyLine(line, 3);
+        });
+        return r.renderer()->fastPathsOff();
+    }
+
     CoreRenderer r{160, 120};
+    // Each case drawn once before the two compared: where a driver's picture depends on whether
+    // the glyphs were stored before (see TextDrawsAsEachLabelOnItsOwn).
+    bool warmUp = false;
 };
 
 } // namespace
@@ -136,6 +154,8 @@ TEST_F(FastPaths, TessellatedPolygonsFillAsTheTessellatorDoes)
 TEST_F(FastPaths, LargeTessellatedPolygonFillsAtOnce)
 {
     // 100,000 points: the tessellator needs minutes for this; the stencil fill a frame.
+    if ((fastPathsOff() & kelgl::kFastStencilFill) != 0)
+        GTEST_SKIP() << "the stencil fill is off on this driver, and the tessellator takes minutes here";
     const std::vector<POINT> points = areaChart(100000, 160, 120, 3);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Rgba> image = r.frame(false, [&](CRendererOgl* q) {
@@ -203,7 +223,10 @@ std::vector<Outline> tieOutlines()
 
 TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
 {
-    // The generator's spans against the pixels the stencil fill makes of the same outline.
+    // The generator's spans against the pixels the stencil fill makes of the same outline: the
+    // generator follows llvmpipe's rule for edges through pixel centres.
+    if ((fastPathsOff() & kelgl::kFastSpanFill) != 0)
+        GTEST_SKIP() << "span fills are off on this driver: its stencil fill does not round as llvmpipe's does";
     kelspans::Scratch scratch;
     std::vector<kelspans::Span> spans;
     for (const Outline& o : tieOutlines()) {
@@ -237,6 +260,9 @@ TEST_F(FastPaths, SpansHoldTheStencilFillsPixels)
 TEST_F(FastPaths, SpanFillsDrawTheStencilFillsPicture)
 {
     // Each outline in each view, filled with the spans, through the stencil and into a list.
+    if ((fastPathsOff() & (kelgl::kFastSpanFill | kelgl::kFastStencilFill)) ==
+        (kelgl::kFastSpanFill | kelgl::kFastStencilFill))
+        GTEST_SKIP() << "span and stencil fills are off on this driver: both ways are the tessellator's";
     struct View {
         const char* name;
         std::function<void(CRendererOgl*)> set;
@@ -707,6 +733,11 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
     // join them as quads of their bitmaps; the picture must be that of drawing each label at
     // once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
     // past the viewport), and in order with the drawing between them.
+    // Where the probe switched text batches off, both ways make the same calls; but softpipe
+    // keeps what it blended finer than the framebuffer until a texture changes, so a label drawn
+    // with glyphs stored just before it differs from one whose glyphs were there: the case is
+    // drawn once before.
+    warmUp = (fastPathsOff() & kelgl::kFastTextBatch) != 0;
     struct Font {
         int id, hint, height, escapement;
     } fonts[] = {
@@ -838,6 +869,8 @@ TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesTha
     // that then comes back frame after frame must get pages again, drawn as one quad each with
     // the pixels of their glyphs, while labels that never return keep coming. A steady set is
     // composed once, and emptied pages are written over, not made again.
+    if ((fastPathsOff() & kelgl::kFastTextBatch) != 0)
+        GTEST_SKIP() << "text batches, whose label pages these are, are off on this driver";
     using Counts = KelLabelPages::Counts;
     const auto since = [](const Counts& before) {
         const Counts now = KelLabelPages::counts();
@@ -1143,4 +1176,90 @@ TEST_F(FastPaths, DisplayListLabelsLandOnTheDriversPixelsAtRoundingEdges)
         EXPECT_EQ(after[0], after[1]) << s.name;
     }
     r.renderer()->deleteFont(40);
+}
+
+TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
+{
+    // The families the tables above find differing on softpipe, and none on llvmpipe, whose
+    // rounding the fast paths were made for. The driver is asked at the first use of a family,
+    // in the frame, and leaves nothing behind: not in the picture, not in GL's bindings and
+    // names, and one trace record naming what is off, where anything is.
+    const auto polyline = [](CRendererOgl* q) {
+        const POINT line[] = {{0, 3}, {50, 60}, {100, 30}};
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 3);
+        q->setFillColor(0, 0, 255, 128);
+        q->rectangle(20, 20, 60, 50, true, 0);
+    };
+    int texturesBefore = -1, texturesAfter = -2;
+    GLint framebuffer = -1;
+    GLenum error = GL_INVALID_ENUM;
+    std::vector<Rgba> first;
+    const std::string log = r.captureLog(kellog::kTrace, [&] {
+        first = r.frame(false, [&](CRendererOgl* q) {
+            texturesBefore = liveTextures();
+            polyline(q);
+            texturesAfter = liveTextures();
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+            error = glGetError();
+        });
+    });
+    const unsigned off = r.renderer()->fastPathsOff();
+    const double seconds = r.renderer()->fastPathProbeSeconds();
+    const std::string driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    RecordProperty("fast_paths_off", kelgl::fastPathNames(off));
+    RecordProperty("probe_milliseconds", std::to_string(seconds * 1000.0));
+    std::printf("%s: off \"%s\", probe %.1f ms\n", driver.c_str(), kelgl::fastPathNames(off).c_str(), seconds * 1000.0);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_EQ(texturesBefore, texturesAfter);
+    EXPECT_EQ(0, framebuffer);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), error);
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off on this driver: " + kelgl::fastPathNames(off) + "\n"));
+    EXPECT_EQ(off != 0 ? 1u : 0u, occurrences(log, "fast paths off"));
+
+    // A renderer on the same driver takes the answer found first, and draws the same picture.
+    CoreRenderer second(160, 120);
+    ASSERT_TRUE(second.ready());
+    EXPECT_EQ(first, second.frame(false, polyline));
+    EXPECT_EQ(off, second.renderer()->fastPathsOff());
+    EXPECT_EQ(0.0, second.renderer()->fastPathProbeSeconds());
+
+    if (driver.find("llvmpipe") != std::string::npos)
+        EXPECT_EQ(0u, off) << kelgl::fastPathNames(off);
+    else if (driver.find("softpipe") != std::string::npos)
+        EXPECT_EQ(kelgl::kFastStencilFill | kelgl::kFastSpanFill | kelgl::kFastColumns | kelgl::kFastTextBatch, off)
+            << kelgl::fastPathNames(off);
+    else
+        GTEST_SKIP() << "no known answer for " << driver;
+}
+
+TEST_F(FastPaths, ProbeWaitsWhileTheHostCompilesAList)
+{
+    // The probe's drawing would go into the host's list: the first use of a family inside one
+    // takes the designed calls, and the driver is asked at the next use outside.
+    const POINT line[] = {{0, 3}, {50, 60}, {70, 60}, {70, 10}, {100, 30}};
+    GLuint list = 0;
+    bool probedInside = true;
+    const std::vector<Rgba> viaList = r.frame(false, [&](CRendererOgl* q) {
+        q->setPen(255, 255, 255, 255, 1, 0);
+        list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        q->polyLine(line, 5);
+        glEndList();
+        probedInside = q->fastPathsProbed();
+        glCallList(list);
+    });
+    EXPECT_FALSE(probedInside);
+    const std::vector<Rgba> designed = r.frame(true, [&](CRendererOgl* q) {
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 5);
+    });
+    EXPECT_GT(drawnPixels(designed), 50u);
+    EXPECT_EQ(designed, viaList);
+    r.frame(false, [&](CRendererOgl* q) {
+        glDeleteLists(list, 1);
+        q->setPen(255, 255, 255, 255, 1, 0);
+        q->polyLine(line, 5);
+    });
+    EXPECT_TRUE(r.renderer()->fastPathsProbed());
 }

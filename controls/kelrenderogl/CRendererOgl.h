@@ -13,6 +13,7 @@
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
 #include "KelDrawQueue.h"
+#include "KelFastPathProbe.h"
 #include "KelGeometry.h"
 #include "KelBackground.h"
 #include "KelImages.h"
@@ -50,6 +51,12 @@ public:
     // Concave polygons filled by their spans where the view allows, rather than through the
     // stencil (off for the tests that hold the two side by side).
     void setSpanFills(bool on) { m_spanFills = on; }
+    // The fast path families (kelgl::FastPath) the probe of this context's driver switched off,
+    // once one of them was used.
+    unsigned fastPathsOff() const { return m_fastPathsOff; }
+    bool fastPathsProbed() const { return m_fastPathsProbed; }
+    // What probing the driver cost this context (0 where an earlier context's answer held).
+    double fastPathProbeSeconds() const { return m_fastPathProbeSeconds; }
 
     // Identity and lifetime (kelrenderogl_object.cpp)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -413,8 +420,17 @@ private:
     // Faster calls for the same picture (kelrenderogl_lines.cpp)
     bool m_designedCalls = false;
     // The one place that chooses between the faster calls (the draw queue's among them) and the
-    // designed call sequence for the same commands.
-    bool _fastPaths();
+    // designed call sequence for the same commands; `family` (kelgl::FastPath bits) names the
+    // faster calls that hold only where this context's driver gives their pixels.
+    bool _fastPaths(unsigned family = 0);
+    // The families whose pixels this context's driver does not give (KelFastPathProbe.h), asked
+    // at the first use of one of them in the context.
+    bool m_fastPathsProbed = false;
+    unsigned m_fastPathsOff = 0;
+    double m_fastPathProbeSeconds = 0.0;
+    // False where the driver cannot be probed now (a display list being compiled, no room on
+    // the state stacks); then none of the families is taken this time.
+    bool _probeFastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
     bool _opaqueSolidPen();
     // Fills and outlines may set their colours inside their own primitives (the same vertex
@@ -442,6 +458,8 @@ private:
     kelspans::Scratch m_spanScratch;
     std::vector<kelspans::Span> m_spans;
     std::vector<GLint> m_spanVertices;
+    // The designed fill: the outline through the GLU tessellator, in the current colour.
+    void _tessellate(class GLUtesselator* tess, const POINT* points, int count);
     static void _tessVertex(void* vertex);
     static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 

@@ -68,7 +68,7 @@ int CRendererOgl::lineTo(float x, float y, bool last)
     if (m_inMoveTo) {
         if (!m_lineBegun && !m_queue.stripOpen()) {
             // A dense series has many points per pixel column, as in polyLine.
-            if (m_lineStrip && _opaqueSolidPen() && _fastPaths()) {
+            if (m_lineStrip && _opaqueSolidPen() && _fastPaths(kelgl::kFastColumns)) {
                 m_queue.openStrip({m_lastPoint.x + 0.5f, m_lastPoint.y + 0.5f});
             } else {
                 m_lineBegun = true;
@@ -115,12 +115,16 @@ bool CRendererOgl::_opaqueSolidPen()
     return !kelgl::blendEnabled() || kelgl::ownBlendFunction();
 }
 
-bool CRendererOgl::_fastPaths()
+bool CRendererOgl::_fastPaths(unsigned family)
 {
     if (m_designedCalls)
         return false;
     // The host may switch to feedback or selection inside a frame.
-    return kelgl::renderModeIsRender();
+    if (!kelgl::renderModeIsRender())
+        return false;
+    if (family != 0 && !m_fastPathsProbed && !_probeFastPaths())
+        return false;
+    return (family & m_fastPathsOff) == 0;
 }
 
 template <class Point>
@@ -168,7 +172,7 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     // A dense series has many points per pixel column; with an opaque solid pen only the
     // column's turning points change pixels.
     const POINT* strip = points;
-    if (count > 2 && !m_lineBegun && _opaqueSolidPen() && _fastPaths()) {
+    if (count > 2 && !m_lineBegun && _opaqueSolidPen() && _fastPaths(kelgl::kFastColumns)) {
         kelgeom::reduceColumns(points, count, m_linePoints);
         if (_unclipped(m_linePoints)) {
             strip = m_linePoints.data();

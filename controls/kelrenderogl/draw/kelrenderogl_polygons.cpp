@@ -154,6 +154,31 @@ int CRendererOgl::polyPolygon(const POINT* points, const int* counts, int numVal
     return 0;
 }
 
+void CRendererOgl::_tessellate(GLUtesselator* tess, const POINT* points, int count)
+{
+    using Callback = void (*)();
+    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<Callback>(&glBegin));
+    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Callback>(&glEnd));
+    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&CRendererOgl::_tessVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&CRendererOgl::_tessCombine));
+    // The tessellator keeps pointers to the vertices until the polygon ends: neither store may
+    // move its records while it is in use.
+    std::vector<TessVertex> vertices;
+    vertices.reserve(size_t(count));
+    std::deque<TessVertex> combined;
+    gluTessBeginPolygon(tess, &combined);
+    gluTessBeginContour(tess);
+    for (int i = 0; i < count; ++i) {
+        const TessVertex v = {{double(points[i].x), double(points[i].y), 0.0}};
+        if (!vertices.empty() && vertices.back().xyz[0] == v.xyz[0] && vertices.back().xyz[1] == v.xyz[1])
+            continue;
+        vertices.push_back(v);
+        gluTessVertex(tess, vertices.back().xyz, &vertices.back());
+    }
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+}
+
 void CRendererOgl::_tessVertex(void* vertex)
 {
     const TessVertex* v = static_cast<const TessVertex*>(vertex);
@@ -189,12 +214,12 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
 
     const bool compiling = *listId != -1;
     // Inside an open line primitive (the host's fault) GL takes no queries: the designed calls.
-    if (!m_lineBegun && _fastPaths()) {
+    if (!m_lineBegun && _fastPaths(kelgl::kFastStencilFill)) {
         if (compiling) {
             *listId = int(glGenLists(1));
             glNewList(GLuint(*listId), GL_COMPILE);
         }
-        if (!compiling && m_spanFills && _spanFill(points, count))
+        if (!compiling && m_spanFills && _fastPaths(kelgl::kFastSpanFill) && _spanFill(points, count))
             return 0;
         _useFillColor();
         const bool filled = _stencilFill(points, count);
@@ -214,34 +239,12 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
     GLUtesselator* tess = gluNewTess();
     if (tess == nullptr)
         return 0;
-    using Callback = void (*)();
-    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<Callback>(&glBegin));
-    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Callback>(&glEnd));
-    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&CRendererOgl::_tessVertex));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&CRendererOgl::_tessCombine));
-
     if (compiling) {
         *listId = int(glGenLists(1));
         glNewList(GLuint(*listId), GL_COMPILE);
     }
-
-    // The tessellator keeps pointers to the vertices until the polygon ends: neither store may
-    // move its records while it is in use.
-    std::vector<TessVertex> vertices;
-    vertices.reserve(size_t(count));
-    std::deque<TessVertex> combined;
-    gluTessBeginPolygon(tess, &combined);
-    gluTessBeginContour(tess);
     _useFillColor();
-    for (int i = 0; i < count; ++i) {
-        const TessVertex v = {{double(points[i].x), double(points[i].y), 0.0}};
-        if (!vertices.empty() && vertices.back().xyz[0] == v.xyz[0] && vertices.back().xyz[1] == v.xyz[1])
-            continue;
-        vertices.push_back(v);
-        gluTessVertex(tess, vertices.back().xyz, &vertices.back());
-    }
-    gluTessEndContour(tess);
-    gluTessEndPolygon(tess);
+    _tessellate(tess, points, count);
     _restoreColor();
 
     if (compiling) {

@@ -59,7 +59,7 @@ bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double righ
     if (m_penColor[3] != 1.0f || (filled && m_fillColor[3] != 1.0f) || m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // GL feedback or selection mode may have been set since the batch opened.
-    if (!_fastPaths())
+    if (!_fastPaths(kelgl::kFastShapeBatch))
         return false;
     if (!m_queue.shapesOpen()) {
         KelShapeView view;

@@ -179,6 +179,7 @@ int CRendererOgl::_initializeOgl()
     _setGlClearColor(m_clearColor[0] / 255.0f, m_clearColor[1] / 255.0f, m_clearColor[2] / 255.0f,
                      m_clearColor[3] / 255.0f);
     _set2DState();
+    m_fastPathsProbed = false;
 
     _initializeOrthographicProjection(-1, -1, 0, 0);
 

@@ -180,7 +180,7 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     // Unturned labels of the texture kinds and display-list labels join the draw queue;
     // everything else draws now, after what waits there. Inside an open line primitive the
     // designed calls fail as they always did.
-    const bool batched = !vertical && !m_lineBegun && !m_in3D && _fastPaths() && font.joinsBatch(escapement);
+    const bool batched = !vertical && !m_lineBegun && !m_in3D && _fastPaths(kelgl::kFastTextBatch) && font.joinsBatch(escapement);
     if (!batched)
         m_queue.barrier();
     if (vertical) {
