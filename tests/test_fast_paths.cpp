@@ -1198,6 +1198,7 @@ TEST_F(FastPaths, ProbeSwitchesOffWhatTheDriverDrawsOtherwise)
     const std::string log = r.captureLog(kellog::kTrace, [&] {
         first = r.frame(false, [&](CRendererOgl* q) {
             texturesBefore = liveTextures();
+            glEnable(GL_RGBA); // an error the host leaves unread: not the driver's answer to the probe
             polyline(q);
             texturesAfter = liveTextures();
             glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);

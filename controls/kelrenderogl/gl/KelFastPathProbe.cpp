@@ -549,6 +549,10 @@ FastPathVerdict probeFastPaths(const FastPathFills& fills)
     verdict.off = kFastPathsProbed;
     FramebufferCalls gl;
     if (gl.load()) {
+        // An error the host left unread is not the driver refusing the probe; it is taken
+        // first, as GL has no way to look at it without taking it.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         unsigned off = 0;
         bool drawn = false;
         {
@@ -562,8 +566,7 @@ FastPathVerdict probeFastPaths(const FastPathFills& fills)
             }
         }
         // A driver that refused a call of the probe's gave no pictures to go by; the answer is
-        // not kept, the next context asks again. (An error the host left unread is taken here
-        // too: GL has no way to look without taking it.)
+        // not kept, the next context asks again.
         bool refused = false;
         while (glGetError() != GL_NO_ERROR)
             refused = true;
