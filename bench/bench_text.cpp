@@ -417,6 +417,10 @@ int main(int argc, char** argv)
                              });
                          }, {}, -1});
     }
+    // What a frame costs with nothing drawn: the floor under every case.
+    cases.push_back({"empty frame, renderer", "empty frame, renderer", "renderer",
+                     [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}, -1});
+    cases.push_back({"empty frame, cairo", "empty frame", "cairo", [&] { cairo.frame([](cairo_t*) {}); }, {}, -1});
     cases.push_back({"paragraph, cairo", "paragraph", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
                              cairo_move_to(cr, 2, 400);
@@ -447,9 +451,9 @@ int main(int argc, char** argv)
 
     printf("Frame %dx%d: clear, draw, present, read back; %d rounds, every case once a round, shuffled\n\n", kWidth,
            kHeight, kRounds);
-    printf("| %-40s | %-14s | %9s | %-15s | %8s | %9s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
+    printf("| %-44s | %-14s | %9s | %-15s | %8s | %9s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
            "vs cairo", "vs glyphs", "vs designed", "differing");
-    printf("|------------------------------------------|----------------|-----------|-----------------|----------|---"
+    printf("|----------------------------------------------|----------------|-----------|-----------------|----------|---"
            "--------|-------------|-----------|\n");
     for (const Case& c : cases) {
         const std::string cairoGroup = c.name.substr(0, c.name.rfind(','));
@@ -471,7 +475,7 @@ int main(int argc, char** argv)
             snprintf(vsDesigned, sizeof vsDesigned, "%.2fx", spreadOf(designed->times).median / spread.median);
         if (c.differing >= 0)
             snprintf(differing, sizeof differing, "%ld", c.differing);
-        printf("| %-40s | %-14s | %9.2f | %6.1f - %-6.1f | %8s | %9s | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
+        printf("| %-44s | %-14s | %9.2f | %6.1f - %-6.1f | %8s | %9s | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
                spread.median, spread.fastest, spread.slowest, ratioTo("cairo").c_str(), ratioTo("cairo glyphs").c_str(),
                vsDesigned, differing);
     }

@@ -602,15 +602,17 @@ struct Label {
 
 TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
 {
-    // Labels of the texture kinds wait in a batch and draw together, and display-list labels
-    // join them as quads of their bitmaps; the picture must be that of drawing each label at
-    // once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
+    // Labels of the texture kinds wait in a batch and draw together, upright, turned (their
+    // quads turned as the designed calls' matrix turns them) or in a column, and display-list
+    // labels join them as quads of their bitmaps; the picture must be that of drawing each label
+    // at once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
     // past the viewport), and in order with the drawing between them.
     struct Font {
         int id, hint, height, escapement;
     } fonts[] = {
         {10, 0, 13, 0}, {11, 0, 30, 0}, {12, 6, 13, 0}, {13, 6, 30, 0}, {14, 0, 13, 900}, {15, 6, 16, 900},
-        {16, 2, 13, 0}, {17, 2, 30, 0}, {18, 2, 14, 900},
+        {16, 2, 13, 0}, {17, 2, 30, 0}, {18, 2, 14, 900}, {22, 0, 13, 450}, {23, 6, 16, 450}, {24, 6, 30, 900},
+        {25, 0, 13, 2700}, {26, 6, 13, 2700},
     };
     for (const Font& font : fonts) {
         LOGFONTA desc = {};

@@ -251,13 +251,14 @@ FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FT
     return end;
 }
 
-bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len)
+bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len,
+                                    bool labelPages)
 {
     if (x != std::floor(x) || y != std::floor(y))
         return false;
     // A label made before was laid out from the pen's start as now: its quad needs no layout.
     const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
-    const KelLabel* known = m_labels.find(key);
+    const KelLabel* known = labelPages ? m_labels.find(key) : nullptr;
     if (known != nullptr && known->texture != 0) {
         _addLabel(batch, *known, x, y);
         return true;
@@ -275,7 +276,7 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         return false;
     }
     // The same pixels as one quad of the whole label, where it has one.
-    const KelLabel* label = m_pieces.empty() ? nullptr : known != nullptr ? known : _label(key);
+    const KelLabel* label = m_pieces.empty() || !labelPages ? nullptr : known != nullptr ? known : _label(key);
     if (label != nullptr && label->texture != 0) {
         batch.rollback(mark);
         _addLabel(batch, *label, x, y);

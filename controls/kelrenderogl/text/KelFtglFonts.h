@@ -115,7 +115,8 @@ public:
     // (blending, texturing and the binding are the batch's to set when it draws). Only where
     // every corner falls on a whole pixel: elsewhere the linear filter's weights would follow
     // the rounding of the moved translation. False, with nothing added, for any other string.
-    bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len);
+    // labelPages false: glyph by glyph, never one quad of a label page (a label off the grid).
+    bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len, bool labelPages = true);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
     // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();

@@ -19,6 +19,14 @@ void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
     }
     for (int i = 0; i < 4; ++i)
         m_colour[i] = colour[i];
+    m_turned = false;
+}
+
+void KelTextBatch::turnLabel(const float rotation[4])
+{
+    m_turned = true;
+    for (int i = 0; i < 4; ++i)
+        m_turn[i] = rotation[i];
 }
 
 void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0,
@@ -34,6 +42,23 @@ void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float
                         first[3] == m_colour[3];
     }
     run.count += 4;
+    if (m_turned) {
+        // The model-view product of the designed calls: the turned corner, then the origin.
+        const float* r = m_turn;
+        const auto corner = [&](float x, float y, float* to) {
+            to[0] = (r[0] * x + r[1] * y) + originX;
+            to[1] = (r[2] * x + r[3] * y) + originY;
+        };
+        GLfloat quad[16] = {u0, v0, 0, 0, u1, v0, 0, 0, u1, v1, 0, 0, u0, v1, 0, 0};
+        corner(x0, y0, quad + 2);
+        corner(x1, y0, quad + 6);
+        corner(x1, y1, quad + 10);
+        corner(x0, y1, quad + 14);
+        m_vertices.insert(m_vertices.end(), quad, quad + 16);
+        for (int c = 0; c < 4; ++c)
+            m_colours.insert(m_colours.end(), m_colour, m_colour + 4);
+        return;
+    }
     x0 += originX;
     x1 += originX;
     y0 += originY;

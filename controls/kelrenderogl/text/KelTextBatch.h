@@ -36,8 +36,12 @@ public:
     // viewport in force), or the window's pixels, y upward, as glBitmap places its pixels
     // (not clipped by the viewport).
     enum class Space { Projected, Window };
-    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1), moved by (originX, originY),
-    // showing (u0, v0)-(u1, v1).
+    // The label's quads turn about its origin as the model-view matrix of its designed calls
+    // turns them: a corner (x, y) lands at the origin plus (r[0] x + r[1] y, r[2] x + r[3] y),
+    // with r the rotation's part of that matrix as the driver made it. Until the next label.
+    void turnLabel(const float rotation[4]);
+    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1), moved by (originX, originY)
+    // (turned first where the label turns), showing (u0, v0)-(u1, v1).
     void addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0, float y0,
                  float x1, float y1, float u0, float v0, float u1, float v1);
     // Bitmap text moves the raster position: after drawing, it is set as the last bitmap label
@@ -94,6 +98,8 @@ private:
     HDC m_dc = nullptr;
     HGLRC m_context = nullptr;
     float m_colour[4] = {0, 0, 0, 0};
+    bool m_turned = false;
+    float m_turn[4] = {1, 0, 0, 1};
     GLuint m_boundAfter = 0;
     std::vector<Run> m_runs;
     std::vector<GLfloat> m_vertices; // u, v, x, y
