@@ -181,7 +181,7 @@ bool KelFtglFont::addColumn(const KelTextTarget& target, float x, float y, const
     const size_t mark = batch.mark();
     for (size_t i = 0; i < widths.size() && i < codes.size(); ++i) {
         const float cx = x + static_cast<float>((maxWidth - widths[i]) / 2);
-        if (!m_texture->RenderInto(batch, cx, y, codes.c_str() + i, 1, true)) {
+        if (!m_texture->RenderInto(batch, cx, y, codes.c_str() + i, 1, false)) {
             batch.rollback(mark);
             return false;
         }
@@ -377,7 +377,7 @@ bool KelGlyphFont::addColumn(const KelTextTarget& target, float x, float y, cons
     const bool sourceAlpha = kelgl::blendEnabled() && kelgl::ownBlendFunction();
     for (size_t i = 0; i < widths.size() && i < static_cast<size_t>(run.length); ++i) {
         const float cx = x + static_cast<float>((maxWidth - widths[i]) / 2);
-        m_font->RenderInto(batch, static_cast<int>(cx), static_cast<int>(y), wide.data() + i, 1, sourceAlpha);
+        m_font->RenderInto(batch, static_cast<int>(cx), static_cast<int>(y), wide.data() + i, 1, sourceAlpha, false);
         y += static_cast<float>(step);
     }
     return true;

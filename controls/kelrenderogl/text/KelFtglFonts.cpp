@@ -256,9 +256,12 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
 {
     if (x != std::floor(x) || y != std::floor(y))
         return false;
+    if (labelPages)
+        m_labels.makeStreamRoom(batch);
     // A label made before was laid out from the pen's start as now: its quad needs no layout.
-    const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
-    const KelLabel* known = labelPages ? m_labels.find(key) : nullptr;
+    std::wstring& key = m_key;
+    key.assign(s, static_cast<size_t>(std::max(len, 0)));
+    const KelLabel* known = labelPages ? m_labels.find(key, batch) : nullptr;
     if (known != nullptr && known->texture != 0) {
         _addLabel(batch, *known, x, y);
         return true;
@@ -276,7 +279,7 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         return false;
     }
     // The same pixels as one quad of the whole label, where it has one.
-    const KelLabel* label = m_pieces.empty() || !labelPages ? nullptr : known != nullptr ? known : _label(key);
+    const KelLabel* label = m_pieces.empty() || !labelPages ? nullptr : known != nullptr ? known : _label(batch, key);
     if (label != nullptr && label->texture != 0) {
         batch.rollback(mark);
         _addLabel(batch, *label, x, y);
@@ -299,18 +302,18 @@ void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, in
 }
 
 // The pieces RenderInto just laid out, in one block; none where a piece kept no coverage.
-const KelLabel* KelFtglTextureFont::_label(const std::wstring& key)
+const KelLabel* KelFtglTextureFont::_label(KelTextBatch& batch, const std::wstring& key)
 {
-    if (!m_labels.admits(key))
-        return nullptr;
+    // Not remembered (the pages are full, or remember enough): composed for this drawing alone.
+    const bool remembered = m_labels.admits(key);
     m_labelPieces.clear();
     for (const Piece& p : m_pieces) {
         if (p.coverage->size() != static_cast<size_t>(p.width) * p.height)
-            return m_labels.refuse(key);
+            return remembered ? m_labels.refuse(key) : nullptr;
         m_labelPieces.push_back(KelLabelPiece{p.coverage->data(), p.width, static_cast<int>(p.x0),
                                               static_cast<int>(p.y0), p.width, p.height});
     }
-    return m_labels.compose(key, m_labelPieces);
+    return remembered ? m_labels.compose(key, m_labelPieces, batch) : m_labels.stream(m_labelPieces, batch);
 }
 
 void KelFtglTextureFont::endFrame()

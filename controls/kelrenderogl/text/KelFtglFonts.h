@@ -164,8 +164,9 @@ private:
     };
     std::vector<Piece> m_pieces; // the glyphs RenderInto laid out
     // Whole labels as one quad of a label page, where no pixel is covered by two glyphs.
-    const KelLabel* _label(const std::wstring& key);
+    const KelLabel* _label(KelTextBatch& batch, const std::wstring& key);
     void _addLabel(KelTextBatch& batch, const KelLabel& label, float x, float y);
     KelLabelCache<std::wstring> m_labels;
+    std::wstring m_key; // kept from label to label
     std::vector<KelLabelPiece> m_labelPieces; // kept from label to label
 };

@@ -1,5 +1,6 @@
 #include "KelLabelCache.h"
 #include "KelGlTexturing.h"
+#include "KelTextBatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,11 @@ namespace {
 std::atomic<size_t> s_composed{0}, s_drawn{0}, s_emptied{0};
 
 } // namespace
+
+bool KelLabelPages::crowded() const
+{
+    return m_stream && !m_pages.empty() && m_y + m_row + 1 + kStreamReserve > m_pages[m_page].size;
+}
 
 bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v,
                           int* pageSize)
@@ -28,15 +34,61 @@ bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint
     }
     // A block of an emptied page is written whole over what was there; the texels between the
     // blocks are never sampled by a quad at whole pixels.
-    *texture = m_pages[m_page].texture;
-    *pageSize = m_pages[m_page].size;
+    Page& page = m_pages[m_page];
+    *texture = page.texture;
+    *pageSize = page.size;
     *u = m_x;
     *v = m_y;
-    kelgl::uploadCoverage(*texture, m_x, m_y, width, height, coverage);
+    for (int row = 0; row < height; ++row)
+        std::copy(coverage + static_cast<size_t>(row) * width, coverage + static_cast<size_t>(row + 1) * width,
+                  page.texels.begin() + static_cast<ptrdiff_t>(m_y + row) * page.size + m_x);
+    if (page.dirtyTop >= page.dirtyBottom) {
+        page.dirtyTop = m_y;
+        page.dirtyBottom = m_y + height;
+    } else {
+        page.dirtyTop = std::min(page.dirtyTop, m_y);
+        page.dirtyBottom = std::max(page.dirtyBottom, m_y + height);
+    }
+    m_dirty = true;
     m_x += width + 1;
     m_row = std::max(m_row, height);
-    s_composed.fetch_add(1, std::memory_order_relaxed);
+    if (!m_stream)
+        s_composed.fetch_add(1, std::memory_order_relaxed);
     return true;
+}
+
+void KelLabelPages::uploadBefore(KelTextBatch& batch)
+{
+    if (!m_dirty || m_uploadIn == &batch)
+        return;
+    if (m_uploadIn != nullptr)
+        m_uploadIn->forgetUpload(this);
+    m_uploadIn = &batch;
+    batch.uploadBefore(this);
+}
+
+void KelLabelPages::upload()
+{
+    for (Page& page : m_pages) {
+        if (page.dirtyTop >= page.dirtyBottom)
+            continue;
+        // Whole rows: one copy of consecutive memory.
+        kelgl::uploadCoverage(page.texture, 0, page.dirtyTop, page.size, page.dirtyBottom - page.dirtyTop,
+                              page.texels.data() + static_cast<size_t>(page.dirtyTop) * page.size);
+        page.dirtyTop = page.dirtyBottom = 0;
+    }
+    m_dirty = false;
+}
+
+void KelLabelPages::drawn()
+{
+    m_uploadIn = nullptr;
+    if (m_stream) {
+        // Nothing of the stream waits any more: rows placed and not uploaded stay marked.
+        m_page = 0;
+        m_x = m_y = m_row = 0;
+        m_full = false;
+    }
 }
 
 // On to the next page that holds a width x height block: one emptied before, written over, or a
@@ -48,7 +100,9 @@ bool KelLabelPages::_nextPage(int width, int height)
     while (next < m_pages.size() && (m_pages[next].size < width || m_pages[next].size < height))
         ++next;
     if (next == m_pages.size()) {
-        int size = m_pages.empty() ? kFirstPageSize : std::min(kPageSize, m_pages.back().size * 2);
+        if (m_stream && !m_pages.empty())
+            return false; // one page, filled again once drawn
+        int size = m_stream ? kPageSize : m_pages.empty() ? kFirstPageSize : std::min(kPageSize, m_pages.back().size * 2);
         while (size < width || size < height)
             size *= 2;
         if ((size == kPageSize && m_largePages >= kMaxPages) || !_makePage(size))
@@ -65,6 +119,8 @@ bool KelLabelPages::_makePage(int size)
     glGenTextures(1, &page);
     if (page == 0)
         return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, page);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
@@ -76,7 +132,8 @@ bool KelLabelPages::_makePage(int size)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
     glPopClientAttrib();
-    m_pages.push_back(Page{page, size});
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    m_pages.push_back(Page{page, size, zeros, 0, 0});
     if (size == kPageSize)
         ++m_largePages;
     return true;
@@ -84,6 +141,10 @@ bool KelLabelPages::_makePage(int size)
 
 void KelLabelPages::release()
 {
+    if (m_uploadIn != nullptr)
+        m_uploadIn->forgetUpload(this);
+    m_uploadIn = nullptr;
+    m_dirty = false;
     for (const Page& page : m_pages)
         if (glIsTexture(page.texture))
             glDeleteTextures(1, &page.texture);
@@ -151,7 +212,10 @@ KelLabelPages::Counts KelLabelPages::counts()
     return c;
 }
 
-KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label)
+void kelDrawLabelsWaiting(KelTextBatch& batch) { batch.barrier(); }
+
+KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label,
+                              KelTextBatch& batch)
 {
     if (pieces.empty())
         return KelLabelOutcome::Refused;
@@ -165,7 +229,9 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
     const int width = right - left, height = bottom - top;
     if (width > KelLabelPages::kPageSize || height > KelLabelPages::kPageSize)
         return KelLabelOutcome::Refused;
-    std::vector<GLubyte> block(static_cast<size_t>(width) * height, 0);
+    // Composed where it is kept from label to label: fresh memory for each costs more than the block.
+    thread_local std::vector<GLubyte> block;
+    block.assign(static_cast<size_t>(width) * height, 0);
     for (const KelLabelPiece& p : pieces)
         for (int row = 0; row < p.height; ++row) {
             const GLubyte* from = p.coverage + static_cast<size_t>(row) * p.stride;
@@ -176,13 +242,10 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
                 to[col] = std::max(to[col], from[col]);
             }
         }
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     int pageSize = 0;
-    const bool placed = pages.place(width, height, block.data(), &label->texture, &label->u, &label->v, &pageSize);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!placed)
+    if (!pages.place(width, height, block.data(), &label->texture, &label->u, &label->v, &pageSize))
         return KelLabelOutcome::NoRoom;
+    pages.uploadBefore(batch);
     label->left = left;
     label->top = top;
     label->width = width;

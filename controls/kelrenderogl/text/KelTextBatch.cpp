@@ -2,6 +2,7 @@
 #include "KelDrawQueue.h"
 #include "KelGlState.h"
 #include "KelGlTexturing.h"
+#include "KelLabelCache.h"
 #include "KelRasterPosition.h"
 
 #include <algorithm>
@@ -90,8 +91,22 @@ void KelTextBatch::rollback(size_t mark)
     m_colours.resize(std::min(m_colours.size(), mark * 4));
 }
 
+KelTextBatch::~KelTextBatch()
+{
+    for (KelLabelPages* pages : m_uploads)
+        pages->drawn();
+}
+
+void KelTextBatch::forgetUpload(KelLabelPages* pages)
+{
+    m_uploads.erase(std::remove(m_uploads.begin(), m_uploads.end(), pages), m_uploads.end());
+}
+
 void KelTextBatch::discard()
 {
+    for (KelLabelPages* pages : m_uploads)
+        pages->drawn();
+    m_uploads.clear();
     m_runs.clear();
     m_vertices.clear();
     m_colours.clear();
@@ -118,8 +133,12 @@ void KelTextBatch::draw()
         return;
     }
 
-    if (!m_runs.empty())
+    if (!m_runs.empty()) {
+        // Whatever is left unuploaded where no quad waits goes up when a quad of it next waits.
+        for (KelLabelPages* pages : m_uploads)
+            pages->upload();
         _drawAll();
+    }
     if (m_rasterMoves.wanted) {
         // The same raster calls as the lists' own, in the colour they were made in.
         glColor4fv(m_rasterMoves.colour);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class KelDrawQueue;
+class KelLabelPages;
 
 class KelTextBatch {
 public:
@@ -66,10 +67,16 @@ public:
     // drawn first.
     void barrier();
 
+    // Label pages whose rows placed are uploaded just before the batch draws, and told when it
+    // drew (or forgot what waited); forgotten again when they are deleted first.
+    void uploadBefore(KelLabelPages* pages) { m_uploads.push_back(pages); }
+    void forgetUpload(KelLabelPages* pages);
+
 private:
     // Made and drawn only by the queue that owns it.
     friend class KelDrawQueue;
     explicit KelTextBatch(KelDrawQueue& queue) : m_queue(queue) {}
+    ~KelTextBatch();
     KelTextBatch(const KelTextBatch&) = delete;
     KelTextBatch& operator=(const KelTextBatch&) = delete;
     // Draws what is pending in its context and empties the batch.
@@ -106,4 +113,5 @@ private:
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
     const void* m_checkedFont = nullptr;
+    std::vector<KelLabelPages*> m_uploads;
 };
