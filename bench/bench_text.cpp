@@ -316,7 +316,7 @@ int main(int argc, char** argv)
                 const std::function<void(CRendererOgl*)> d = drawMany(manyCompared.frame(0));
                 differing = long(differingPixels(core.frame(true, d), core.frame(false, d)));
             }
-            const std::string manyName = std::string("100k labels, new each frame, ") + kind.name;
+            const std::string manyName = std::string("100k labels new each frame, ") + kind.name;
             for (const bool designed : {false, true}) {
                 long drawn = 0;
                 cases.push_back({manyName, manyName, designed ? "designed calls" : "renderer",
@@ -373,9 +373,10 @@ int main(int argc, char** argv)
                          });
                      }, {}, -1});
     std::vector<std::vector<cairo_glyph_t>> freshGlyphs, manyGlyphs;
-    for (size_t f = 0; f < fresh.sets(); ++f)
+    // (A profiler's run of other cases does without them.)
+    for (size_t f = 0; f < fresh.sets() && (only.empty() || only.find("cairo glyphs") != std::string::npos); ++f)
         freshGlyphs.push_back(cairo.layOut(fresh.frame(long(f))));
-    for (size_t f = 0; f < many.sets(); ++f)
+    for (size_t f = 0; f < many.sets() && (only.empty() || only.find("cairo glyphs") != std::string::npos); ++f)
         manyGlyphs.push_back(cairo.layOut(many.frame(long(f))));
     long cairoGlyphsDrawn = 0, cairoManyDrawn = 0, cairoManyGlyphsDrawn = 0;
     cases.push_back({"labels, new each frame, cairo glyphs", "labels, new each frame", "cairo glyphs", [&] {
@@ -386,7 +387,7 @@ int main(int argc, char** argv)
                                  cairo_show_glyphs(cr, set.data() + i, 8);
                          });
                      }, {}, -1});
-    cases.push_back({"100k labels, new each frame, cairo", "100k labels, new each frame", "cairo", [&] {
+    cases.push_back({"100k labels new each frame, cairo", "100k labels new each frame", "cairo", [&] {
                          const std::vector<Label>& set = many.frame(cairoManyDrawn++);
                          cairo.frame([&](cairo_t* cr) {
                              for (const Label& l : set) {
@@ -395,7 +396,7 @@ int main(int argc, char** argv)
                              }
                          });
                      }, {}, -1});
-    cases.push_back({"100k labels, new each frame, cairo glyphs", "100k labels, new each frame", "cairo glyphs", [&] {
+    cases.push_back({"100k labels new each frame, cairo glyphs", "100k labels new each frame", "cairo glyphs", [&] {
                          const std::vector<cairo_glyph_t>& set =
                              manyGlyphs[size_t(cairoManyGlyphsDrawn++) % manyGlyphs.size()];
                          cairo.frame([&](cairo_t* cr) {

@@ -32,6 +32,8 @@ bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint
         m_full = true;
         return false;
     }
+    if (m_renew)
+        _renew();
     // A block of an emptied page is written whole over what was there; the texels between the
     // blocks are never sampled by a quad at whole pixels.
     Page& page = m_pages[m_page];
@@ -88,7 +90,33 @@ void KelLabelPages::drawn()
         m_page = 0;
         m_x = m_y = m_row = 0;
         m_full = false;
+        m_renew = !m_pages.empty();
     }
+}
+
+// The stream's next blocks go into a texture of their own: the driver may still be drawing from
+// the last one, and writing into a texture it draws from would make it finish first.
+void KelLabelPages::_renew()
+{
+    m_renew = false;
+    Page& page = m_pages.front();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
+    if (fresh == 0)
+        return; // written over in the old one, then
+    if (glIsTexture(page.texture))
+        glDeleteTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, fresh);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound == static_cast<GLint>(page.texture) ? fresh : bound));
+    page.texture = fresh;
+    page.dirtyTop = page.dirtyBottom = 0;
 }
 
 // On to the next page that holds a width x height block: one emptied before, written over, or a
@@ -145,6 +173,7 @@ void KelLabelPages::release()
         m_uploadIn->forgetUpload(this);
     m_uploadIn = nullptr;
     m_dirty = false;
+    m_renew = false;
     for (const Page& page : m_pages)
         if (glIsTexture(page.texture))
             glDeleteTextures(1, &page.texture);

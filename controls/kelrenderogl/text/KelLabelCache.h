@@ -90,6 +90,7 @@ public:
 
 private:
     void _empty();
+    void _renew();
     bool _nextPage(int width, int height);
     bool _makePage(int size);
 
@@ -101,6 +102,7 @@ private:
     };
     bool m_stream;
     bool m_dirty = false;               // rows placed and not yet uploaded
+    bool m_renew = false;               // a stream whose next block goes into a new texture
     KelTextBatch* m_uploadIn = nullptr; // the batch that uploads them before it draws
     std::vector<Page> m_pages;
     size_t m_largePages = 0; // pages of kPageSize
