@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,8 @@ bool KelLabelPages::place(int width, int height, const GLubyte* coverage, GLuint
     // A block of an emptied page is written whole over what was there; the texels between the
     // blocks are never sampled by a quad at whole pixels.
     Page& page = m_pages[m_page];
+    if (page.texels.empty()) // let go of once filled: all its blocks are forgotten now
+        page.texels.assign(static_cast<size_t>(page.size) * page.size, 0);
     *texture = page.texture;
     *pageSize = page.size;
     *u = m_x;
@@ -71,13 +74,18 @@ void KelLabelPages::uploadBefore(KelTextBatch& batch)
 
 void KelLabelPages::upload()
 {
-    for (Page& page : m_pages) {
-        if (page.dirtyTop >= page.dirtyBottom)
-            continue;
-        // Whole rows: one copy of consecutive memory.
-        kelgl::uploadCoverage(page.texture, 0, page.dirtyTop, page.size, page.dirtyBottom - page.dirtyTop,
-                              page.texels.data() + static_cast<size_t>(page.dirtyTop) * page.size);
-        page.dirtyTop = page.dirtyBottom = 0;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        Page& page = m_pages[i];
+        if (page.dirtyTop < page.dirtyBottom) {
+            // Whole rows: one copy of consecutive memory.
+            kelgl::uploadCoverage(page.texture, 0, page.dirtyTop, page.size, page.dirtyBottom - page.dirtyTop,
+                                  page.texels.data() + static_cast<size_t>(page.dirtyTop) * page.size);
+            page.dirtyTop = page.dirtyBottom = 0;
+        }
+        // A page filled is written again only once emptied (or, in a stream, renewed), all its
+        // blocks forgotten: its copy in memory is let go of until then.
+        if (!m_stream && (i < m_page || m_full))
+            std::vector<GLubyte>().swap(page.texels);
     }
     m_dirty = false;
 }
@@ -261,16 +269,34 @@ KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPi
     // Composed where it is kept from label to label: fresh memory for each costs more than the block.
     thread_local std::vector<GLubyte> block;
     block.assign(static_cast<size_t>(width) * height, 0);
-    for (const KelLabelPiece& p : pieces)
+    // Pieces whose boxes meet none of the others' are copied as they are; the others are
+    // merged texel by texel, refused where two cover one pixel.
+    bool apart = true;
+    for (size_t i = 0; i < pieces.size() && apart; ++i)
+        for (size_t j = i + 1; j < pieces.size() && apart; ++j) {
+            const KelLabelPiece &a = pieces[i], &b = pieces[j];
+            apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        }
+    for (const KelLabelPiece& p : pieces) {
+        if (apart) {
+            for (int row = 0; row < p.height; ++row)
+                std::memcpy(block.data() + static_cast<size_t>(p.y - top + row) * width + (p.x - left),
+                            p.coverage + static_cast<size_t>(row) * p.stride, static_cast<size_t>(p.width));
+            continue;
+        }
+        unsigned twice = 0; // a pixel both cover: without a branch a texel, so that the loop runs wide
         for (int row = 0; row < p.height; ++row) {
             const GLubyte* from = p.coverage + static_cast<size_t>(row) * p.stride;
             GLubyte* to = block.data() + static_cast<size_t>(p.y - top + row) * width + (p.x - left);
             for (int col = 0; col < p.width; ++col) {
-                if (from[col] != 0 && to[col] != 0)
-                    return KelLabelOutcome::Refused;
-                to[col] = std::max(to[col], from[col]);
+                const GLubyte f = from[col], t = to[col];
+                twice |= static_cast<unsigned>((f != 0) & (t != 0));
+                to[col] = f > t ? f : t;
             }
         }
+        if (twice != 0)
+            return KelLabelOutcome::Refused;
+    }
     int pageSize = 0;
     if (!pages.place(width, height, block.data(), &label->texture, &label->u, &label->v, &pageSize))
         return KelLabelOutcome::NoRoom;

@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -152,6 +154,11 @@ public:
     // not yet uploaded are uploaded before `batch` draws), or null.
     const KelLabel* find(const Key& key, KelTextBatch& batch)
     {
+        // Most labels not seen before end at a bit of the filter, not in the map's memory.
+        m_hashed = &key;
+        m_hash = std::hash<Key>{}(key);
+        if (!_mayHold(m_hash))
+            return nullptr;
         const auto found = m_labels.find(key);
         if (found == m_labels.end())
             return nullptr;
@@ -168,11 +175,11 @@ public:
     {
         if (!m_pages.full() && m_labels.size() < KelLabelPages::kMaxLabels)
             return true;
-        m_pages.countMiss(std::hash<Key>{}(key));
+        m_pages.countMiss(_hash(key));
         return false;
     }
     // Remembers a label that draws glyph by glyph.
-    const KelLabel* refuse(const Key& key) { return &(m_labels[key] = KelLabel{}); }
+    const KelLabel* refuse(const Key& key) { return _remember(key, KelLabel{}); }
     // Composes the pieces into a block of a page, uploaded before `batch` draws, and remembers
     // the label; glyph by glyph where there are none, they overlap or the block exceeds a page.
     // Where no page has room, a block of the stream, not remembered (null where it has none).
@@ -182,10 +189,10 @@ public:
         KelLabel label;
         switch (kelPlaceLabel(m_pages, pieces, &label, batch)) {
         case KelLabelOutcome::Refused: return refuse(key);
-        case KelLabelOutcome::NoRoom: m_pages.countMiss(std::hash<Key>{}(key)); return stream(pieces, batch);
+        case KelLabelOutcome::NoRoom: m_pages.countMiss(_hash(key)); return stream(pieces, batch);
         case KelLabelOutcome::Placed: break;
         }
-        return &(m_labels[key] = label);
+        return _remember(key, label);
     }
     // A label not admitted: the pieces in a block of the stream, valid until the batch draws,
     // or null (glyph by glyph) where they overlap or the stream has no room.
@@ -210,19 +217,44 @@ public:
     void endFrame()
     {
         if (m_pages.endFrame())
-            m_labels.clear();
+            _forget();
     }
     // Deletes the pages (their context current) and forgets the labels.
     void release()
     {
         m_pages.release();
         m_stream.release();
-        m_labels.clear();
+        _forget();
     }
 
 private:
+    // A bit for each label remembered, by its hash (made at the first label).
+    static constexpr size_t kFilterBits = size_t{1} << 18;
+    size_t _hash(const Key& key) const { return &key == m_hashed ? m_hash : std::hash<Key>{}(key); }
+    bool _mayHold(size_t hash) const
+    {
+        const size_t bit = hash & (kFilterBits - 1);
+        return !m_filter.empty() && (m_filter[bit / 64] >> (bit % 64) & 1u) != 0;
+    }
+    const KelLabel* _remember(const Key& key, const KelLabel& label)
+    {
+        if (m_filter.empty())
+            m_filter.assign(kFilterBits / 64, 0);
+        const size_t bit = _hash(key) & (kFilterBits - 1);
+        m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        return &(m_labels[key] = label);
+    }
+    void _forget()
+    {
+        m_labels.clear();
+        std::fill(m_filter.begin(), m_filter.end(), 0);
+    }
+
     std::unordered_map<Key, KelLabel> m_labels;
     KelLabelPages m_pages;
     KelLabelPages m_stream{true};
     KelLabel m_streamed;
+    std::vector<std::uint64_t> m_filter;
+    const Key* m_hashed = nullptr; // the key find last hashed, and its hash
+    size_t m_hash = 0;
 };
