@@ -213,7 +213,7 @@ void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1,
     if (m_sink != nullptr) {
         const auto whole = [](float v) { return v == std::floor(v); };
         m_sinkWhole = m_sinkWhole && whole(x0) && whole(y0) && whole(x1) && whole(y1);
-        m_sink->addQuad(texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
+        m_sinkQuads.push_back(SinkQuad{texture, x0, y0, x1, y1, u0, v0, u1, v1});
         return;
     }
     const float quad[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
@@ -266,24 +266,24 @@ bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const
         _addLabel(batch, *known, x, y);
         return true;
     }
-    const size_t mark = batch.mark();
+    // Laid out aside: the glyphs' quads join the batch only where no label block stands for them.
     m_sink = &batch;
-    m_sinkX = x;
-    m_sinkY = y;
     m_sinkWhole = true;
     m_pieces.clear();
+    m_sinkQuads.clear();
     FTFont::Render(s, len);
     m_sink = nullptr;
-    if (!m_sinkWhole) {
-        batch.rollback(mark);
+    if (!m_sinkWhole)
         return false;
-    }
     // The same pixels as one quad of the whole label, where it has one.
     const KelLabel* label = m_pieces.empty() || !labelPages ? nullptr : known != nullptr ? known : _label(batch, key);
     if (label != nullptr && label->texture != 0) {
-        batch.rollback(mark);
         _addLabel(batch, *label, x, y);
+        return true;
     }
+    for (const SinkQuad& q : m_sinkQuads)
+        batch.addQuad(q.texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y, q.x0, q.y0, q.x1,
+                      q.y1, q.u0, q.v0, q.u1, q.v1);
     return true;
 }
 

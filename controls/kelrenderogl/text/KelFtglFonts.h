@@ -154,8 +154,12 @@ private:
     int m_penX = 0, m_penY = 0, m_rowHeight = 0;
     KelDrawQueue m_ownQueue;
     KelDrawQueue* m_queue = &m_ownQueue;
-    KelTextBatch* m_sink = nullptr; // where addQuad puts the quads while RenderInto lays out
-    float m_sinkX = 0, m_sinkY = 0;
+    KelTextBatch* m_sink = nullptr; // set while RenderInto lays out: addQuad keeps the quads aside
+    struct SinkQuad {
+        unsigned texture;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+    };
+    std::vector<SinkQuad> m_sinkQuads; // kept from label to label
     bool m_sinkWhole = true; // every quad added since RenderInto began lies on whole pixels
     struct Piece {
         const std::vector<unsigned char>* coverage;
