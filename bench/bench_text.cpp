@@ -1,8 +1,11 @@
 // Text throughput, every font kind of the module against cairo's FreeType text on an image
 // surface, side by side in one run: 10,000 labels of 8 characters per frame (the same labels in
-// every frame, and labels whose texts are new in every frame), one paragraph of 10,000
-// characters per frame, and the first activation of a font (its object made and the 95
-// printable ASCII glyphs drawn once). The renderer is built from the module's sources and draws
+// every frame, and labels whose texts are new in every frame), 100,000 labels new in every frame
+// (more than a font's label pages remember), 1,000 labels turned by 90 and by 45 degrees, one
+// paragraph of 10,000 characters per frame, and the first activation of a font (its object made
+// and the 95 printable ASCII glyphs drawn once). cairo draws each set twice: with
+// cairo_show_text, and with cairo_show_glyphs from glyphs laid out before the timed rounds (its
+// fastest way, the measure the labels are held to). The renderer is built from the module's sources and draws
 // each case twice: with the faster calls it takes by default and with its designed call
 // sequence; the pixels in which the two pictures differ are counted. A frame is clear, draw,
 // present and read back, for the module as for cairo (whose image surface is copied out). Each
@@ -26,6 +29,8 @@ namespace {
 
 const int kWidth = 1024, kHeight = 768;
 const int kLabels = 10000;
+const int kManyLabels = 100000;
+const int kTurnedLabels = 1000;
 const int kParagraph = 10000;
 const int kRounds = 11;
 const int kHeightPixels = 13;
@@ -35,25 +40,39 @@ struct Label {
     char text[9];
 };
 
-// The labels of one frame. Label i of frame f shows (f * kLabels + i) * 7919 modulo 10^8 in
-// eight digits: 7919 is prime to 10^8, so no two labels of the first 10^8 / kLabels frames show
-// the same text. Frame 0 is the labels drawn in every frame.
-void labels(long frame, std::vector<Label>* all)
+// The labels of one frame. Label i of frame f shows (f * kManyLabels + i + base) * 7919 modulo
+// 10^8 in eight digits: 7919 is prime to 10^8, so no two labels of the first 10^8 / kManyLabels
+// frames show the same text (`base` keeps the sets of different sizes apart). Frame 0 is the
+// labels drawn in every frame.
+void labels(long frame, int count, std::vector<Label>* all)
 {
-    all->resize(kLabels);
-    for (int i = 0; i < kLabels; ++i) {
-        Label& l = (*all)[i];
+    all->resize(static_cast<size_t>(count));
+    const unsigned long long base = count == kManyLabels ? 50000000ull : 0ull;
+    for (int i = 0; i < count; ++i) {
+        Label& l = (*all)[static_cast<size_t>(i)];
         l.x = float((i * 61) % (kWidth - 70));
         l.y = float(14 + (i * 17) % (kHeight - 20));
-        const unsigned long long shown = (static_cast<unsigned long long>(frame) * kLabels + i) * 7919 % 100000000;
+        const unsigned long long shown =
+            ((static_cast<unsigned long long>(frame) * kManyLabels + i + base) * 7919) % 100000000;
         snprintf(l.text, sizeof(l.text), "%08llu", shown);
     }
 }
 
-std::vector<Label> labels(long frame)
+std::vector<Label> labels(long frame, int count = kLabels)
 {
     std::vector<Label> all;
-    labels(frame, &all);
+    labels(frame, count, &all);
+    return all;
+}
+
+// Turned labels stand apart from each other enough to read: a grid from the lower left.
+std::vector<Label> turnedLabels()
+{
+    std::vector<Label> all = labels(0, kTurnedLabels);
+    for (int i = 0; i < kTurnedLabels; ++i) {
+        all[size_t(i)].x = float(20 + (i * 37) % (kWidth - 40));
+        all[size_t(i)].y = float(80 + (i * 23) % (kHeight - 90));
+    }
     return all;
 }
 
@@ -62,21 +81,23 @@ std::vector<Label> labels(long frame)
 // the sets made (a profiler's long run) a frame's texts are made as it draws.
 class NewLabels {
 public:
-    NewLabels(long firstFrame, int frames) : m_first(firstFrame)
+    NewLabels(long firstFrame, int frames, int count = kLabels) : m_first(firstFrame), m_count(count)
     {
         for (int f = 0; f < frames; ++f)
-            m_sets.push_back(labels(firstFrame + f));
+            m_sets.push_back(labels(firstFrame + f, count));
     }
     const std::vector<Label>& frame(long n)
     {
         if (n < static_cast<long>(m_sets.size()))
             return m_sets[static_cast<size_t>(n)];
-        labels(m_first + n, &m_late);
+        labels(m_first + n, m_count, &m_late);
         return m_late;
     }
+    size_t sets() const { return m_sets.size(); }
 
 private:
     long m_first;
+    int m_count;
     std::vector<std::vector<Label>> m_sets;
     std::vector<Label> m_late;
 };
@@ -127,6 +148,22 @@ public:
         cairo_select_font_face(m_cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(m_cr, pixels);
     }
+    // The labels' glyphs as cairo lays them out, each label's 8 after the last one's.
+    std::vector<cairo_glyph_t> layOut(const std::vector<Label>& set)
+    {
+        std::vector<cairo_glyph_t> glyphs;
+        glyphs.reserve(set.size() * 8);
+        cairo_scaled_font_t* font = cairo_get_scaled_font(m_cr);
+        for (const Label& l : set) {
+            cairo_glyph_t* laid = nullptr;
+            int count = 0;
+            cairo_scaled_font_text_to_glyphs(font, l.x, l.y, l.text, 8, &laid, &count, nullptr, nullptr, nullptr);
+            for (int i = 0; i < 8; ++i)
+                glyphs.push_back(i < count ? laid[i] : cairo_glyph_t{0, l.x, l.y});
+            cairo_glyph_free(laid);
+        }
+        return glyphs;
+    }
     void frame(const std::function<void(cairo_t*)>& draw)
     {
         cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
@@ -175,12 +212,15 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Label> all = labels(0);
+    const std::vector<Label> turned = turnedLabels();
     // The pixel comparison draws kDiffFrames frames of new labels in each kind first (the first
     // two compose label pages until the font's pages are full, the third finds them full); the
     // rounds then start at the frame after them, each way counting its own frames.
     const int kDiffFrames = 3;
     NewLabels compared(1, kDiffFrames);
     NewLabels fresh(1 + kDiffFrames, 1 + kRounds);
+    NewLabels many(1, 1 + kRounds, kManyLabels);
+    NewLabels manyCompared(1 + kRounds + 1, 1, kManyLabels);
     const std::string text = paragraph();
     const std::string glyphs = printable();
     CairoText cairo;
@@ -259,6 +299,52 @@ int main(int argc, char** argv)
                              },
                              {}, designed ? -1 : newLabelsDiffering.back()});
         }
+        if (hint != 1) {
+            // More labels new in a frame than a font's label pages remember.
+            const int manyId = nextId++;
+            core.renderer()->cacheFont(manyId, &desc);
+            const auto drawMany = [manyId, hint](const std::vector<Label>& set) {
+                return [&set, manyId, hint](CRendererOgl* r) {
+                    r->activateFont(manyId, hint);
+                    r->setTextColor(255, 255, 255, 255);
+                    for (const Label& l : set)
+                        r->text(l.x, l.y, l.text, 8, true, 24);
+                };
+            };
+            long differing = -1;
+            if (only.empty()) {
+                const std::function<void(CRendererOgl*)> d = drawMany(manyCompared.frame(0));
+                differing = long(differingPixels(core.frame(true, d), core.frame(false, d)));
+            }
+            const std::string manyName = std::string("100k labels new each frame, ") + kind.name;
+            for (const bool designed : {false, true}) {
+                long drawn = 0;
+                cases.push_back({manyName, manyName, designed ? "designed calls" : "renderer",
+                                 [&core, &many, drawMany, designed, drawn]() mutable {
+                                     core.frame(designed, drawMany(many.frame(drawn++)));
+                                 },
+                                 {}, designed ? -1 : differing});
+            }
+        }
+        if (hint == 1)
+            continue; // the bitmap fonts do not turn
+        for (const int escapement : {900, 450}) {
+            const int turnedId = nextId++;
+            LOGFONTA turnedDesc = desc;
+            turnedDesc.lfEscapement = escapement;
+            core.renderer()->cacheFont(turnedId, &turnedDesc);
+            const std::function<void(CRendererOgl*)> d = [&turned, turnedId, hint](CRendererOgl* r) {
+                r->activateFont(turnedId, hint);
+                r->setTextColor(255, 255, 255, 255);
+                for (const Label& l : turned)
+                    r->text(l.x, l.y, l.text, 8, true, 24);
+            };
+            const std::string turnedName =
+                std::string("labels turned ") + std::to_string(escapement / 10) + ", " + kind.name;
+            const long differing = only.empty() ? long(differingPixels(core.frame(true, d), core.frame(false, d))) : -1;
+            cases.push_back({turnedName, turnedName, "renderer", [&core, d] { core.frame(false, d); }, {}, differing});
+            cases.push_back({turnedName, turnedName, "designed calls", [&core, d] { core.frame(true, d); }, {}, -1});
+        }
     }
     cases.push_back({"labels, cairo", "labels", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
@@ -278,6 +364,64 @@ int main(int argc, char** argv)
                              }
                          });
                      }, {}, -1});
+    // Glyphs laid out before the rounds: cairo's own cost of drawing them, nothing of the layout.
+    const std::vector<cairo_glyph_t> allGlyphs = cairo.layOut(all);
+    cases.push_back({"labels, cairo glyphs", "labels", "cairo glyphs", [&] {
+                         cairo.frame([&](cairo_t* cr) {
+                             for (size_t i = 0; i < all.size(); ++i)
+                                 cairo_show_glyphs(cr, allGlyphs.data() + i * 8, 8);
+                         });
+                     }, {}, -1});
+    std::vector<std::vector<cairo_glyph_t>> freshGlyphs, manyGlyphs;
+    // (A profiler's run of other cases does without them.)
+    for (size_t f = 0; f < fresh.sets() && (only.empty() || only.find("cairo glyphs") != std::string::npos); ++f)
+        freshGlyphs.push_back(cairo.layOut(fresh.frame(long(f))));
+    for (size_t f = 0; f < many.sets() && (only.empty() || only.find("cairo glyphs") != std::string::npos); ++f)
+        manyGlyphs.push_back(cairo.layOut(many.frame(long(f))));
+    long cairoGlyphsDrawn = 0, cairoManyDrawn = 0, cairoManyGlyphsDrawn = 0;
+    cases.push_back({"labels, new each frame, cairo glyphs", "labels, new each frame", "cairo glyphs", [&] {
+                         const std::vector<cairo_glyph_t>& set =
+                             freshGlyphs[size_t(cairoGlyphsDrawn++) % freshGlyphs.size()];
+                         cairo.frame([&](cairo_t* cr) {
+                             for (size_t i = 0; i + 8 <= set.size(); i += 8)
+                                 cairo_show_glyphs(cr, set.data() + i, 8);
+                         });
+                     }, {}, -1});
+    cases.push_back({"100k labels new each frame, cairo", "100k labels new each frame", "cairo", [&] {
+                         const std::vector<Label>& set = many.frame(cairoManyDrawn++);
+                         cairo.frame([&](cairo_t* cr) {
+                             for (const Label& l : set) {
+                                 cairo_move_to(cr, l.x, l.y);
+                                 cairo_show_text(cr, l.text);
+                             }
+                         });
+                     }, {}, -1});
+    cases.push_back({"100k labels new each frame, cairo glyphs", "100k labels new each frame", "cairo glyphs", [&] {
+                         const std::vector<cairo_glyph_t>& set =
+                             manyGlyphs[size_t(cairoManyGlyphsDrawn++) % manyGlyphs.size()];
+                         cairo.frame([&](cairo_t* cr) {
+                             for (size_t i = 0; i + 8 <= set.size(); i += 8)
+                                 cairo_show_glyphs(cr, set.data() + i, 8);
+                         });
+                     }, {}, -1});
+    for (const int degrees : {90, 45}) {
+        const std::string group = "labels turned " + std::to_string(degrees);
+        cases.push_back({group + ", cairo", group, "cairo", [&, degrees] {
+                             cairo.frame([&](cairo_t* cr) {
+                                 for (const Label& l : turned) {
+                                     cairo_save(cr);
+                                     cairo_move_to(cr, l.x, l.y);
+                                     cairo_rotate(cr, -degrees * 3.14159265358979 / 180);
+                                     cairo_show_text(cr, l.text);
+                                     cairo_restore(cr);
+                                 }
+                             });
+                         }, {}, -1});
+    }
+    // What a frame costs with nothing drawn: the floor under every case.
+    cases.push_back({"empty frame, renderer", "empty frame, renderer", "renderer",
+                     [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}, -1});
+    cases.push_back({"empty frame, cairo", "empty frame", "cairo", [&] { cairo.frame([](cairo_t*) {}); }, {}, -1});
     cases.push_back({"paragraph, cairo", "paragraph", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {
                              cairo_move_to(cr, 2, 400);
@@ -308,15 +452,21 @@ int main(int argc, char** argv)
 
     printf("Frame %dx%d: clear, draw, present, read back; %d rounds, every case once a round, shuffled\n\n", kWidth,
            kHeight, kRounds);
-    printf("| %-38s | %-14s | %9s | %-15s | %8s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
-           "vs cairo", "vs designed", "differing");
-    printf("|----------------------------------------|----------------|-----------|-----------------|----------|----"
-           "---------|-----------|\n");
+    printf("| %-44s | %-14s | %9s | %-15s | %8s | %9s | %11s | %9s |\n", "case", "way", "median ms", "spread ms",
+           "vs cairo", "vs glyphs", "vs designed", "differing");
+    printf("|----------------------------------------------|----------------|-----------|-----------------|----------|---"
+           "--------|-------------|-----------|\n");
     for (const Case& c : cases) {
         const std::string cairoGroup = c.name.substr(0, c.name.rfind(','));
-        const auto cairoCase = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
-            return other.way == "cairo" && other.group == cairoGroup;
-        });
+        const auto ratioTo = [&](const char* way) {
+            const auto other = std::find_if(cases.begin(), cases.end(), [&](const Case& o) {
+                return o.way == way && o.group == cairoGroup;
+            });
+            char text[24] = "";
+            if (other != cases.end())
+                snprintf(text, sizeof text, "%.2fx", spreadOf(c.times).median / spreadOf(other->times).median);
+            return std::string(text);
+        };
         const auto designed = std::find_if(cases.begin(), cases.end(), [&](const Case& other) {
             return other.way == "designed calls" && other.group == c.group;
         });
@@ -326,8 +476,8 @@ int main(int argc, char** argv)
             snprintf(vsDesigned, sizeof vsDesigned, "%.2fx", spreadOf(designed->times).median / spread.median);
         if (c.differing >= 0)
             snprintf(differing, sizeof differing, "%ld", c.differing);
-        printf("| %-38s | %-14s | %9.2f | %6.1f - %-6.1f | %7.2fx | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
-               spread.median, spread.fastest, spread.slowest, spread.median / spreadOf(cairoCase->times).median,
+        printf("| %-44s | %-14s | %9.2f | %6.1f - %-6.1f | %8s | %9s | %11s | %9s |\n", c.name.c_str(), c.way.c_str(),
+               spread.median, spread.fastest, spread.slowest, ratioTo("cairo").c_str(), ratioTo("cairo glyphs").c_str(),
                vsDesigned, differing);
     }
     return 0;

@@ -729,9 +729,10 @@ struct Label {
 
 TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
 {
-    // Labels of the texture kinds wait in a batch and draw together, and display-list labels
-    // join them as quads of their bitmaps; the picture must be that of drawing each label at
-    // once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
+    // Labels of the texture kinds wait in a batch and draw together, upright, turned (their
+    // quads turned as the designed calls' matrix turns them) or in a column, and display-list
+    // labels join them as quads of their bitmaps; the picture must be that of drawing each label
+    // at once: same pixels for every kind, size, alignment, turn, colour and clip (bitmaps reach
     // past the viewport), and in order with the drawing between them.
     // Where the probe switched text batches off, both ways make the same calls; but softpipe
     // keeps what it blended finer than the framebuffer until a texture changes, so a label drawn
@@ -742,7 +743,8 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
         int id, hint, height, escapement;
     } fonts[] = {
         {10, 0, 13, 0}, {11, 0, 30, 0}, {12, 6, 13, 0}, {13, 6, 30, 0}, {14, 0, 13, 900}, {15, 6, 16, 900},
-        {16, 2, 13, 0}, {17, 2, 30, 0}, {18, 2, 14, 900},
+        {16, 2, 13, 0}, {17, 2, 30, 0}, {18, 2, 14, 900}, {22, 0, 13, 450}, {23, 6, 16, 450}, {24, 6, 30, 900},
+        {25, 0, 13, 2700}, {26, 6, 13, 2700},
     };
     for (const Font& font : fonts) {
         LOGFONTA desc = {};
@@ -819,11 +821,20 @@ TEST_F(FastPaths, TextDrawsAsEachLabelOnItsOwn)
                 q->text(float(2 + (i / 12) % 4 * 38), float(14 + (i / 48) * 22), all.substr(i, 12).c_str(), -1, true,
                         24);
         });
+        // Columns wait with the labels where they stand on whole pixels; between pixels, or
+        // opaque, they draw as designed, after what waits.
         expectSamePicture(kind + ": vertical", [&](CRendererOgl* q) {
             q->activateFont(font.id, 0);
             q->setTextColor(255, 255, 255, 255);
             q->text(70, 20, "abc", -1, true, 0x40);
             q->text(20, 20, "label", -1, true, 24);
+            q->setTextColor(255, 160, 0, 200);
+            q->text(90, 16, "Wi", -1, true, 0x40);
+            q->text(110.5f, 20.25f, "mid", -1, true, 0x40);
+            q->setBackColor(40, 40, 90, 255);
+            q->text(130, 30, "op", -1, false, 0x40);
+            q->text(30, 60, "after", -1, true, 24);
+            q->text(150, 20, u"\u00e9\u00c5x", -1, true, 0x40);
         });
     }
     expectSamePicture("two fonts of both texture kinds in turn", [&](CRendererOgl* q) {
@@ -922,6 +933,9 @@ TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesTha
         for (int frame = 0; frame < 3; ++frame)
             r.frame(false, drawn(id, neverAgain(1000)));
         EXPECT_EQ(0u, since(atFull).emptied) << kind << ": labels that never come back empty no pages";
+        // Past the pages' room each label is composed into the stream for the frame it is drawn
+        // in, more of them than the stream holds at once.
+        expectSamePicture(kind + ": labels that find no room", drawn(id, neverAgain(1000)));
 
         // The fixed set comes back in every frame, among new labels: found missing twice, it
         // empties the pages once, and is drawn from them from then on.
@@ -974,6 +988,23 @@ TEST_F(FastPaths, LabelPagesFullOfLabelsThatNeverComeBackAreEmptiedForTheOnesTha
         EXPECT_EQ(0u, since(steady).emptied) << kind;
         EXPECT_EQ(5 * fixed.size(), since(steady).drawn) << kind;
         r.renderer()->deleteFont(id);
+
+        // More labels in one frame than a font remembers: the ones past the limit go through
+        // the stream, the picture still that of each label on its own.
+        LOGFONTA small = desc;
+        small.lfHeight = 8;
+        ASSERT_EQ(0, r.renderer()->cacheFont(id, &small));
+        r.renderer()->activateFont(id, hint);
+        std::vector<std::string> many;
+        const std::string symbols = "abcdefghijkmnopqrstuvwxyz0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+        for (size_t i = 0; many.size() < KelLabelPages::kMaxLabels + 2000; ++i)
+            many.push_back(std::string{symbols[i % symbols.size()], symbols[i / symbols.size() % symbols.size()],
+                                       symbols[i / symbols.size() / symbols.size() % symbols.size()]});
+        const Counts beforeMany = KelLabelPages::counts();
+        expectSamePicture(kind + ": more labels than a font remembers", drawn(id, many));
+        EXPECT_LE(since(beforeMany).composed, KelLabelPages::kMaxLabels) << kind;
+        r.renderer()->deleteFont(id);
+        EXPECT_EQ(live, liveTextures()) << kind << ": no texture left behind";
     }
 }
 

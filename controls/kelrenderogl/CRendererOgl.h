@@ -323,7 +323,7 @@ private:
     KelTextTarget _textTarget();
     void _textBackground(float left, float top, float right, float bottom);
     template <typename Char>
-    void _textColumn(float x, float y, const Char* s, int n, bool transparent);
+    void _textColumn(float x, float y, const Char* s, int n, bool transparent, KelTextBatch* batch);
     template <typename Char>
     void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, KelTextBatch* batch);
     // GL state scopes of the drawing operations (KelGlScopes.h)

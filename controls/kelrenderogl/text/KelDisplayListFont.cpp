@@ -392,6 +392,7 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
     }
     if (!m_bValid || m_atlasGlyphs.empty())
         return false;
+    m_labels.makeStreamRoom(batch);
     if (!batch.bitmapStateChecked(this)) {
         if (!_quadsAllowed())
             return false;
@@ -451,7 +452,7 @@ bool KelDisplayListFont::_layOut(const Char* s, int len, const GLfloat raster[2]
 // The laid-out label's quads: one of its label block where it has one, else one per glyph.
 void KelDisplayListFont::_addQuads(KelTextBatch& batch, const LabelOffset& offset)
 {
-    const KelLabel* label = offset.any && offset.one ? _label(m_scratchCodes) : nullptr;
+    const KelLabel* label = offset.any && offset.one ? _label(batch, m_scratchCodes) : nullptr;
     if (label != nullptr && label->texture != 0) {
         // The block's least y is its bottom row: window rows run upward.
         const float x0 = offset.x + static_cast<float>(label->left), y0 = offset.y + static_cast<float>(label->top);
@@ -468,12 +469,12 @@ void KelDisplayListFont::_addQuads(KelTextBatch& batch, const LabelOffset& offse
 
 // The label's bitmaps at their places from the first pen, in one block, rows bottom first;
 // none where two set the same pixel (drawn twice by the lists, it blends twice).
-const KelLabel* KelDisplayListFont::_label(const std::u16string& codes)
+const KelLabel* KelDisplayListFont::_label(KelTextBatch& batch, const std::u16string& codes)
 {
-    if (const KelLabel* known = m_labels.find(codes))
+    if (const KelLabel* known = m_labels.find(codes, batch))
         return known;
-    if (!m_labels.admits(codes))
-        return nullptr;
+    // Not remembered (the pages are full, or remember enough): composed for this drawing alone.
+    const bool remembered = m_labels.admits(codes);
     m_pieces.clear();
     int cum = 0;
     for (const char16_t code : codes) {
@@ -483,7 +484,7 @@ const KelLabel* KelDisplayListFont::_label(const std::u16string& codes)
                                              -static_cast<int>(g.yorig), g.width, g.height});
         cum += static_cast<int>(g.xmove);
     }
-    return m_labels.compose(codes, m_pieces);
+    return remembered ? m_labels.compose(codes, m_pieces, batch) : m_labels.stream(m_pieces, batch);
 }
 
 void KelDisplayListFont::endFrame()

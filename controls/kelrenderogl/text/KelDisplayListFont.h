@@ -72,7 +72,7 @@ private:
     };
     // A whole string's bitmaps in one block of a label page, where no two glyphs set the same
     // pixel: (left, top) is the block's lower corner from the first glyph's pen in whole pixels.
-    const KelLabel* _label(const std::u16string& codes);
+    const KelLabel* _label(KelTextBatch& batch, const std::u16string& codes);
     bool _readGlyphBitmaps(HDC dc, std::vector<AtlasGlyph>* glyphs) const;
     bool _placeGlyphs(KelTextBatch& batch);
     bool _growAtlas(KelTextBatch& batch, const std::vector<AtlasGlyph*>& fresh);

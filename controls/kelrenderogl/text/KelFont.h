@@ -81,8 +81,19 @@ public:
     virtual bool joinsBatch(int escapement) const = 0;
     // Whether adding the label changes nothing that waits (no glyph made for it).
     virtual bool labelReady(const KelTextRun&) const { return true; }
-    // The label's quads into the batch; false when it must be drawn now, after what waits.
-    virtual bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run) = 0;
+    // Whether a label turned by `escapement` is placed by its extent's height (which the batch
+    // path otherwise leaves unmeasured).
+    virtual bool turnUsesExtent(int) const { return false; }
+    // The label's quads into the batch, turned by `escapement` as drawNow turns them; false when
+    // it must be drawn now, after what waits. `height` is its extent's where measured.
+    virtual bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                          int height) = 0;
+    // A column of characters into the batch as drawColumn draws it; false, with nothing added,
+    // when it must be drawn now.
+    virtual bool addColumn(const KelTextTarget&, float, float, const KelTextRun&, const std::vector<int>&, int, int)
+    {
+        return false;
+    }
     // The label drawn at once, turned by `escapement` tenths of a degree; `height` is its extent's.
     virtual void drawNow(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
                          int height) = 0;

@@ -1,6 +1,7 @@
 #include "KelFontKinds.h"
 #include "KelDisplayListFont.h"
 #include "KelFtglFonts.h"
+#include "KelGlState.h"
 #include "KelRasterPosition.h"
 #include "KelTextBatch.h"
 #include "KelTextCodes.h"
@@ -8,7 +9,11 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -41,6 +46,36 @@ void drawTranslated(float x, float y, float shift, int escapement, Draw draw)
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
 }
+
+// The turn of the designed calls' glRotatef(escapement / -10, 0, 0, 1) as the rotation part of
+// the matrix the driver makes of it, asked once per angle (the same for every context): the
+// batch's turned corners are then the designed calls' own product.
+std::array<float, 4> designedTurn(int escapement)
+{
+    static std::mutex lock;
+    static std::map<int, std::array<float, 4>> turns;
+    const int degrees = escapement / -10;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto known = turns.find(degrees);
+    if (known != turns.end())
+        return known->second;
+    GLfloat m[16] = {};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(static_cast<float>(degrees), 0.0f, 0.0f, 1.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glPopMatrix();
+    const std::array<float, 4> turn = {m[0], m[4], m[1], m[5]};
+    turns[degrees] = turn;
+    return turn;
+}
+
+// Whether a label turned by `escapement` lands on the pixel grid as an upright one does (a
+// quarter turn or none): its covered pixels alone and its label page block stand for it.
+bool onTheGrid(int escapement) { return escapement <= 0 || (escapement / 10) % 90 == 0; }
+
+bool whole(float v) { return v == std::floor(v); }
 
 } // namespace
 
@@ -119,14 +154,40 @@ void KelFtglFont::alignVertically(const KelTextTarget&, float* y, bool bottom)
         *y += static_cast<float>(m_font->FaceSize());
 }
 
-bool KelFtglFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run)
+bool KelFtglFont::joinsBatch(int escapement) const { return m_texture != nullptr && onTheGrid(escapement); }
+
+bool KelFtglFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                           int)
 {
     // The matrix mode the designed calls leave; the batch does the rest.
     glMatrixMode(GL_MODELVIEW);
     target.batch->beginLabel(target.dc, target.context, target.colour);
+    if (escapement > 0)
+        target.batch->turnLabel(designedTurn(escapement).data());
     const std::wstring codes = codePoints(run);
     // Between pixels: drawn now, as designed.
     return m_texture->RenderInto(*target.batch, x, y, codes.c_str(), static_cast<int>(codes.size()));
+}
+
+bool KelFtglFont::addColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
+                            const std::vector<int>& widths, int maxWidth, int step)
+{
+    if (m_texture == nullptr || !whole(x) || !whole(y))
+        return false;
+    glMatrixMode(GL_MODELVIEW);
+    KelTextBatch& batch = *target.batch;
+    batch.beginLabel(target.dc, target.context, target.colour);
+    const std::wstring codes = codePoints(run);
+    const size_t mark = batch.mark();
+    for (size_t i = 0; i < widths.size() && i < codes.size(); ++i) {
+        const float cx = x + static_cast<float>((maxWidth - widths[i]) / 2);
+        if (!m_texture->RenderInto(batch, cx, y, codes.c_str() + i, 1, false)) {
+            batch.rollback(mark);
+            return false;
+        }
+        y += static_cast<float>(step);
+    }
+    return true;
 }
 
 void KelFtglFont::drawNow(const KelTextTarget&, float x, float y, const KelTextRun& run, int escapement, int)
@@ -197,7 +258,7 @@ void KelListFont::alignVertically(const KelTextTarget& target, float* y, bool bo
         *y -= static_cast<float>(target.pointsToPixels(static_cast<unsigned>(height) / 4));
 }
 
-bool KelListFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run)
+bool KelListFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int, int)
 {
     // The batch tells itself whether the label can wait; where not, the lists draw it now.
     target.batch->beginLabel(target.dc, target.context, target.colour);
@@ -281,18 +342,44 @@ bool KelGlyphFont::labelReady(const KelTextRun& run) const
     return m_font->HasGlyphs(_widened(run).data(), run.length);
 }
 
-bool KelGlyphFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run)
+bool KelGlyphFont::addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                            int height)
 {
     glMatrixMode(GL_MODELVIEW);
     const std::vector<WCHAR>& wide = _widened(run);
     m_font->PrepareGlyphs(wide.data(), run.length, true);
-    target.batch->beginLabel(target.dc, target.context, target.colour);
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
-    const bool sourceAlpha = glIsEnabled(GL_BLEND) && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
-    m_font->RenderInto(*target.batch, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f), wide.data(),
-                       run.length, sourceAlpha);
+    KelTextBatch& batch = *target.batch;
+    batch.beginLabel(target.dc, target.context, target.colour);
+    // As drawNow places it: whole pixels, moved right by its height where it reads upward.
+    int left = static_cast<int>(x + 0.5f);
+    if (escapement > 0) {
+        batch.turnLabel(designedTurn(escapement).data());
+        if (turnUsesExtent(escapement))
+            left += height;
+    }
+    // Off the pixel grid, every cell is drawn whole, as the designed calls draw it.
+    const bool sourceAlpha = onTheGrid(escapement) && kelgl::blendEnabled() && kelgl::ownBlendFunction();
+    m_font->RenderInto(batch, left, static_cast<int>(y + 0.5f), wide.data(), run.length, sourceAlpha);
+    return true;
+}
+
+bool KelGlyphFont::addColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
+                             const std::vector<int>& widths, int maxWidth, int step)
+{
+    // The designed column is not moved to whole pixels: elsewhere it is drawn now.
+    if (!whole(x) || !whole(y))
+        return false;
+    glMatrixMode(GL_MODELVIEW);
+    const std::vector<WCHAR>& wide = _widened(run);
+    m_font->PrepareGlyphs(wide.data(), run.length, true);
+    KelTextBatch& batch = *target.batch;
+    batch.beginLabel(target.dc, target.context, target.colour);
+    const bool sourceAlpha = kelgl::blendEnabled() && kelgl::ownBlendFunction();
+    for (size_t i = 0; i < widths.size() && i < static_cast<size_t>(run.length); ++i) {
+        const float cx = x + static_cast<float>((maxWidth - widths[i]) / 2);
+        m_font->RenderInto(batch, static_cast<int>(cx), static_cast<int>(y), wide.data() + i, 1, sourceAlpha, false);
+        y += static_cast<float>(step);
+    }
     return true;
 }
 

@@ -28,8 +28,13 @@ public:
     void drawColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
                     const std::vector<int>& widths, int maxWidth, int step) override;
     void alignVertically(const KelTextTarget& target, float* y, bool bottom) override;
-    bool joinsBatch(int escapement) const override { return m_texture != nullptr && escapement <= 0; }
-    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run) override;
+    // Off the pixel grid (a turn other than quarter turns) the linear filter's weights would
+    // follow the rounding of each corner, which the driver's product and the batch's need not share.
+    bool joinsBatch(int escapement) const override;
+    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                  int height) override;
+    bool addColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
+                   const std::vector<int>& widths, int maxWidth, int step) override;
     void drawNow(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
                  int height) override;
 
@@ -54,7 +59,8 @@ public:
                     const std::vector<int>& widths, int maxWidth, int step) override;
     void alignVertically(const KelTextTarget& target, float* y, bool bottom) override;
     bool joinsBatch(int) const override { return true; }
-    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run) override;
+    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                  int height) override;
     void drawNow(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
                  int height) override;
 
@@ -76,9 +82,13 @@ public:
     void drawColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
                     const std::vector<int>& widths, int maxWidth, int step) override;
     void alignVertically(const KelTextTarget& target, float* y, bool bottom) override;
-    bool joinsBatch(int escapement) const override { return escapement <= 0; }
+    bool joinsBatch(int) const override { return true; }
     bool labelReady(const KelTextRun& run) const override;
-    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run) override;
+    bool turnUsesExtent(int escapement) const override { return escapement > 0 && escapement / 10 == 90; }
+    bool addLabel(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
+                  int height) override;
+    bool addColumn(const KelTextTarget& target, float x, float y, const KelTextRun& run,
+                   const std::vector<int>& widths, int maxWidth, int step) override;
     void drawNow(const KelTextTarget& target, float x, float y, const KelTextRun& run, int escapement,
                  int height) override;
 

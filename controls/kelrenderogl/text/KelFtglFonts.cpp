@@ -213,7 +213,7 @@ void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1,
     if (m_sink != nullptr) {
         const auto whole = [](float v) { return v == std::floor(v); };
         m_sinkWhole = m_sinkWhole && whole(x0) && whole(y0) && whole(x1) && whole(y1);
-        m_sink->addQuad(texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, m_sinkX, m_sinkY, x0, y0, x1, y1, u0, v0, u1, v1);
+        m_sinkQuads.push_back(SinkQuad{texture, x0, y0, x1, y1, u0, v0, u1, v1});
         return;
     }
     const float quad[16] = {u0, v0, x0, y0, u1, v0, x1, y0, u1, v1, x1, y1, u0, v1, x0, y1};
@@ -251,35 +251,39 @@ FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FT
     return end;
 }
 
-bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len)
+bool KelFtglTextureFont::RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len,
+                                    bool labelPages)
 {
     if (x != std::floor(x) || y != std::floor(y))
         return false;
+    if (labelPages)
+        m_labels.makeStreamRoom(batch);
     // A label made before was laid out from the pen's start as now: its quad needs no layout.
-    const std::wstring key(s, static_cast<size_t>(std::max(len, 0)));
-    const KelLabel* known = m_labels.find(key);
+    std::wstring& key = m_key;
+    key.assign(s, static_cast<size_t>(std::max(len, 0)));
+    const KelLabel* known = labelPages ? m_labels.find(key, batch) : nullptr;
     if (known != nullptr && known->texture != 0) {
         _addLabel(batch, *known, x, y);
         return true;
     }
-    const size_t mark = batch.mark();
+    // Laid out aside: the glyphs' quads join the batch only where no label block stands for them.
     m_sink = &batch;
-    m_sinkX = x;
-    m_sinkY = y;
     m_sinkWhole = true;
     m_pieces.clear();
+    m_sinkQuads.clear();
     FTFont::Render(s, len);
     m_sink = nullptr;
-    if (!m_sinkWhole) {
-        batch.rollback(mark);
+    if (!m_sinkWhole)
         return false;
-    }
     // The same pixels as one quad of the whole label, where it has one.
-    const KelLabel* label = m_pieces.empty() ? nullptr : known != nullptr ? known : _label(key);
+    const KelLabel* label = m_pieces.empty() || !labelPages ? nullptr : known != nullptr ? known : _label(batch, key);
     if (label != nullptr && label->texture != 0) {
-        batch.rollback(mark);
         _addLabel(batch, *label, x, y);
+        return true;
     }
+    for (const SinkQuad& q : m_sinkQuads)
+        batch.addQuad(q.texture, KelTextBatch::Blending::Own, KelTextBatch::Space::Projected, x, y, q.x0, q.y0, q.x1,
+                      q.y1, q.u0, q.v0, q.u1, q.v1);
     return true;
 }
 
@@ -298,18 +302,18 @@ void KelFtglTextureFont::addPiece(const std::vector<unsigned char>* coverage, in
 }
 
 // The pieces RenderInto just laid out, in one block; none where a piece kept no coverage.
-const KelLabel* KelFtglTextureFont::_label(const std::wstring& key)
+const KelLabel* KelFtglTextureFont::_label(KelTextBatch& batch, const std::wstring& key)
 {
-    if (!m_labels.admits(key))
-        return nullptr;
+    // Not remembered (the pages are full, or remember enough): composed for this drawing alone.
+    const bool remembered = m_labels.admits(key);
     m_labelPieces.clear();
     for (const Piece& p : m_pieces) {
         if (p.coverage->size() != static_cast<size_t>(p.width) * p.height)
-            return m_labels.refuse(key);
+            return remembered ? m_labels.refuse(key) : nullptr;
         m_labelPieces.push_back(KelLabelPiece{p.coverage->data(), p.width, static_cast<int>(p.x0),
                                               static_cast<int>(p.y0), p.width, p.height});
     }
-    return m_labels.compose(key, m_labelPieces);
+    return remembered ? m_labels.compose(key, m_labelPieces, batch) : m_labels.stream(m_labelPieces, batch);
 }
 
 void KelFtglTextureFont::endFrame()

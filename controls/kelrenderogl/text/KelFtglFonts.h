@@ -115,7 +115,8 @@ public:
     // (blending, texturing and the binding are the batch's to set when it draws). Only where
     // every corner falls on a whole pixel: elsewhere the linear filter's weights would follow
     // the rounding of the moved translation. False, with nothing added, for any other string.
-    bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len);
+    // labelPages false: glyph by glyph, never one quad of a label page (a label off the grid).
+    bool RenderInto(KelTextBatch& batch, float x, float y, const wchar_t* s, int len, bool labelPages = true);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
     // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
@@ -153,8 +154,12 @@ private:
     int m_penX = 0, m_penY = 0, m_rowHeight = 0;
     KelDrawQueue m_ownQueue;
     KelDrawQueue* m_queue = &m_ownQueue;
-    KelTextBatch* m_sink = nullptr; // where addQuad puts the quads while RenderInto lays out
-    float m_sinkX = 0, m_sinkY = 0;
+    KelTextBatch* m_sink = nullptr; // set while RenderInto lays out: addQuad keeps the quads aside
+    struct SinkQuad {
+        unsigned texture;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+    };
+    std::vector<SinkQuad> m_sinkQuads; // kept from label to label
     bool m_sinkWhole = true; // every quad added since RenderInto began lies on whole pixels
     struct Piece {
         const std::vector<unsigned char>* coverage;
@@ -163,8 +168,9 @@ private:
     };
     std::vector<Piece> m_pieces; // the glyphs RenderInto laid out
     // Whole labels as one quad of a label page, where no pixel is covered by two glyphs.
-    const KelLabel* _label(const std::wstring& key);
+    const KelLabel* _label(KelTextBatch& batch, const std::wstring& key);
     void _addLabel(KelTextBatch& batch, const KelLabel& label, float x, float y);
     KelLabelCache<std::wstring> m_labels;
+    std::wstring m_key; // kept from label to label
     std::vector<KelLabelPiece> m_labelPieces; // kept from label to label
 };

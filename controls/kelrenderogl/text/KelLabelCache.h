@@ -6,10 +6,16 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
+
+class KelTextBatch;
 
 // Pages of whole labels for the fonts that draw a label as one quad: square alpha textures
 // (nearest texel, so that a quad at whole pixels shows its texels one to one), blocks in rows a
@@ -26,25 +32,46 @@
 // labels and the next blocks are written over the old ones in the same textures. Labels that
 // never come back do not empty them, nor does a set of labels the pages hold; a set larger than the pages, which
 // no emptying can seat, empties them ever more rarely (after 1, 2, 4 ... up to 64 such frames).
+//
+// The blocks are written into a copy of each page kept in memory and reach the texture in one
+// upload of the rows written, just before the batch holding their quads draws (uploadBefore):
+// a label placed costs no driver call.
+//
+// A stream is one page for the labels that find no room in the font's pages (or are more than
+// it remembers): each is composed anew whenever it is drawn, one quad like the others, and the
+// page is filled again from its start once the batch holding its quads has drawn.
 class KelLabelPages {
 public:
     static constexpr int kFirstPageSize = 64;
     static constexpr int kPageSize = 1024; // the largest page, and the largest block
     static constexpr size_t kMaxPages = 8; // of the largest size
     // Labels remembered at most, with or without a block: strings that never come back must
-    // not grow the memory without end. Also the most misses of a frame remembered.
+    // not grow the memory without end. Also the most misses of a frame remembered. A font's
+    // labels past it (or past its pages' room) are not remembered: they go through its stream,
+    // each at the cost of one composed block and one quad, however many there are.
     static constexpr size_t kMaxLabels = 32768;
+    // Rows a stream keeps free for the next label: fewer, and the batch draws first.
+    static constexpr int kStreamReserve = 64;
 
-    KelLabelPages() = default;
+    explicit KelLabelPages(bool stream = false) : m_stream(stream) {}
     KelLabelPages(const KelLabelPages&) = delete;
     KelLabelPages& operator=(const KelLabelPages&) = delete;
     ~KelLabelPages() { release(); }
 
     bool full() const { return m_full; }
-    // Uploads a width x height block of coverage (rows in the order of the quad's v) into a
-    // page of pageSize texels square; false when no page has room or may be made. The binding is
-    // left on the page.
+    // Whether a stream's page has less than kStreamReserve rows left.
+    bool crowded() const;
+    // Places a width x height block of coverage (rows in the order of the quad's v) into a
+    // page of pageSize texels square; false when no page has room or may be made. Only making
+    // a page calls the driver (the binding left as it was).
     bool place(int width, int height, const GLubyte* coverage, GLuint* texture, int* u, int* v, int* pageSize);
+    // The rows placed since the last upload are uploaded before `batch` draws.
+    void uploadBefore(KelTextBatch& batch);
+    // Uploads the rows placed since the last upload (the binding left on a page). For the batch.
+    void upload();
+    // The batch holding the blocks' quads drew (a stream is filled from its start again), or
+    // was forgotten. For the batch.
+    void drawn();
     // Deletes the pages (their context current).
     void release();
 
@@ -65,13 +92,20 @@ public:
 
 private:
     void _empty();
+    void _renew();
     bool _nextPage(int width, int height);
     bool _makePage(int size);
 
     struct Page {
         GLuint texture;
         int size;
+        std::vector<GLubyte> texels;          // what the texture holds once uploaded
+        int dirtyTop = 0, dirtyBottom = 0;    // the rows placed since the last upload
     };
+    bool m_stream;
+    bool m_dirty = false;               // rows placed and not yet uploaded
+    bool m_renew = false;               // a stream whose next block goes into a new texture
+    KelTextBatch* m_uploadIn = nullptr; // the batch that uploads them before it draws
     std::vector<Page> m_pages;
     size_t m_largePages = 0; // pages of kPageSize
     size_t m_page = 0; // the page being filled, while m_pages is not empty
@@ -105,20 +139,33 @@ struct KelLabel {
 
 // Lays the pieces into one block and places it in `pages`, the binding left as it was: Refused where there are none, two cover one pixel (each glyph's quad blends it on its
 // own) or the block exceeds a page; NoRoom where no page has room for it.
+// batch.barrier(), for the template below.
+void kelDrawLabelsWaiting(KelTextBatch& batch);
+
+// The block is uploaded before `batch` draws.
 enum class KelLabelOutcome { Refused, NoRoom, Placed };
-KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label);
+KelLabelOutcome kelPlaceLabel(KelLabelPages& pages, const std::vector<KelLabelPiece>& pieces, KelLabel* label,
+                              KelTextBatch& batch);
 
 template <typename Key>
 class KelLabelCache {
 public:
-    // A label seen before (counted as drawn from the pages where it has a block), or null.
-    const KelLabel* find(const Key& key)
+    // A label seen before (counted as drawn from the pages where it has a block, whose rows
+    // not yet uploaded are uploaded before `batch` draws), or null.
+    const KelLabel* find(const Key& key, KelTextBatch& batch)
     {
+        // Most labels not seen before end at a bit of the filter, not in the map's memory.
+        m_hashed = &key;
+        m_hash = std::hash<Key>{}(key);
+        if (!_mayHold(m_hash))
+            return nullptr;
         const auto found = m_labels.find(key);
         if (found == m_labels.end())
             return nullptr;
-        if (found->second.texture != 0)
+        if (found->second.texture != 0) {
             m_pages.countHit();
+            m_pages.uploadBefore(batch);
+        }
         return &found->second;
     }
     // Whether a label not seen before may be composed. Not while the pages are full or too many
@@ -128,39 +175,86 @@ public:
     {
         if (!m_pages.full() && m_labels.size() < KelLabelPages::kMaxLabels)
             return true;
-        m_pages.countMiss(std::hash<Key>{}(key));
+        m_pages.countMiss(_hash(key));
         return false;
     }
     // Remembers a label that draws glyph by glyph.
-    const KelLabel* refuse(const Key& key) { return &(m_labels[key] = KelLabel{}); }
-    // Composes the pieces into a block of a page and remembers the label; glyph by glyph where
-    // there are none, they overlap or the block exceeds a page. Null where no page has room.
+    const KelLabel* refuse(const Key& key) { return _remember(key, KelLabel{}); }
+    // Composes the pieces into a block of a page, uploaded before `batch` draws, and remembers
+    // the label; glyph by glyph where there are none, they overlap or the block exceeds a page.
+    // Where no page has room, a block of the stream, not remembered (null where it has none).
     // The texture binding is left as it was.
-    const KelLabel* compose(const Key& key, const std::vector<KelLabelPiece>& pieces)
+    const KelLabel* compose(const Key& key, const std::vector<KelLabelPiece>& pieces, KelTextBatch& batch)
     {
         KelLabel label;
-        switch (kelPlaceLabel(m_pages, pieces, &label)) {
+        switch (kelPlaceLabel(m_pages, pieces, &label, batch)) {
         case KelLabelOutcome::Refused: return refuse(key);
-        case KelLabelOutcome::NoRoom: m_pages.countMiss(std::hash<Key>{}(key)); return nullptr;
+        case KelLabelOutcome::NoRoom: m_pages.countMiss(_hash(key)); return stream(pieces, batch);
         case KelLabelOutcome::Placed: break;
         }
-        return &(m_labels[key] = label);
+        return _remember(key, label);
+    }
+    // A label not admitted: the pieces in a block of the stream, valid until the batch draws,
+    // or null (glyph by glyph) where they overlap or the stream has no room.
+    const KelLabel* stream(const std::vector<KelLabelPiece>& pieces, KelTextBatch& batch)
+    {
+        if (kelPlaceLabel(m_stream, pieces, &m_streamed, batch) != KelLabelOutcome::Placed)
+            return nullptr;
+        return &m_streamed;
+    }
+    // Before a label that may go through the stream: where the stream is nearly full, the
+    // batch draws, and the stream is filled from its start again.
+    void makeStreamRoom(KelTextBatch& batch)
+    {
+        if (!m_stream.crowded())
+            return;
+        kelDrawLabelsWaiting(batch);
+        if (m_stream.crowded())
+            m_stream.drawn(); // none of its quads waited
     }
     // The frame is over and no quad of the pages waits in a batch: pages crowded out by labels
     // that never come back are emptied for the ones that do, and the labels forgotten.
     void endFrame()
     {
         if (m_pages.endFrame())
-            m_labels.clear();
+            _forget();
     }
     // Deletes the pages (their context current) and forgets the labels.
     void release()
     {
         m_pages.release();
-        m_labels.clear();
+        m_stream.release();
+        _forget();
     }
 
 private:
+    // A bit for each label remembered, by its hash (made at the first label).
+    static constexpr size_t kFilterBits = size_t{1} << 18;
+    size_t _hash(const Key& key) const { return &key == m_hashed ? m_hash : std::hash<Key>{}(key); }
+    bool _mayHold(size_t hash) const
+    {
+        const size_t bit = hash & (kFilterBits - 1);
+        return !m_filter.empty() && (m_filter[bit / 64] >> (bit % 64) & 1u) != 0;
+    }
+    const KelLabel* _remember(const Key& key, const KelLabel& label)
+    {
+        if (m_filter.empty())
+            m_filter.assign(kFilterBits / 64, 0);
+        const size_t bit = _hash(key) & (kFilterBits - 1);
+        m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        return &(m_labels[key] = label);
+    }
+    void _forget()
+    {
+        m_labels.clear();
+        std::fill(m_filter.begin(), m_filter.end(), 0);
+    }
+
     std::unordered_map<Key, KelLabel> m_labels;
     KelLabelPages m_pages;
+    KelLabelPages m_stream{true};
+    KelLabel m_streamed;
+    std::vector<std::uint64_t> m_filter;
+    const Key* m_hashed = nullptr; // the key find last hashed, and its hash
+    size_t m_hash = 0;
 };

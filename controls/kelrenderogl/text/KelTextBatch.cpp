@@ -2,6 +2,7 @@
 #include "KelDrawQueue.h"
 #include "KelGlState.h"
 #include "KelGlTexturing.h"
+#include "KelLabelCache.h"
 #include "KelRasterPosition.h"
 
 #include <algorithm>
@@ -19,6 +20,14 @@ void KelTextBatch::beginLabel(HDC dc, HGLRC context, const float colour[4])
     }
     for (int i = 0; i < 4; ++i)
         m_colour[i] = colour[i];
+    m_turned = false;
+}
+
+void KelTextBatch::turnLabel(const float rotation[4])
+{
+    m_turned = true;
+    for (int i = 0; i < 4; ++i)
+        m_turn[i] = rotation[i];
 }
 
 void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0,
@@ -34,6 +43,23 @@ void KelTextBatch::addQuad(GLuint texture, Blending blending, Space space, float
                         first[3] == m_colour[3];
     }
     run.count += 4;
+    if (m_turned) {
+        // The model-view product of the designed calls: the turned corner, then the origin.
+        const float* r = m_turn;
+        const auto corner = [&](float x, float y, float* to) {
+            to[0] = (r[0] * x + r[1] * y) + originX;
+            to[1] = (r[2] * x + r[3] * y) + originY;
+        };
+        GLfloat quad[16] = {u0, v0, 0, 0, u1, v0, 0, 0, u1, v1, 0, 0, u0, v1, 0, 0};
+        corner(x0, y0, quad + 2);
+        corner(x1, y0, quad + 6);
+        corner(x1, y1, quad + 10);
+        corner(x0, y1, quad + 14);
+        m_vertices.insert(m_vertices.end(), quad, quad + 16);
+        for (int c = 0; c < 4; ++c)
+            m_colours.insert(m_colours.end(), m_colour, m_colour + 4);
+        return;
+    }
     x0 += originX;
     x1 += originX;
     y0 += originY;
@@ -65,8 +91,22 @@ void KelTextBatch::rollback(size_t mark)
     m_colours.resize(std::min(m_colours.size(), mark * 4));
 }
 
+KelTextBatch::~KelTextBatch()
+{
+    for (KelLabelPages* pages : m_uploads)
+        pages->drawn();
+}
+
+void KelTextBatch::forgetUpload(KelLabelPages* pages)
+{
+    m_uploads.erase(std::remove(m_uploads.begin(), m_uploads.end(), pages), m_uploads.end());
+}
+
 void KelTextBatch::discard()
 {
+    for (KelLabelPages* pages : m_uploads)
+        pages->drawn();
+    m_uploads.clear();
     m_runs.clear();
     m_vertices.clear();
     m_colours.clear();
@@ -93,8 +133,12 @@ void KelTextBatch::draw()
         return;
     }
 
-    if (!m_runs.empty())
+    if (!m_runs.empty()) {
+        // Whatever is left unuploaded where no quad waits goes up when a quad of it next waits.
+        for (KelLabelPages* pages : m_uploads)
+            pages->upload();
         _drawAll();
+    }
     if (m_rasterMoves.wanted) {
         // The same raster calls as the lists' own, in the colour they were made in.
         glColor4fv(m_rasterMoves.colour);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class KelDrawQueue;
+class KelLabelPages;
 
 class KelTextBatch {
 public:
@@ -36,8 +37,12 @@ public:
     // viewport in force), or the window's pixels, y upward, as glBitmap places its pixels
     // (not clipped by the viewport).
     enum class Space { Projected, Window };
-    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1), moved by (originX, originY),
-    // showing (u0, v0)-(u1, v1).
+    // The label's quads turn about its origin as the model-view matrix of its designed calls
+    // turns them: a corner (x, y) lands at the origin plus (r[0] x + r[1] y, r[2] x + r[3] y),
+    // with r the rotation's part of that matrix as the driver made it. Until the next label.
+    void turnLabel(const float rotation[4]);
+    // A quad of the label on `texture`: corners (x0, y0)-(x1, y1), moved by (originX, originY)
+    // (turned first where the label turns), showing (u0, v0)-(u1, v1).
     void addQuad(GLuint texture, Blending blending, Space space, float originX, float originY, float x0, float y0,
                  float x1, float y1, float u0, float v0, float u1, float v1);
     // Bitmap text moves the raster position: after drawing, it is set as the last bitmap label
@@ -62,10 +67,16 @@ public:
     // drawn first.
     void barrier();
 
+    // Label pages whose rows placed are uploaded just before the batch draws, and told when it
+    // drew (or forgot what waited); forgotten again when they are deleted first.
+    void uploadBefore(KelLabelPages* pages) { m_uploads.push_back(pages); }
+    void forgetUpload(KelLabelPages* pages);
+
 private:
     // Made and drawn only by the queue that owns it.
     friend class KelDrawQueue;
     explicit KelTextBatch(KelDrawQueue& queue) : m_queue(queue) {}
+    ~KelTextBatch();
     KelTextBatch(const KelTextBatch&) = delete;
     KelTextBatch& operator=(const KelTextBatch&) = delete;
     // Draws what is pending in its context and empties the batch.
@@ -94,10 +105,13 @@ private:
     HDC m_dc = nullptr;
     HGLRC m_context = nullptr;
     float m_colour[4] = {0, 0, 0, 0};
+    bool m_turned = false;
+    float m_turn[4] = {1, 0, 0, 1};
     GLuint m_boundAfter = 0;
     std::vector<Run> m_runs;
     std::vector<GLfloat> m_vertices; // u, v, x, y
     std::vector<GLfloat> m_colours;  // r, g, b, a
     RasterMoves m_rasterMoves;
     const void* m_checkedFont = nullptr;
+    std::vector<KelLabelPages*> m_uploads;
 };

@@ -522,17 +522,17 @@ bool CTextureFont::HasGlyphs(const WCHAR* s, int len) const
     return true;
 }
 
-const KelLabel* CTextureFont::_label(const WCHAR* s, int len)
+const KelLabel* CTextureFont::_label(KelTextBatch& batch, const WCHAR* s, int len)
 {
-    const std::u16string key(s, static_cast<size_t>(lengthOf(s, len)));
-    if (const KelLabel* known = m_labels.find(key))
+    m_key.assign(s, static_cast<size_t>(lengthOf(s, len)));
+    if (const KelLabel* known = m_labels.find(m_key, batch))
         return known;
-    if (!m_labels.admits(key))
-        return nullptr;
+    // Not remembered (the pages are full, or remember enough): composed for this drawing alone.
+    const bool remembered = m_labels.admits(m_key);
     // The covered pixels of the glyphs' quads as RenderText lays them out.
     m_pieces.clear();
     int penX = 0, penY = -m_height72;
-    for (const char16_t code : key) {
+    for (const char16_t code : m_key) {
         if (code == 10) {
             penX = 0;
             penY -= m_height72;
@@ -543,7 +543,7 @@ const KelLabel* CTextureFont::_label(const WCHAR* s, int len)
             continue;
         if (glyph->page != nullptr && glyph->inked) {
             if (glyph->coverRight < glyph->coverLeft || glyph->coverage.empty())
-                return m_labels.refuse(key);
+                return remembered ? m_labels.refuse(m_key) : nullptr;
             const GLubyte* first =
                 glyph->coverage.data() + static_cast<size_t>(glyph->coverTop) * glyph->cellW + glyph->coverLeft;
             m_pieces.push_back(KelLabelPiece{first, glyph->cellW, penX + glyph->coverLeft, penY + glyph->coverTop,
@@ -552,7 +552,7 @@ const KelLabel* CTextureFont::_label(const WCHAR* s, int len)
         }
         penX += glyph->advance;
     }
-    return m_labels.compose(key, m_pieces);
+    return remembered ? m_labels.compose(m_key, m_pieces, batch) : m_labels.stream(m_pieces, batch);
 }
 
 void CTextureFont::endFrame()
@@ -560,14 +560,18 @@ void CTextureFont::endFrame()
     m_labels.endFrame();
 }
 
-void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending)
+void CTextureFont::RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending,
+                              bool labelPages)
 {
     if (!m_valid || s == nullptr)
         return;
     PrepareGlyphs(s, len, true);
     // Where every pixel of coverage 0 leaves the picture as it was, the label's covered pixels
     // alone are the picture: one quad of them.
-    const KelLabel* label = sourceAlphaBlending ? _label(s, len) : nullptr;
+    const bool oneQuad = sourceAlphaBlending && labelPages;
+    if (oneQuad)
+        m_labels.makeStreamRoom(batch);
+    const KelLabel* label = oneQuad ? _label(batch, s, len) : nullptr;
     if (label != nullptr && label->texture != 0) {
         batch.addQuad(label->texture, KelTextBatch::Blending::InForce, KelTextBatch::Space::Projected,
                       static_cast<float>(x), static_cast<float>(y), static_cast<float>(label->left),

@@ -62,7 +62,9 @@ public:
     // RenderText from (x, y) into `batch`: the same quads, added instead of drawn. Where the
     // blending in force leaves a pixel of coverage 0 as it was (sourceAlphaBlending), each quad
     // is cut down to the glyph's covered pixels and a glyph without any draws none.
-    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending);
+    // labelPages false: glyph by glyph, never one quad of a label page (single characters).
+    void RenderInto(KelTextBatch& batch, int x, int y, const WCHAR* s, int len, bool sourceAlphaBlending,
+                    bool labelPages = true);
     // The frame is over and no quad of the font waits in a batch: label pages crowded out by
     // labels that never come back are emptied for the ones that do (KelLabelCache.h).
     void endFrame();
@@ -131,8 +133,9 @@ private:
     void _renderText(const Char* s, int len);
 
     // Labels drawn as one quad where their glyphs cover no pixel twice (KelLabelCache.h).
-    const KelLabel* _label(const WCHAR* s, int len);
+    const KelLabel* _label(KelTextBatch& batch, const WCHAR* s, int len);
     KelLabelCache<std::u16string> m_labels;
+    std::u16string m_key; // kept from label to label
     std::vector<KelLabelPiece> m_pieces; // kept from label to label
 
     const LOGFONTA* m_desc;

@@ -125,7 +125,7 @@ void CRendererOgl::_textBackground(float left, float top, float right, float bot
 
 // One character per line; (x, y) is the baseline of the first one.
 template <typename Char>
-void CRendererOgl::_textColumn(float x, float y, const Char* s, int n, bool transparent)
+void CRendererOgl::_textColumn(float x, float y, const Char* s, int n, bool transparent, KelTextBatch* batch)
 {
     KelFont& font = *m_currentFont->font;
     const KelTextTarget target = _textTarget();
@@ -142,7 +142,17 @@ void CRendererOgl::_textColumn(float x, float y, const Char* s, int n, bool tran
     const int count = static_cast<int>(widths.size());
     if (!transparent)
         _textBackground(x, y - step, x + maxW, y + static_cast<float>(count - 1) * step);
-    font.drawColumn(target, x, y, KelTextRun(s, n), widths, maxW, step);
+    const KelTextRun run(s, n);
+    if (batch != nullptr) {
+        if (!font.labelReady(run))
+            m_queue.barrier();
+        KelTextTarget batchTarget = target;
+        batchTarget.batch = batch;
+        if (font.addColumn(batchTarget, x, y, run, widths, maxW, step))
+            return;
+        m_queue.barrier();
+    }
+    font.drawColumn(target, x, y, run, widths, maxW, step);
 }
 
 template <typename Char>
@@ -177,14 +187,15 @@ int CRendererOgl::textTmpl(float x, float y, const Char* s, int len, bool transp
     KelFont& font = *m_currentFont->font;
     const int escapement = m_currentFont->desc.lfEscapement;
     const bool vertical = (align & kTextAlignVertical) != 0 && escapement == 0;
-    // Unturned labels of the texture kinds and display-list labels join the draw queue;
-    // everything else draws now, after what waits there. Inside an open line primitive the
-    // designed calls fail as they always did.
-    const bool batched = !vertical && !m_lineBegun && !m_in3D && _fastPaths(kelgl::kFastTextBatch) && font.joinsBatch(escapement);
+    // Labels of the texture kinds, upright, turned or in a column, and display-list labels join
+    // the draw queue; everything else draws now, after what waits there. Inside an open line
+    // primitive the designed calls fail as they always did.
+    const bool batched =
+        !m_lineBegun && !m_in3D && _fastPaths(kelgl::kFastTextBatch) && font.joinsBatch(vertical ? 0 : escapement);
     if (!batched)
         m_queue.barrier();
     if (vertical) {
-        _textColumn(x, y, s, n, transparent);
+        _textColumn(x, y, s, n, transparent, batched ? &labels : nullptr);
         return 0;
     }
 
@@ -203,8 +214,11 @@ void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transpa
     // turned glyph-texture text; measuring costs a layout of its own, so the fast calls measure
     // only for those (or for the measure's own log record).
     int w = 0, h = 0;
+    KelFont& font = *m_currentFont->font;
+    const int escapement = m_currentFont->desc.lfEscapement;
     const bool extentUsed = !batched || (align & kAlignCenter) != 0 || !transparent ||
-                            kellog::enabled(kellog::kFontDetail) || kellog::enabled(kellog::kFontCache);
+                            font.turnUsesExtent(escapement) || kellog::enabled(kellog::kFontDetail) ||
+                            kellog::enabled(kellog::kFontCache);
     if (extentUsed)
         getTextExtentTmpl(s, n, &w, &h, 0);
     _setTextAlign(&x, &y, align, w, h);
@@ -214,16 +228,15 @@ void CRendererOgl::_textRow(float x, float y, const Char* s, int n, bool transpa
     if (KelVectorExportActive() && kelVectorText(m_currentFont->desc, x, y, kelUtf8(kelCodePoints(s, n)),
                                                  m_currentFont->desc.lfEscapement, m_textColor))
         return;
-    KelFont& font = *m_currentFont->font;
     KelTextTarget target = _textTarget();
     target.batch = batch;
     const KelTextRun run(s, n);
     if (batched) {
         if (!font.labelReady(run))
             m_queue.barrier();
-        if (font.addLabel(target, x, y, run))
+        if (font.addLabel(target, x, y, run, escapement, h))
             return;
         m_queue.barrier();
     }
-    font.drawNow(target, x, y, run, m_currentFont->desc.lfEscapement, h);
+    font.drawNow(target, x, y, run, escapement, h);
 }
