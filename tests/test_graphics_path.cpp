@@ -206,6 +206,19 @@ TEST_F(GraphicsPath, RegionIsBuiltOnDemandAndKeptUntilTheNextChange)
     EXPECT_EQ(KelGetLiveCounts().gdiObjects, before);
     EXPECT_FALSE(hit(10, 50));
     EXPECT_EQ(KelGetLiveCounts().gdiObjects, before) << "an empty path has no region";
+
+    // Built where a point leaves the 32-bit range through the origin, the region is empty, and
+    // stays so when the origin moves back, until the polylines change.
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    path->SetTransform(identity);
+    setBounds({0, 0, 0, 0});
+    path->SetOrigin(0, -1000);
+    add({{0, 0}, {40, INT32_MAX - 10}});
+    EXPECT_FALSE(hit(30, 10));
+    path->SetOrigin(0, 0);
+    EXPECT_FALSE(hit(30, 10)) << "the region of the first question, not one built at the new origin";
+    add({{100, 0}, {101, 0}});
+    EXPECT_TRUE(hit(30, 10)) << "built again once the polylines changed";
 }
 
 // A frame records its series again after beginRendering cleared the path. When the polylines

@@ -103,6 +103,7 @@ void KelGraphicsPathDefault::_deleteRegion()
     if (m_region != nullptr)
         DeleteObject(m_region);
     m_region = nullptr;
+    m_regionRefused = false;
 }
 
 HRESULT KelGraphicsPathDefault::Clear()
@@ -236,7 +237,7 @@ void KelGraphicsPathDefault::_keepBuiltRegion()
 
 void KelGraphicsPathDefault::_buildRegion()
 {
-    if (m_region != nullptr || m_counts.empty())
+    if (m_region != nullptr || m_regionRefused || m_counts.empty())
         return;
     if (_reuseBuiltRegion())
         return;
@@ -261,10 +262,11 @@ void KelGraphicsPathDefault::_buildRegion()
         return;
     SetViewportOrgEx(dc, clampToLong(-int64_t{m_origin.x}), clampToLong(-int64_t{m_origin.y}), nullptr);
     BeginPath(dc);
-    PolyPolyline(dc, points, counts.data(), static_cast<DWORD>(counts.size()));
+    const bool drawn = PolyPolyline(dc, points, counts.data(), static_cast<DWORD>(counts.size())) != FALSE;
     EndPath(dc);
     m_region = PathToRegion(dc);
     DeleteDC(dc);
+    m_regionRefused = !drawn;
     if (m_region == nullptr)
         return;
     ++m_regionScans;

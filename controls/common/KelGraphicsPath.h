@@ -63,6 +63,10 @@ private:
     RECT m_bounds{};
     POINT m_origin{};
     HRGN m_region = nullptr;
+    // The last build made no region because a figure left the 32-bit range through the origin:
+    // the answers stay those of an empty region until the polylines change, not a build at
+    // whatever origin the next question finds.
+    bool m_regionRefused = false;
     std::vector<POINT> m_points;
     std::vector<int> m_counts;
     float m_transform[6] = {1, 0, 0, 1, 0, 0};
