@@ -45,33 +45,55 @@ void expectNothingLive()
     EXPECT_EQ(counts.drawables, 0);
 }
 
-// A GL context current on a window's DC, with the GL calls the picture is made of.
-HGLRC presentingContext(HDC dc)
-{
-    PIXELFORMATDESCRIPTOR wanted{};
-    wanted.nSize = sizeof(wanted);
-    wanted.nVersion = 1;
-    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    wanted.iPixelType = PFD_TYPE_RGBA;
-    wanted.cColorBits = 32;
-    if (!SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted))
-        return nullptr;
-    HGLRC context = wglCreateContext(dc);
-    if (context != nullptr && !wglMakeCurrent(dc, context)) {
-        wglDeleteContext(context);
-        return nullptr;
+// An 8 x 6 window with a GL context current on its DC, and the GL calls its pictures are made
+// of; what it made goes when it ends.
+struct PresentingWindow {
+    PresentingWindow()
+    {
+        window = makeWindow(0, 0, 8, 6);
+        dc = GetDC(window);
+        PIXELFORMATDESCRIPTOR wanted{};
+        wanted.nSize = sizeof(wanted);
+        wanted.nVersion = 1;
+        wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        wanted.iPixelType = PFD_TYPE_RGBA;
+        wanted.cColorBits = 32;
+        if (SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted))
+            context = wglCreateContext(dc);
+        current = context != nullptr && wglMakeCurrent(dc, context);
     }
-    return context;
-}
+    ~PresentingWindow()
+    {
+        releaseContext();
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+    }
+    bool ready() const { return current && clearColour && clear && enable && disable && scissor; }
+    bool releaseContext()
+    {
+        wglMakeCurrent(nullptr, nullptr);
+        const bool deleted = context != nullptr && wglDeleteContext(context);
+        context = nullptr;
+        return deleted;
+    }
+    bool present(float r, float g, float b)
+    {
+        clearColour(r, g, b, 1);
+        clear(0x4000); // the colour buffer
+        return SwapBuffers(dc) != FALSE;
+    }
 
-struct GlCalls {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+    bool current = false;
     void (*clearColour)(float, float, float, float) =
         reinterpret_cast<void (*)(float, float, float, float)>(wglGetProcAddress("glClearColor"));
     void (*clear)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glClear"));
     void (*enable)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glEnable"));
     void (*disable)(unsigned) = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glDisable"));
-    void (*scissor)(int, int, int, int) = reinterpret_cast<void (*)(int, int, int, int)>(wglGetProcAddress("glScissor"));
-    bool complete() const { return clearColour && clear && enable && disable && scissor; }
+    void (*scissor)(int, int, int, int) =
+        reinterpret_cast<void (*)(int, int, int, int)>(wglGetProcAddress("glScissor"));
 };
 
 } // namespace
@@ -543,68 +565,65 @@ TEST(PlatformWindows, ADisplayThatDoesNotOpenLeavesWindowsHeadlessWithOneRecord)
 // way, with offsets on both sides and rectangles clipped by either edge.
 TEST(PlatformWindows, PartsOfTheWindowReadTheSameFromThePresentedFrameAndFromItsImage)
 {
-    HWND window = makeWindow(0, 0, 8, 6);
-    HDC dc = GetDC(window);
-    HGLRC context = presentingContext(dc);
-    ASSERT_NE(context, nullptr);
-    const GlCalls gl;
-    ASSERT_TRUE(gl.complete());
-    // Red, with a green block at columns 2-4 and (top-down) rows 1-3.
-    const auto drawn = [](int x, int y) { return x >= 2 && x <= 4 && y >= 1 && y <= 3 ? 0x00ff00u : 0xff0000u; };
-    const auto present = [&] {
-        gl.clearColour(1, 0, 0, 1);
-        gl.clear(0x4000); // the colour buffer
-        gl.enable(0x0C11); // the scissor test
-        gl.scissor(2, 6 - 4, 3, 3);
-        gl.clearColour(0, 1, 0, 1);
-        gl.clear(0x4000);
-        gl.disable(0x0C11);
-        return SwapBuffers(dc);
-    };
-    struct Case {
-        int x, y, width, height, sourceX, sourceY;
-    };
-    const Case cases[] = {
-        {0, 0, 8, 6, 0, 0}, {1, 2, 4, 3, 2, 1}, {3, 0, 8, 6, 0, 0},
-        {0, 0, 8, 6, 5, 4}, {-2, -1, 6, 5, 0, 0}, {2, 2, 3, 2, 6, 5},
-    };
-    for (const Case& c : cases) {
-        for (const bool taken : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ") " << c.width << "x" << c.height
-                                            << " from (" << c.sourceX << ", " << c.sourceY << ")"
-                                            << (taken ? ", image taken" : ", from the presented frame"));
-            ASSERT_TRUE(present());
-            if (taken) {
-                const RECT nothing{0, 0, 0, 0};
-                FillRect(dc, &nothing, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-            }
-            void* bits = nullptr;
-            HBITMAP dib = makeDib(8, 6, &bits);
-            auto* pixels = static_cast<uint32_t*>(bits);
-            std::fill(pixels, pixels + 48, 0x123456u);
-            HDC memory = CreateCompatibleDC(nullptr);
-            HGDIOBJ old = SelectObject(memory, dib);
-            EXPECT_TRUE(BitBlt(memory, c.x, c.y, c.width, c.height, dc, c.sourceX, c.sourceY, SRCCOPY));
-            int wrong = 0;
-            for (int y = 0; y < 6; ++y) {
-                for (int x = 0; x < 8; ++x) {
-                    const int fromX = x - c.x + c.sourceX, fromY = y - c.y + c.sourceY;
-                    const bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
-                                        fromX >= 0 && fromX < 8 && fromY >= 0 && fromY < 6;
-                    const uint32_t expected = copied ? drawn(fromX, fromY) : 0x123456u;
-                    wrong += (pixels[(5 - y) * 8 + x] & 0xffffff) != expected; // bottom-up
+    {
+        PresentingWindow gl;
+        ASSERT_TRUE(gl.ready());
+        HDC dc = gl.dc;
+        // Red, with a green block at columns 2-4 and (top-down) rows 1-3.
+        const auto drawn = [](int x, int y) {
+            return x >= 2 && x <= 4 && y >= 1 && y <= 3 ? 0x00ff00u : 0xff0000u;
+        };
+        const auto present = [&] {
+            gl.clearColour(1, 0, 0, 1);
+            gl.clear(0x4000);
+            gl.enable(0x0C11); // the scissor test
+            gl.scissor(2, 6 - 4, 3, 3);
+            gl.clearColour(0, 1, 0, 1);
+            gl.clear(0x4000);
+            gl.disable(0x0C11);
+            return SwapBuffers(dc);
+        };
+        struct Case {
+            int x, y, width, height, sourceX, sourceY;
+        };
+        const Case cases[] = {
+            {0, 0, 8, 6, 0, 0}, {1, 2, 4, 3, 2, 1}, {3, 0, 8, 6, 0, 0},
+            {0, 0, 8, 6, 5, 4}, {-2, -1, 6, 5, 0, 0}, {2, 2, 3, 2, 6, 5},
+        };
+        for (const Case& c : cases) {
+            for (const bool taken : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ") " << c.width << "x" << c.height
+                                                << " from (" << c.sourceX << ", " << c.sourceY << ")"
+                                                << (taken ? ", image taken" : ", from the presented frame"));
+                ASSERT_TRUE(present());
+                if (taken) {
+                    const RECT nothing{0, 0, 0, 0};
+                    FillRect(dc, &nothing, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
                 }
+                void* bits = nullptr;
+                HBITMAP dib = makeDib(8, 6, &bits);
+                auto* pixels = static_cast<uint32_t*>(bits);
+                std::fill(pixels, pixels + 48, 0x123456u);
+                HDC memory = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(memory, dib);
+                EXPECT_TRUE(BitBlt(memory, c.x, c.y, c.width, c.height, dc, c.sourceX, c.sourceY, SRCCOPY));
+                int wrong = 0;
+                for (int y = 0; y < 6; ++y) {
+                    for (int x = 0; x < 8; ++x) {
+                        const int fromX = x - c.x + c.sourceX, fromY = y - c.y + c.sourceY;
+                        const bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
+                                            fromX >= 0 && fromX < 8 && fromY >= 0 && fromY < 6;
+                        const uint32_t expected = copied ? drawn(fromX, fromY) : 0x123456u;
+                        wrong += (pixels[(5 - y) * 8 + x] & 0xffffff) != expected; // bottom-up
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+                SelectObject(memory, old);
+                DeleteDC(memory);
+                DeleteObject(dib);
             }
-            EXPECT_EQ(wrong, 0);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-            DeleteObject(dib);
         }
     }
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context);
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
     expectNothingLive();
 }
 
@@ -613,50 +632,41 @@ TEST(PlatformWindows, PartsOfTheWindowReadTheSameFromThePresentedFrameAndFromIts
 // bitmap it reads through.
 TEST(PlatformWindows, APictureReadAgainFollowsTheWindowAndItsCopiesKeepTheirOwn)
 {
-    HWND window = makeWindow(0, 0, 8, 6);
-    HDC dc = GetDC(window);
-    HGLRC context = presentingContext(dc);
-    ASSERT_NE(context, nullptr);
-    const GlCalls gl;
-    ASSERT_TRUE(gl.complete());
-    const auto present = [&](float r, float g, float b) {
-        gl.clearColour(r, g, b, 1);
-        gl.clear(0x4000);
-        SwapBuffers(dc);
-    };
-    // The B, G, R bytes of a pixel as 0xRRGGBB.
-    const auto colour = [](const KelDcPixels& p, int x, int y) {
-        const uint8_t* at = p.at(x, y);
-        return at == nullptr ? 0xffffffffu : uint32_t(at[2]) << 16 | uint32_t(at[1]) << 8 | at[0];
-    };
     {
-        KelDcPixels shown;
-        present(1, 0, 0);
-        ASSERT_TRUE(shown.readWindow(window, 8, 6));
-        const KelDcPixels red = shown;
-        present(0, 0, 1);
-        ASSERT_TRUE(shown.readWindow(window, 8, 6));
-        EXPECT_EQ(colour(shown, 7, 5), 0x0000ffu);
-        EXPECT_EQ(colour(red, 7, 5), 0xff0000u) << "the copy keeps its own pixels";
-        KelDcPixels moved = std::move(shown);
-        EXPECT_EQ(colour(moved, 0, 0), 0x0000ffu);
-        present(0, 1, 0);
-        ASSERT_TRUE(moved.readWindow(window, 4, 3));
-        EXPECT_EQ(moved.width(), 4);
-        EXPECT_EQ(colour(moved, 3, 2), 0x00ff00u);
-        EXPECT_EQ(colour(moved, 4, 0), 0xffffffffu) << "outside the smaller read";
-        EXPECT_FALSE(moved.readWindow(window, 0, 3));
-        EXPECT_FALSE(moved.valid());
-        EXPECT_EQ(moved.bgra(), nullptr);
-        EXPECT_EQ(colour(red, 0, 0), 0xff0000u);
-        const KelDcPixels once = KelDcPixels::ofWindow(window, 8, 6);
-        EXPECT_EQ(colour(once, 0, 0), 0x00ff00u);
-        EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1) << "only the picture read again holds a bitmap";
+        PresentingWindow gl;
+        ASSERT_TRUE(gl.ready());
+        HWND window = gl.window;
+        const auto present = [&](float r, float g, float b) { gl.present(r, g, b); };
+        // The B, G, R bytes of a pixel as 0xRRGGBB.
+        const auto colour = [](const KelDcPixels& p, int x, int y) {
+            const uint8_t* at = p.at(x, y);
+            return at == nullptr ? 0xffffffffu : uint32_t(at[2]) << 16 | uint32_t(at[1]) << 8 | at[0];
+        };
+        {
+            KelDcPixels shown;
+            present(1, 0, 0);
+            ASSERT_TRUE(shown.readWindow(window, 8, 6));
+            const KelDcPixels red = shown;
+            present(0, 0, 1);
+            ASSERT_TRUE(shown.readWindow(window, 8, 6));
+            EXPECT_EQ(colour(shown, 7, 5), 0x0000ffu);
+            EXPECT_EQ(colour(red, 7, 5), 0xff0000u) << "the copy keeps its own pixels";
+            KelDcPixels moved = std::move(shown);
+            EXPECT_EQ(colour(moved, 0, 0), 0x0000ffu);
+            present(0, 1, 0);
+            ASSERT_TRUE(moved.readWindow(window, 4, 3));
+            EXPECT_EQ(moved.width(), 4);
+            EXPECT_EQ(colour(moved, 3, 2), 0x00ff00u);
+            EXPECT_EQ(colour(moved, 4, 0), 0xffffffffu) << "outside the smaller read";
+            EXPECT_FALSE(moved.readWindow(window, 0, 3));
+            EXPECT_FALSE(moved.valid());
+            EXPECT_EQ(moved.bgra(), nullptr);
+            EXPECT_EQ(colour(red, 0, 0), 0xff0000u);
+            const KelDcPixels once = KelDcPixels::ofWindow(window, 8, 6);
+            EXPECT_EQ(colour(once, 0, 0), 0x00ff00u);
+            EXPECT_EQ(KelGetLiveCounts().gdiObjects, 1) << "only the picture read again holds a bitmap";
+        }
     }
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context);
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
     expectNothingLive();
 }
 
@@ -664,54 +674,42 @@ TEST(PlatformWindows, APictureReadAgainFollowsTheWindowAndItsCopiesKeepTheirOwn)
 // drawing under way in the back buffer, and still after the context that presented it is gone.
 TEST(PlatformWindows, TheWindowShowsWhatWasPresentedLast)
 {
-    HWND window = makeWindow(0, 0, 8, 6);
-    HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR wanted{};
-    wanted.nSize = sizeof(wanted);
-    wanted.nVersion = 1;
-    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    wanted.iPixelType = PFD_TYPE_RGBA;
-    wanted.cColorBits = 32;
-    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted));
-    HGLRC context = wglCreateContext(dc);
-    ASSERT_TRUE(wglMakeCurrent(dc, context));
-    auto shown = [&](int x, int y) {
-        void* bits = nullptr;
-        HBITMAP dib = makeDib(8, 6, &bits);
-        HDC memory = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, 8, 6, dc, 0, 0, SRCCOPY);
-        const uint32_t pixel = static_cast<const uint32_t*>(bits)[(5 - y) * 8 + x] & 0xffffff; // bottom-up
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(dib);
-        return pixel;
-    };
-    using ClearColour = void (*)(float, float, float, float);
-    const auto clearColour = reinterpret_cast<ClearColour>(wglGetProcAddress("glClearColor"));
-    const auto clear = reinterpret_cast<void (*)(unsigned)>(wglGetProcAddress("glClear"));
-    ASSERT_NE(clearColour, nullptr);
-    ASSERT_NE(clear, nullptr);
-    EXPECT_EQ(shown(0, 0), 0u) << "nothing presented yet";
-    clearColour(1, 0, 0, 1);
-    clear(0x4000); // the colour buffer
-    ASSERT_TRUE(SwapBuffers(dc));
-    clearColour(0, 1, 0, 1);
-    clear(0x4000);
-    EXPECT_EQ(shown(3, 2), 0xff0000u) << "the presented frame, not the one being drawn";
-    const RECT corner{0, 0, 1, 1};
-    FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(shown(0, 0), 0xffffffu) << "GDI draws over what was presented";
-    EXPECT_EQ(shown(1, 0), 0xff0000u);
-    ASSERT_TRUE(SwapBuffers(dc));
-    EXPECT_EQ(shown(0, 0), 0x00ff00u) << "the next present covers it";
-    clearColour(0, 0, 1, 1);
-    clear(0x4000);
-    ASSERT_TRUE(SwapBuffers(dc));
-    wglMakeCurrent(nullptr, nullptr);
-    ASSERT_TRUE(wglDeleteContext(context));
-    EXPECT_EQ(shown(7, 5), 0x0000ffu) << "the picture outlives its context";
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
+    {
+        PresentingWindow window;
+        ASSERT_TRUE(window.ready());
+        HDC dc = window.dc;
+        auto shown = [&](int x, int y) {
+            void* bits = nullptr;
+            HBITMAP dib = makeDib(8, 6, &bits);
+            HDC memory = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(memory, dib);
+            BitBlt(memory, 0, 0, 8, 6, dc, 0, 0, SRCCOPY);
+            const uint32_t pixel = static_cast<const uint32_t*>(bits)[(5 - y) * 8 + x] & 0xffffff; // bottom-up
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            DeleteObject(dib);
+            return pixel;
+        };
+        const auto clearColour = window.clearColour;
+        const auto clear = window.clear;
+        EXPECT_EQ(shown(0, 0), 0u) << "nothing presented yet";
+        clearColour(1, 0, 0, 1);
+        clear(0x4000); // the colour buffer
+        ASSERT_TRUE(SwapBuffers(dc));
+        clearColour(0, 1, 0, 1);
+        clear(0x4000);
+        EXPECT_EQ(shown(3, 2), 0xff0000u) << "the presented frame, not the one being drawn";
+        const RECT corner{0, 0, 1, 1};
+        FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EXPECT_EQ(shown(0, 0), 0xffffffu) << "GDI draws over what was presented";
+        EXPECT_EQ(shown(1, 0), 0xff0000u);
+        ASSERT_TRUE(SwapBuffers(dc));
+        EXPECT_EQ(shown(0, 0), 0x00ff00u) << "the next present covers it";
+        clearColour(0, 0, 1, 1);
+        clear(0x4000);
+        ASSERT_TRUE(SwapBuffers(dc));
+        ASSERT_TRUE(window.releaseContext());
+        EXPECT_EQ(shown(7, 5), 0x0000ffu) << "the picture outlives its context";
+    }
     expectNothingLive();
 }
