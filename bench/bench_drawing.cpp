@@ -164,14 +164,14 @@ long differingPixels(CoreRenderer& core, const std::function<void(CRendererOgl*)
 // The renderer's two ways and the designed immediate calls issued directly.
 void addRenderer(Case& c, CoreRenderer& core, const std::function<void(CRendererOgl*)>& draw)
 {
-    c.ways.push_back({"renderer", [&core, draw] { core.frame(false, draw); }, {}});
-    c.ways.push_back({"designed calls", [&core, draw] { core.frame(true, draw); }, {}});
+    c.ways.push_back({"renderer", [&core, draw] { core.timedFrame(false, draw); }, {}});
+    c.ways.push_back({"designed calls", [&core, draw] { core.timedFrame(true, draw); }, {}});
     c.differing = differingPixels(core, draw);
 }
 
 void addRaw(Case& c, CoreRenderer& core, const char* name, const std::function<void()>& draw)
 {
-    c.ways.push_back({name, [&core, draw] { core.frame(true, [&](CRendererOgl*) { draw(); }); }, {}});
+    c.ways.push_back({name, [&core, draw] { core.timedFrame(true, [&](CRendererOgl*) { draw(); }); }, {}});
 }
 
 void addCairo(Case& c, CairoTarget& cairo, const std::function<void(cairo_t*)>& draw, bool withAntialiasing = true)
@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     {
         // What every frame costs before it draws anything.
         Case c{"empty frame: clear, present, read back", {}, -1};
-        c.ways.push_back({"renderer", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        c.ways.push_back({"renderer", [&core] { core.timedFrame(false, [](CRendererOgl*) {}); }, {}});
         c.ways.push_back({"cairo", [&cairo] { cairo.frame(false, [](cairo_t*) {}); }, {}});
         cases.push_back(std::move(c));
     }
@@ -488,14 +488,14 @@ int main(int argc, char** argv)
         addRenderer(c, core, fill);
         // The renderer's fill before it filled by spans: a fan through one stencil bit.
         c.ways.push_back({"stencil fill", [&core, fill] {
-                              core.frame(false, [&](CRendererOgl* r) {
+                              core.timedFrame(false, [&](CRendererOgl* r) {
                                   r->setSpanFills(false);
                                   fill(r);
                                   r->setSpanFills(true);
                               });
                           }, {}});
         // What the frame costs around the fill, in the same rounds.
-        c.ways.push_back({"empty frame", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        c.ways.push_back({"empty frame", [&core] { core.timedFrame(false, [](CRendererOgl*) {}); }, {}});
         addRaw(c, core, "stencil fan (before)", [area] {
             glColor4f(0, 200 / 255.0f, 120 / 255.0f, 1);
             stencilFan(area);
@@ -522,8 +522,8 @@ int main(int argc, char** argv)
         };
         // Each way keeps a list of its own.
         auto fast = replay(std::make_shared<int>(0)), designed = replay(std::make_shared<int>(0));
-        cached.ways.push_back({"renderer", [&core, fast] { core.frame(false, fast); }, {}});
-        cached.ways.push_back({"designed calls", [&core, designed] { core.frame(true, designed); }, {}});
+        cached.ways.push_back({"renderer", [&core, fast] { core.timedFrame(false, fast); }, {}});
+        cached.ways.push_back({"designed calls", [&core, designed] { core.timedFrame(true, designed); }, {}});
         {
             const std::vector<Rgba> a = core.frame(true, designed), b = core.frame(false, fast);
             cached.differing = 0;
@@ -531,7 +531,7 @@ int main(int argc, char** argv)
                 cached.differing += a[i] != b[i] ? 1 : 0;
         }
         auto fanList = std::make_shared<GLuint>(0);
-        cached.ways.push_back({"empty frame", [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}});
+        cached.ways.push_back({"empty frame", [&core] { core.timedFrame(false, [](CRendererOgl*) {}); }, {}});
         addRaw(cached, core, "stencil fan (before)", [area, fanList] {
             if (*fanList == 0) {
                 *fanList = glGenLists(1);

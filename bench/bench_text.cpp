@@ -287,15 +287,15 @@ int main(int argc, char** argv)
             const long differing = std::string(group) != "first activation" && only.empty()
                                        ? long(differingPixels(core.frame(true, d), core.frame(false, d)))
                                        : -1;
-            cases.push_back({name, name, "renderer", [&core, d] { core.frame(false, d); }, {}, differing});
-            cases.push_back({name, name, "designed calls", [&core, d] { core.frame(true, d); }, {}, -1});
+            cases.push_back({name, name, "renderer", [&core, d] { core.timedFrame(false, d); }, {}, differing});
+            cases.push_back({name, name, "designed calls", [&core, d] { core.timedFrame(true, d); }, {}, -1});
         }
         const std::string name = std::string("labels, new each frame, ") + kind.name;
         for (const bool designed : {false, true}) {
             long drawn = 0;
             cases.push_back({name, name, designed ? "designed calls" : "renderer",
                              [&core, &fresh, drawNewLabels, designed, drawn]() mutable {
-                                 core.frame(designed, drawNewLabels(fresh.frame(drawn++)));
+                                 core.timedFrame(designed, drawNewLabels(fresh.frame(drawn++)));
                              },
                              {}, designed ? -1 : newLabelsDiffering.back()});
         }
@@ -321,7 +321,7 @@ int main(int argc, char** argv)
                 long drawn = 0;
                 cases.push_back({manyName, manyName, designed ? "designed calls" : "renderer",
                                  [&core, &many, drawMany, designed, drawn]() mutable {
-                                     core.frame(designed, drawMany(many.frame(drawn++)));
+                                     core.timedFrame(designed, drawMany(many.frame(drawn++)));
                                  },
                                  {}, designed ? -1 : differing});
             }
@@ -342,8 +342,8 @@ int main(int argc, char** argv)
             const std::string turnedName =
                 std::string("labels turned ") + std::to_string(escapement / 10) + ", " + kind.name;
             const long differing = only.empty() ? long(differingPixels(core.frame(true, d), core.frame(false, d))) : -1;
-            cases.push_back({turnedName, turnedName, "renderer", [&core, d] { core.frame(false, d); }, {}, differing});
-            cases.push_back({turnedName, turnedName, "designed calls", [&core, d] { core.frame(true, d); }, {}, -1});
+            cases.push_back({turnedName, turnedName, "renderer", [&core, d] { core.timedFrame(false, d); }, {}, differing});
+            cases.push_back({turnedName, turnedName, "designed calls", [&core, d] { core.timedFrame(true, d); }, {}, -1});
         }
     }
     cases.push_back({"labels, cairo", "labels", "cairo", [&] {
@@ -420,7 +420,7 @@ int main(int argc, char** argv)
     }
     // What a frame costs with nothing drawn: the floor under every case.
     cases.push_back({"empty frame, renderer", "empty frame, renderer", "renderer",
-                     [&core] { core.frame(false, [](CRendererOgl*) {}); }, {}, -1});
+                     [&core] { core.timedFrame(false, [](CRendererOgl*) {}); }, {}, -1});
     cases.push_back({"empty frame, cairo", "empty frame", "cairo", [&] { cairo.frame([](cairo_t*) {}); }, {}, -1});
     cases.push_back({"paragraph, cairo", "paragraph", "cairo", [&] {
                          cairo.frame([&](cairo_t* cr) {

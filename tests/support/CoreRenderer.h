@@ -30,4 +30,20 @@ public:
         endFrame();
         return pixels();
     }
+
+    // The same frame, read back as a host that reads every frame does (one picture read again,
+    // no list of pixels made from it): what a benchmark times beside another library's frame
+    // and its copy of the pixels.
+    void timedFrame(bool designed, const std::function<void(CRendererOgl*)>& draw)
+    {
+        renderer()->setDesignedCallSequence(designed);
+        if (!beginFrame())
+            return;
+        draw(renderer());
+        renderer()->endRendering(false);
+        m_shown.readWindow(window(), width(), height());
+    }
+
+private:
+    KelDcPixels m_shown;
 };
