@@ -73,6 +73,7 @@ struct MessageQueue {
     std::mutex lock;
     std::deque<QueuedMessage> messages;
     std::deque<SentMessage*> sent;
+    std::deque<std::vector<unsigned char>> screenEvents; // read by another thread, handled here
     bool quit = false;
     int exitCode = 0;
     std::atomic<bool> ended{false}; // its thread is gone: nothing is queued any more
@@ -135,6 +136,7 @@ struct ThreadQueue {
             std::lock_guard<std::mutex> guard(queue->lock);
             queue->ended = true;
             queue->messages.clear();
+            queue->screenEvents.clear();
             waiting.swap(queue->sent);
         }
         for (SentMessage* sent : waiting)
@@ -367,6 +369,47 @@ std::shared_ptr<MessageQueue> threadQueue()
         table.queues[t_queue.queue->thread] = t_queue.queue;
     }
     return t_queue.queue;
+}
+
+bool keepScreenEvent(const Window* window, const void* event, size_t size)
+{
+    if (window->queue == nullptr)
+        return false;
+    MessageQueue& q = *window->queue;
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (q.ended)
+            return false;
+        if (q.screenEvents.size() >= kMaxQueued)
+            q.screenEvents.pop_front();
+        const auto* bytes = static_cast<const unsigned char*>(event);
+        q.screenEvents.emplace_back(bytes, bytes + size);
+    }
+    wakeQueue(q);
+    return true;
+}
+
+bool takeKeptScreenEvent(void* event, size_t size)
+{
+    if (t_queueEnded || t_queue.queue == nullptr)
+        return false;
+    MessageQueue& q = *t_queue.queue;
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (q.screenEvents.empty())
+        return false;
+    std::copy_n(q.screenEvents.front().begin(), std::min(size, q.screenEvents.front().size()),
+                static_cast<unsigned char*>(event));
+    q.screenEvents.pop_front();
+    return true;
+}
+
+void wakeEveryQueue()
+{
+    ThreadTable& table = threadTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (const auto& [thread, queue] : table.queues)
+        if (const std::shared_ptr<MessageQueue> q = queue.lock())
+            wakeQueue(*q);
 }
 
 Owner ownerOf(const Window* window)

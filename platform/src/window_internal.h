@@ -23,6 +23,15 @@ Owner ownerOf(const Window* window);
 // Wakes the owning thread's wait: the window may have become due for painting.
 void wakeOwnerOf(const Window* window);
 
+// An X event for a window of another thread, kept in that thread's queue until the thread
+// reads its messages (false when the thread is gone), so that a window's state changes on its
+// own thread only. The events kept for the calling thread come out one by one.
+bool keepScreenEvent(const Window* window, const void* event, size_t size);
+bool takeKeptScreenEvent(void* event, size_t size);
+// Events that a round trip read into the connection's queue are seen by no waiting thread's
+// poll: every thread looks again.
+void wakeEveryQueue();
+
 // Queues for the window's thread; dropped when that thread has ended.
 bool postMessageTo(Window* window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT point,
                    unsigned character = 0);
