@@ -14,9 +14,12 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -392,6 +395,72 @@ TEST_F(OnScreen, ClosingFromTheServerSendsCloseThenDestroy)
     ASSERT_GE(g_received.size(), 2u);
     EXPECT_EQ(UINT(WM_CLOSE), g_received[0].message);
     EXPECT_FALSE(IsWindow(window)) << "DefWindowProcA destroys a window on WM_CLOSE";
+}
+
+namespace {
+
+std::atomic<DWORD> g_closedOn{0}, g_sizedOn{0};
+std::atomic<LPARAM> g_size{0};
+
+LRESULT loopThreadProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE)
+        g_closedOn = GetCurrentThreadId();
+    if (message == WM_SIZE) {
+        g_size = lParam;
+        g_sizedOn = GetCurrentThreadId();
+    }
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// A window made on another thread gets its X events on that thread, even when this one reads
+// them off the connection: this thread's loop takes nothing of them, and the window's size
+// changes on its own thread, not under the one that may be drawing into it.
+TEST_F(OnScreen, AnXEventReachesTheThreadThatMadeItsWindow)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = loopThreadProcedure;
+    windowClass.lpszClassName = "KelLoopThread";
+    RegisterClassA(&windowClass);
+    std::promise<HWND> made;
+    std::promise<void> start;
+    std::atomic<DWORD> loopThread{0};
+    std::thread loop([&] {
+        loopThread = GetCurrentThreadId();
+        made.set_value(shownWindow(0, 0, 60, 40, "KelLoopThread"));
+        start.get_future().wait();
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+    });
+    HWND window = made.get_future().get();
+    ASSERT_NE(window, nullptr);
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = static_cast<::Window>(KelGetX11Window(window));
+    close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+    XResizeWindow(m_x, close.xclient.window, 90, 70);
+    XSendEvent(m_x, close.xclient.window, False, NoEventMask, &close);
+    XSync(m_x, False);
+    GdiFlush(); // the layer's connection has the events now
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "another thread's window's event came here";
+    RECT client = {};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 60) << "resized on this thread";
+    EXPECT_EQ(g_closedOn.load(), 0u);
+    start.set_value();
+    loop.join();
+    EXPECT_EQ(g_sizedOn.load(), loopThread.load());
+    EXPECT_EQ(g_size.load(), MAKELPARAM(90, 70));
+    EXPECT_EQ(g_closedOn.load(), loopThread.load());
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(OnScreen, WindowsComeAndGoInBothBackendsLeavingNothing)

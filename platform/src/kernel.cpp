@@ -42,6 +42,11 @@ DWORD GetTempPathA(DWORD size, CHAR* buffer)
     return copyPath(path, buffer, size);
 }
 
+DWORD GetCurrentThreadId()
+{
+    return static_cast<DWORD>(gettid());
+}
+
 UINT GetWindowsDirectoryA(CHAR* buffer, UINT size)
 {
     return copyPath("/usr/share", buffer, size);

@@ -23,6 +23,7 @@ struct Context;
 struct Pbuffer;
 struct Printer;
 struct ScreenWindow;
+struct MessageQueue;
 
 // The one lock of the layer's registries, tallies and other process-wide state. Several
 // threads may each use their own windows, DCs and contexts at once, as with Win32 and WGL; the
@@ -132,7 +133,8 @@ struct Brush : GdiObject {
 };
 
 struct Window {
-    Window();
+    // A window belongs to the thread that makes it: its messages go to that thread's queue.
+    explicit Window(bool isDesktop = false);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -157,6 +159,7 @@ struct Window {
     LONG_PTR userData = 0;
     bool visible = false;
     bool destroying = false;
+    const std::shared_ptr<MessageQueue> queue; // its thread's, null for the desktop
 };
 
 // A region: pixman's 32-bit region behind an HRGN.

@@ -69,6 +69,8 @@ Display* openConnection()
     const bool asked = backend != nullptr && strcmp(backend, "x11") == 0;
     if (!asked && (name == nullptr || *name == '\0'))
         return nullptr;
+    // Threads that each run windows use the one connection (Xlib 1.8 does this by itself).
+    XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         logRecord(std::string("cannot open the X display \"") + (name != nullptr ? name : "") +
@@ -103,6 +105,8 @@ bool answeredWithoutError(Display* display, Request request)
     const unsigned long before = s_errors;
     request();
     XSync(display, False);
+    if (XQLength(display) > 0)
+        wakeEveryQueue();
     return s_errors == before;
 }
 
@@ -222,6 +226,15 @@ void markLost(ScreenWindow* screen)
     snprintf(text, sizeof(text), "X window 0x%lx was destroyed under its window; frames go unseen",
              static_cast<unsigned long>(screen->id));
     logRecord(text);
+}
+
+// The layer window an event is for, null for none.
+Window* windowOfEvent(const XEvent& event)
+{
+    if (auto host = windowsByHost().find(event.xany.window); host != windowsByHost().end())
+        return host->second->owner;
+    auto found = windowsById().find(event.xany.window);
+    return found != windowsById().end() ? found->second->owner : nullptr;
 }
 
 void handleEvent(XEvent& event)
@@ -513,8 +526,15 @@ void pumpScreenEvents()
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        // Whoever reads the connection, a window's event is handled on the window's thread.
+        const Window* window = windowOfEvent(event);
+        if (window != nullptr && ownerOf(window) == Owner::otherThread && keepScreenEvent(window, &event, sizeof(event)))
+            continue;
         handleEvent(event);
     }
+    XEvent kept;
+    while (takeKeptScreenEvent(&kept, sizeof(kept)))
+        handleEvent(kept);
 }
 
 int screenEventDescriptor()
@@ -526,8 +546,11 @@ int screenEventDescriptor()
 void syncScreen()
 {
     Display* display = s_display;
-    if (display != nullptr)
+    if (display != nullptr) {
         XSync(display, False);
+        if (XQLength(display) > 0)
+            wakeEveryQueue();
+    }
 }
 
 } // namespace kelwin

@@ -29,7 +29,7 @@ constexpr int kDesktopHeight = 1080;
 Window* desktopWindow()
 {
     static Window* const desktop = [] {
-        auto* window = new Window;
+        auto* window = new Window(true);
         window->desktop = true;
         window->width = kDesktopWidth;
         window->height = kDesktopHeight;
@@ -121,8 +121,12 @@ void invalidateArea(Window* window, int x, int y, int width, int height)
     const int64_t right = std::min<int64_t>(int64_t(x) + width, window->width);
     const int64_t bottom = std::min<int64_t>(int64_t(y) + height, window->height);
     if (right > left && bottom > top)
+    {
         pixman_region32_union_rect(&window->update, &window->update, static_cast<int>(left), static_cast<int>(top),
                                    static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+        // An expose read on another thread brings the owner its WM_PAINT.
+        wakeOwnerOf(window);
+    }
 }
 
 void resizeClient(Window* window, int width, int height, bool send)
@@ -151,7 +155,7 @@ void resizeClient(Window* window, int width, int height, bool send)
         postMessageTo(window, WM_SIZE, SIZE_RESTORED, size, 0, POINT{0, 0});
 }
 
-Window::Window()
+Window::Window(bool isDesktop) : queue(isDesktop ? nullptr : threadQueue())
 {
     pixman_region32_init(&update);
     registry<Window>().insert(this);
@@ -269,6 +273,11 @@ BOOL DestroyWindow(HWND handle)
         return FALSE;
     if (window->destroying)
         return TRUE;
+    // Its procedure must run on its own thread, which is not waiting for this one.
+    if (ownerOf(window) == Owner::otherThread) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     sendDestroy(window);
     if (lookup<Window>(window) != nullptr)
         destroyTree(window);
@@ -289,6 +298,7 @@ BOOL ShowWindow(HWND handle, int command)
     window->visible = command != SW_HIDE;
     if (window->screen != nullptr)
         showScreenWindow(window->screen, window->visible);
+    wakeOwnerOf(window);
     return wasVisible;
 }
 
@@ -365,6 +375,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
                        static_cast<int>(std::clamp<int64_t>(int64_t(rect->bottom) - rect->top, 0, INT32_MAX)));
     if (erase)
         window->erase = true;
+    wakeOwnerOf(window);
     return TRUE;
 }
 

@@ -11,6 +11,9 @@
 //   first two threads to compile a shader looked like racing on them.
 // - libgcc's __register_frame_info_bases, which LLVM calls for each compiled shader, takes its
 //   lock by a path the checker does not follow and was reported as locking it twice.
+// - The dynamic loader (ld-linux) copies a library's name when dlopen loads it and hands that
+//   copy out through dladdr, both under its own lock: a module loaded on one thread and its file
+//   name asked on another looked like a race on the copy.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options()
 {
     return "halt_on_error=1 second_deadlock_stack=1";
@@ -20,5 +23,6 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 {
     return "called_from_lib:swrast_dri.so\n"
            "called_from_lib:libLLVM\n"
-           "mutex:__register_frame_info_bases\n";
+           "mutex:__register_frame_info_bases\n"
+           "called_from_lib:ld-linux-x86-64.so.2\n";
 }

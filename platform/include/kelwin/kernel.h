@@ -22,6 +22,9 @@ extern "C" {
 // The calling thread's last error, set by the calls that say so.
 KELWIN_API DWORD GetLastError();
 KELWIN_API void SetLastError(DWORD error);
+// The calling thread's id (the kernel's thread id), as GetWindowThreadProcessId and
+// PostThreadMessageA name threads.
+KELWIN_API DWORD GetCurrentThreadId();
 
 // $TMPDIR (else /tmp) with a trailing '/'. Returns the length written, 0 on failure, or the
 // size needed (with the terminator) when the buffer is too small.

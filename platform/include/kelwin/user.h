@@ -125,6 +125,9 @@ struct MSG {
 #ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444L
+#endif
 #ifndef ERROR_CLASS_ALREADY_EXISTS
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #endif
@@ -151,6 +154,8 @@ extern "C" {
 
 KELWIN_API HWND CreateWindowExA(DWORD exStyle, const CHAR* className, const CHAR* windowName, DWORD style, int x,
                                 int y, int width, int height, HWND parent, void* menu, void* instance, void* param);
+// Only the thread that made the window destroys it (ERROR_ACCESS_DENIED elsewhere), as on
+// Windows; a window whose thread has ended is destroyed by any thread, its procedure uncalled.
 KELWIN_API BOOL DestroyWindow(HWND window);
 KELWIN_API BOOL IsWindow(HWND window);
 KELWIN_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
@@ -177,18 +182,34 @@ KELWIN_API LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 KELWIN_API BOOL ShowWindow(HWND window, int command);
 KELWIN_API BOOL IsWindowVisible(HWND window);
 
-// The queue: posted messages first, in order (a WM_MOUSEMOVE or WM_SIZE joins one of the same
-// window waiting last), then WM_PAINT for a window with a non-empty update region. GetMessageA
-// waits for the X server or another thread's PostMessageA; it answers 0 for WM_QUIT and -1 for
-// a handle that is no window. window null takes messages of every window; first and last
-// (both 0: all) bound the message numbers.
+// The queues: each thread has its own, made at its first need and dropped when the thread
+// ends. A window's messages go to the queue of the thread that created it; a thread's
+// GetMessageA and PeekMessageA take only its own messages. Posted messages come first, in order
+// (a WM_MOUSEMOVE or WM_SIZE joins one of the same window waiting last), then WM_QUIT (whatever
+// the range asks), then WM_PAINT for a window of the thread with a non-empty update region.
+// GetMessageA waits for the X server, another thread's post or send; it answers 0 for WM_QUIT
+// and -1 for a handle that is no window of the calling thread (or goes while it waits). window
+// null takes every message of the thread, (HWND)-1 only those posted to no window, any other
+// window its own and its children's; first and last (both 0: all) bound the message numbers.
+// What other threads have sent to the thread is answered inside both calls.
 KELWIN_API BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last);
 KELWIN_API BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Posts WM_CHAR after a WM_KEYDOWN that types a character.
 KELWIN_API BOOL TranslateMessage(const MSG* message);
+// Calls the procedure of a window of the calling thread; 0 for another thread's window.
 KELWIN_API LRESULT DispatchMessageA(const MSG* message);
+// Queues for the window's thread (null: the calling thread); FALSE with
+// ERROR_INVALID_WINDOW_HANDLE when the window, or the thread that made it, is gone.
 KELWIN_API BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A message to no window for a thread that has a queue; ERROR_INVALID_THREAD_ID otherwise.
+KELWIN_API BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure on the thread that made the window: from another thread it
+// waits until that thread reads its messages (answering what is sent to the caller meanwhile),
+// and answers 0 when the window or its thread goes first.
 KELWIN_API LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The thread that made the window (0 for no window, or the desktop); process gets the process id.
+KELWIN_API DWORD GetWindowThreadProcessId(HWND window, DWORD* process);
+// Ends the calling thread's loop only.
 KELWIN_API void PostQuitMessage(int exitCode);
 KELWIN_API BOOL UpdateWindow(HWND window);
 
