@@ -18,11 +18,9 @@
 #include "KelImageCache.h"
 #include "KelPainter2D.h"
 #include "KelRenderContext.h"
-#include "KelSpans.h"
 #include "KelTextBatch.h"
 #include "kelwin/kelwin.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -276,16 +274,11 @@ private:
     // The slots' own helpers (kelrenderogl_slots_draw.cpp)
     int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // What the other parts and the curves' slots ask of the painters.
+    // What the other parts (text, the frame, the GL scopes) and the curves' slots ask of the
+    // painters.
     void _useFillColor() { m_painter._useFillColor(); }
     void _restoreColor() { m_painter._restoreColor(); }
     void _printErrorIfInMoveTo() { m_painter._printErrorIfInMoveTo(); }
-    void _issueBufferedLine() { m_painter._issueBufferedLine(); }
-    bool _joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline,
-                     size_t outlineCount, bool outlineLoop)
-    {
-        return m_painter._joinShapes(filled, fill, fillCount, outline, outlineCount, outlineLoop);
-    }
     // Font helpers (kelrenderogl_fonts.cpp)
     void _initializeFontState();
     static void _substituteFace(LOGFONTA* desc);
@@ -418,9 +411,6 @@ private:
     bool _fastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
     bool _opaqueSolidPen() { return m_painter._opaqueSolidPen(); }
-    // Fills and outlines may set their colours inside their own primitives (the same vertex
-    // colours, without a colour change between primitives).
-    bool _inPrimitiveColors() { return m_painter._inPrimitiveColors(); }
 
     // Offscreen surfaces: one pbuffer context for all of them, remade larger when a surface needs
     // it; while a surface is drawn its target (m_target.offscreen) is pushed over the window's.
@@ -450,21 +440,6 @@ private:
     // those are depends on the strip around them. Leaving out segments that draw no pixel of
     // their own is known to keep the picture only for strips that need no clipping at all.
     bool _unclipped(double left, double top, double right, double bottom);
-    template <class Point>
-    bool _unclipped(const std::vector<Point>& points)
-    {
-        // A column cut down keeps its highest and lowest points: the cut strip spans the whole one.
-        if (points.empty())
-            return true;
-        double left = points[0].x, right = left, top = points[0].y, bottom = top;
-        for (const Point& p : points) {
-            left = std::min(left, double(p.x));
-            right = std::max(right, double(p.x));
-            top = std::min(top, double(p.y));
-            bottom = std::max(bottom, double(p.y));
-        }
-        return _unclipped(left, top, right, bottom);
-    }
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;

@@ -7,8 +7,6 @@
 #include "KelGlScopes.h"
 #include "KelLog.h"
 
-#include <algorithm>
-
 // Colours and pens
 
 int CRendererOgl::setColor(BYTE r, BYTE g, BYTE b, BYTE a) { return _setColor(r, g, b, a, 0, 0); }

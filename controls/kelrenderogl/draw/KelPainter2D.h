@@ -7,6 +7,9 @@
 // Between operations the current GL colour is the pen colour; a fill takes the fill colour with
 // _useFillColor and hands the pen colour back with _restoreColor.
 //
+// The painters' functions are named as the slots and helpers they came from: the log records
+// carry the name of the function that writes them, and hosts read them.
+//
 // One unit per concern: KelPainterColors.cpp, KelPainterLines.cpp, KelPainterGradients.cpp,
 // KelPainterRectangles.cpp, KelPainterPolygons.cpp, KelPainterShapes.cpp.
 #pragma once
@@ -46,9 +49,13 @@ public:
     void finalizeLineTos();
     // points may be null only with count 0.
     void polyLine(const POINT* points, int count);
-    // An operation that is not the batch's own meets it: the misuse is logged, and a strip kept
-    // in the queue goes to GL as the designed calls would have had it.
+    // An operation that is not the batch's own meets it: the misuse is logged, and the strip
+    // kept in the queue is issued.
     void _printErrorIfInMoveTo();
+    // A strip batch drawn with an opaque solid pen keeps its shifted vertices in the draw queue
+    // instead of issuing them, which draws them cut down to its columns' turning points after it
+    // closes. An operation inside the open batch (the host's fault) meets the primitive the
+    // designed calls would have open: the kept vertices are issued after a glBegin of their own.
     void _issueBufferedLine()
     {
         if (m_queue.issueOpenStrip())
