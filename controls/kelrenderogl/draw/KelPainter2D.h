@@ -45,7 +45,17 @@ public:
 
     // The moveTo/lineTo batch and polylines (KelPainterLines.cpp).
     void moveTo(float x, float y, int mode);
-    void lineTo(float x, float y, bool last);
+    // The batch's next point. A point joining the open strip in the queue, the common case of a
+    // long series, stays inline: the call per point is a good part of what the series costs.
+    void lineTo(float x, float y, bool last)
+    {
+        if (m_inMoveTo && !last && m_queue.stripOpen()) {
+            m_queue.extendStrip({x + 0.5f, y + 0.5f});
+            m_lastPoint = {x, y};
+            return;
+        }
+        lineTo(kelgeom::PointF{x, y}, last);
+    }
     void finalizeLineTos();
     // points may be null only with count 0.
     void polyLine(const POINT* points, int count);
@@ -146,6 +156,9 @@ private:
     private:
         KelPainter2D& m_painter;
     };
+
+    // The rest of lineTo, under the same name: the records it writes are lineTo's.
+    void lineTo(kelgeom::PointF point, bool last);
 
     int getRendererId() { return m_host.painterRendererId(); }
     bool _fastPaths() { return m_host.painterFastPaths(); }

@@ -58,8 +58,9 @@ void KelPainter2D::moveTo(float x, float y, int mode)
     m_lastPoint = {x, y};
 }
 
-void KelPainter2D::lineTo(float x, float y, bool last)
+void KelPainter2D::lineTo(kelgeom::PointF point, bool last)
 {
+    const float x = point.x, y = point.y;
     if (m_inMoveTo) {
         if (!m_lineBegun && !m_queue.stripOpen()) {
             // A dense series has many points per pixel column, as in polyLine.
