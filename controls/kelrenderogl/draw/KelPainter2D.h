@@ -8,7 +8,7 @@
 // _useFillColor and hands the pen colour back with _restoreColor.
 //
 // The painters' functions are named as the slots and helpers they came from: the log records
-// carry the name of the function that writes them, and hosts read them.
+// carry the name of the function that writes them, and those records stay as they were.
 //
 // One unit per concern: KelPainterColors.cpp, KelPainterLines.cpp, KelPainterGradients.cpp,
 // KelPainterRectangles.cpp, KelPainterPolygons.cpp, KelPainterShapes.cpp.
