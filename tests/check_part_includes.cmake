@@ -1,10 +1,20 @@
 # No file of a part of the module reaches a header it must not see, directly or through the
 # headers it includes. Quoted includes are followed through the folders given; system headers
 # are not. Arguments: PART (the part's folder), HEADER (the file name kept out), DIRS (the
-# folders quoted includes are looked up in, separated by |).
+# folders quoted includes are looked up in, separated by |); optionally EXEMPT (file names of
+# the part, separated by |, that are not yet held to it).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" dirs "${DIRS}")
 file(GLOB sources ${PART}/*.cpp ${PART}/*.h)
+if(DEFINED EXEMPT)
+  string(REPLACE "|" ";" exempt "${EXEMPT}")
+  foreach(name ${exempt})
+    if(NOT EXISTS ${PART}/${name})
+      message(FATAL_ERROR "${PART}/${name} is exempt but does not exist")
+    endif()
+    list(REMOVE_ITEM sources ${PART}/${name})
+  endforeach()
+endif()
 if(NOT sources)
   message(FATAL_ERROR "no sources in ${PART}")
 endif()

@@ -3,10 +3,12 @@
 // Its faces, in the order they lie in the object: the renderer (IRenderer3 and the font-name
 // table, from CRenderer), the host-control face (CUserCtrlObject, the object's identity), the
 // 3D face (CRenderer3D), the error-code face and the feature face, then the scene host through
-// which the 3D face asks for what it needs of the renderer (KelSceneHost) and the surface host,
-// the same for the offscreen surfaces and the saved background (KelSurfaceHost). All faces
-// share one identity and one reference count. The class is one by contract; its operations live
-// in one source file per concern (kelrenderogl_<concern>.cpp).
+// which the 3D face asks for what it needs of the renderer (KelSceneHost), the surface host,
+// the same for the offscreen surfaces and the saved background (KelSurfaceHost), and the painter
+// host, the same for the 2D painters (KelPainterHost). All faces share one identity and one
+// reference count. The class is one by contract; its operations live in one source file per
+// concern (kelrenderogl_<concern>.cpp); the parts (3d/, surfaces/, draw/) own their state and
+// see the class only through their host interfaces.
 #pragma once
 
 #include "CRenderer.h"
@@ -17,8 +19,8 @@
 #include "KelGeometry.h"
 #include "KelBackground.h"
 #include "KelImages.h"
+#include "KelPainter2D.h"
 #include "KelRenderContext.h"
-#include "KelSpans.h"
 #include "KelSurfaceHost.h"
 #include "KelSurfaces.h"
 #include "KelTextBatch.h"
@@ -39,7 +41,8 @@ class CRendererOgl : public CRenderer,
                      public IRenderFeatures,
                      public KelSceneHost,
                      public KelSurfaceHost,
-                     protected KelPaintRecord {
+                     protected KelPaintRecord,
+                     public KelPainterHost {
 public:
     CRendererOgl();
     ~CRendererOgl() override;
@@ -50,7 +53,7 @@ public:
     void setDesignedCallSequence(bool on) { m_designedCalls = on; }
     // Concave polygons filled by their spans where the view allows, rather than through the
     // stencil (off for the tests that hold the two side by side).
-    void setSpanFills(bool on) { m_spanFills = on; }
+    void setSpanFills(bool on) { m_painter.setSpanFills(on); }
     // The fast path families (kelgl::FastPath) the probe of this context's driver switched off,
     // once one of them was used.
     unsigned fastPathsOff() const { return m_fastPathsOff; }
@@ -118,7 +121,8 @@ public:
     int STDMETHODCALLTYPE endPrinting() override;
     int STDMETHODCALLTYPE _initializePrinterDC(const HDC* dc) override;
 
-    // Colours and pens (kelrenderogl_colors.cpp)
+    // Colours and pens (kelrenderogl_slots_draw.cpp, as the 2D drawing slots below; the
+    // painters are draw/KelPainter2D.h)
     using CRenderer::setBackColor;
     using CRenderer::setClearColor;
     using CRenderer::setColor;
@@ -133,7 +137,7 @@ public:
     int STDMETHODCALLTYPE setTextColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
     int STDMETHODCALLTYPE setBackColor(BYTE r, BYTE g, BYTE b, BYTE a) override;
 
-    // Lines and polylines (kelrenderogl_lines.cpp)
+    // Lines and polylines
     using CRenderer::lineTo;
     using CRenderer::moveTo;
     int STDMETHODCALLTYPE moveTo(float x, float y, int mode) override;
@@ -142,29 +146,18 @@ public:
     int STDMETHODCALLTYPE polyLine(const POINT* points, int count) override;
     int STDMETHODCALLTYPE polyPolyLine(const POINT* points, const int* counts, int numValues) override;
 
-    // Gradient and filled polylines (kelrenderogl_gradients.cpp)
+    // Gradient and filled polylines
     int STDMETHODCALLTYPE gradientPolyLine(const POINT* points, int numPoints, const int baseLine[4], int upper,
                                            int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4]) override;
     int STDMETHODCALLTYPE filledPolyLines(const POINT* lineA, int countA, const POINT* lineB, int countB,
                                           int lowerLimit, int upper, const BYTE colors[16]) override;
 
-    // Rectangles (kelrenderogl_rectangles.cpp)
+    // Rectangles
     int STDMETHODCALLTYPE rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius) override;
     int STDMETHODCALLTYPE filledRectangle(float x, float y, float x2, float y2) override;
     int STDMETHODCALLTYPE gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16]) override;
 
-    // Shapes that may wait in the draw queue (kelrenderogl_shapes.cpp): opaque fills and outlines
-    // of rectangle and polygon calls.
-    std::vector<kelgeom::PointF> m_shapeFill, m_shapeOutline;
-    // Puts the shape into the queue and answers true, or answers false when it cannot wait: then
-    // it is to be drawn now, after a barrier.
-    bool _joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount, const kelgeom::PointF* outline,
-                     size_t outlineCount, bool outlineLoop);
-    bool _shapeJoins(bool filled, double left, double top, double right, double bottom);
-    // The view of a shape batch from the GL state in force; false where shapes cannot wait.
-    bool _shapeView(KelShapeView* view);
-
-    // Polygons and tessellation (kelrenderogl_polygons.cpp)
+    // Polygons and tessellation
     int STDMETHODCALLTYPE polyPolygon(const POINT* points, const int* counts, int numValues) override;
     int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool special) override;
     int STDMETHODCALLTYPE tessellatedPolygon(const POINT* points, int count, int* listId) override;
@@ -220,6 +213,20 @@ public:
     }
 
 private:
+    // What the 2D painters ask of the renderer (kelrenderogl_painterhost.cpp)
+    int painterRendererId() override;
+    bool painterFastPaths(unsigned family) override;
+    const KelViewRecord& painterView() override;
+    bool painterDrawsOnWindow() override;
+    bool painterDrawingBox(kelgeom::VisibleBox* box, double marginPixels) override;
+    bool painterUnclipped(double left, double top, double right, double bottom) override;
+    void painterViewportOrigin(long long* left, long long* bottom) override;
+    bool painterScissorInForce(int box[4]) override;
+    void painterSetScissor(int left, int bottom, int width, int height) override;
+    void painterRestoreScissor() override;
+    void painterFinalizeLines() override;
+    void painterMoveTo(float x, float y, int mode) override;
+
     // What the 3D face asks of the renderer (kelrenderogl_scenehost.cpp)
     int sceneRendererId() override;
     bool enterScene() override;
@@ -285,15 +292,14 @@ private:
     void _restoreViewportScissor();
     void _releaseVramShare();
     void setWindowPos();
-    // Colour helpers (kelrenderogl_colors.cpp)
+    // The slots' own helpers (kelrenderogl_slots_draw.cpp)
     int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
-    void _getFillColor(BYTE* r, BYTE* g, BYTE* b, BYTE* a);
-    void _useFillColor();
-    void _restoreColor();
-    // Line-batch helpers (kelrenderogl_lines.cpp)
-    void _printErrorIfInMoveTo();
-    // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
+    // What the other parts (text, the frame, the GL scopes) and the curves' slots ask of the
+    // painters.
+    void _useFillColor() { m_painter._useFillColor(); }
+    void _restoreColor() { m_painter._restoreColor(); }
+    void _printErrorIfInMoveTo() { m_painter._printErrorIfInMoveTo(); }
     // Font helpers (kelrenderogl_fonts.cpp)
     void _initializeFontState();
     static void _substituteFace(LOGFONTA* desc);
@@ -378,6 +384,10 @@ private:
 
     // Every draw that waits (KelDrawQueue.h).
     KelDrawQueue m_queue;
+    // The 2D painters, with the line batch, drawing with the paint record into the queue.
+    KelPainter2D m_painter{static_cast<KelPainterHost&>(*this), static_cast<KelPaintRecord&>(*this), m_queue};
+    // The line batch has issued its glBegin: GL takes no query and no state change until it ends.
+    const bool& m_lineBegun = m_painter.lineBegun();
 
     // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
     KelFontEntry* m_currentFont = nullptr;
@@ -393,31 +403,7 @@ private:
     BYTE m_backColor[4] = {0, 0, 0, 0};
     BYTE m_clearColor[4] = {0, 0, 0, 0};
 
-    // Line batches and polylines
-    struct PointF {
-        float x, y;
-    };
-    bool m_inMoveTo = false;   // a moveTo batch is open
-    bool m_lineBegun = false;  // the open batch has issued its glBegin
-    bool m_lineStrip = false;  // kind of the open or last batch: strip (true) or separate segments
-    PointF m_lastPoint = {0.0f, 0.0f}; // last point given to moveTo or lineTo, unshifted
-    // A strip batch drawn with an opaque solid pen keeps its shifted vertices in the draw queue
-    // instead of issuing them, which draws them cut down to its columns' turning points after it
-    // closes. An operation inside the open batch (the host's fault) meets the primitive the
-    // designed calls would have open: the kept vertices are issued after a glBegin of their own.
-    void _issueBufferedLine()
-    {
-        if (m_queue.issueOpenStrip())
-            m_lineBegun = true;
-    }
-
-    // Gradient and filled polylines
-    std::vector<kelgeom::GradientVertex> m_gradientPoints; // the strip, refilled by each fill
-    std::vector<float> m_gradientColors;                   // its colours as an array
-    // Draws m_gradientPoints as a GL_TRIANGLE_STRIP or GL_QUAD_STRIP in their colours.
-    void _emitGradientStrip(unsigned mode);
-
-    // Faster calls for the same picture (kelrenderogl_lines.cpp)
+    // Faster calls for the same picture (kelrenderogl_painterhost.cpp)
     bool m_designedCalls = false;
     // The one place that chooses between the faster calls (the draw queue's among them) and the
     // designed call sequence for the same commands; `family` (kelgl::FastPath bits) names the
@@ -432,11 +418,7 @@ private:
     // the state stacks); then none of the families is taken this time.
     bool _probeFastPaths();
     // The pen draws a pixel the same however often it is drawn: opaque, solid, not smoothed.
-    bool _opaqueSolidPen();
-    // Fills and outlines may set their colours inside their own primitives (the same vertex
-    // colours, without a colour change between primitives).
-    bool _inPrimitiveColors();
-    std::vector<POINT> m_linePoints; // a polyline cut down to its columns' turning points
+    bool _opaqueSolidPen() { return m_painter._opaqueSolidPen(); }
 
     // The parts of surfaces/, which own their state and reach the renderer as KelSurfaceHost:
     // the offscreen surfaces (while one is drawn its target, m_target.offscreen, is pushed over
@@ -444,24 +426,6 @@ private:
     KelSurfaces m_surfaces{static_cast<KelSurfaceHost&>(*this)};
     KelImages m_images;
     KelBackground m_background{static_cast<KelSurfaceHost&>(*this)};
-
-    // Polygons and tessellation
-    int _fillSpecialPolygon(bool fill, const POINT* points, int numPoints);
-    // The even-odd fill of the polygon through one stencil bit; false (nothing drawn) without
-    // a stencil buffer.
-    bool _stencilFill(const POINT* points, int count);
-    // The same pixels as _stencilFill, as one array of span quads, where the view maps drawing
-    // units one to one onto whole pixels and nothing else acts on the fill; false (nothing drawn)
-    // elsewhere.
-    bool _spanFill(const POINT* points, int count);
-    bool m_spanFills = true;
-    kelspans::Scratch m_spanScratch;
-    std::vector<kelspans::Span> m_spans;
-    std::vector<GLint> m_spanVertices;
-    // The designed fill: the outline through the GLU tessellator, in the current colour.
-    void _tessellate(class GLUtesselator* tess, const POINT* points, int count);
-    static void _tessVertex(void* vertex);
-    static void _tessCombine(double coords[3], void* neighbours[4], float weights[4], void** out, void* polygonData);
 
     // Ellipses, arcs and curves
     int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
@@ -477,8 +441,6 @@ private:
     // those are depends on the strip around them. Leaving out segments that draw no pixel of
     // their own is known to keep the picture only for strips that need no clipping at all.
     bool _unclipped(double left, double top, double right, double bottom);
-    template <class Point>
-    bool _unclipped(const std::vector<Point>& points);
     // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
     std::vector<kelgeom::PointF> m_curvePoints;
     std::vector<kelgeom::PointD> m_arcPoints;

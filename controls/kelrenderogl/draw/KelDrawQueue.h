@@ -3,7 +3,7 @@
 //
 // Four kinds of command wait here, one kind at a time:
 // - shapes: opaque fills and outlines of rectangle and polygon calls, drawn together with the
-//   depth test on, each at a depth of its own (kelrenderogl_shapes.cpp says why and how);
+//   depth test on, each at a depth of its own (KelPainterShapes.cpp says why and how);
 // - labels: the glyph quads of texture and display-list text (KelTextBatch);
 // - a line strip: the points of an opaque moveTo/lineTo strip, cut down to its columns' turning
 //   points once it closes;

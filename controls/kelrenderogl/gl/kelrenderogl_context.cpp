@@ -122,9 +122,7 @@ int CRendererOgl::_initializeInternal()
     m_viewportX = m_viewportY = m_viewportWidth = m_viewportHeight = 0;
     for (int i = 0; i < 4; ++i)
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
-    m_inMoveTo = false;
-    m_lineBegun = false;
-    m_queue.forgetOpenStrip();
+    m_painter.forgetLineBatch();
     m_showStatistics = false;
     _initializeFontState();
     free(m_vendor);

@@ -35,10 +35,10 @@ bool CRendererOgl::_probeFastPaths()
         GLUtesselator* tess = gluNewTess();
         if (tess == nullptr)
             return;
-        _tessellate(tess, points, count);
+        m_painter._tessellate(tess, points, count);
         gluDeleteTess(tess);
     };
-    fills.stencil = [this](const POINT* points, int count) { return _stencilFill(points, count); };
+    fills.stencil = [this](const POINT* points, int count) { return m_painter._stencilFill(points, count); };
     const kelgl::FastPathVerdict verdict = kelgl::probeFastPaths(fills);
     m_fastPathsProbed = true;
     m_fastPathsOff = verdict.off;

@@ -7,21 +7,20 @@
 // it is logged and drawing goes on.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelPainter2D.h"
+
 #include "KelGeometry.h"
-#include "KelGlScopes.h"
+#include "KelGlLineFlags.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 
-int CRendererOgl::moveTo(float x, float y, int mode)
+void KelPainter2D::moveTo(float x, float y, int mode)
 {
-    KEL_GL_CHECK_OPERATION();
-    _enterAfterBarrier();
     if (m_inMoveTo && mode != RAL_INTERMEDIATE) {
-        finalizeLineTos();
+        m_host.painterFinalizeLines();
         KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: Still in MoveTo block");
     }
     if (!m_inMoveTo && mode == RAL_INTERMEDIATE)
@@ -33,14 +32,14 @@ int CRendererOgl::moveTo(float x, float y, int mode)
         break;
     case RAL_LINES:
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINES\n", x, y);
-        if (m_lineSmoothing)
+        if (m_paint.m_lineSmoothing)
             kelgl::setLineSmooth(true);
         m_inMoveTo = true;
         m_lineBegun = false;
         m_lineStrip = false;
         break;
     case RAL_LINE_STRIP:
-        if (m_lineSmoothing)
+        if (m_paint.m_lineSmoothing)
             kelgl::setLineSmooth(true);
         KEL_LOG(kellog::kInfo, getRendererId(), "x:%f y:%f RAL_LINE_STRIP\n", x, y);
         m_inMoveTo = true;
@@ -57,14 +56,11 @@ int CRendererOgl::moveTo(float x, float y, int mode)
     else if (m_lineBegun)
         glVertex3f(x + 0.5f, y + 0.5f, 0.0f);
     m_lastPoint = {x, y};
-    return 0;
 }
 
-int CRendererOgl::lineTo(float x, float y, bool last)
+void KelPainter2D::lineTo(kelgeom::PointF point, bool last)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "x:%f, y:%f%s\n", x, y, last ? ", last" : "");
-    KEL_GL_CHECK_OPERATION();
-    _enterAfterBarrier();
+    const float x = point.x, y = point.y;
     if (m_inMoveTo) {
         if (!m_lineBegun && !m_queue.stripOpen()) {
             // A dense series has many points per pixel column, as in polyLine.
@@ -85,15 +81,11 @@ int CRendererOgl::lineTo(float x, float y, bool last)
         KEL_LOG(kellog::kTrace, getRendererId(), "ERROR: No MoveTo() called.");
     }
     if (last)
-        finalizeLineTos();
-    return 0;
+        m_host.painterFinalizeLines();
 }
 
-int CRendererOgl::finalizeLineTos()
+void KelPainter2D::finalizeLineTos()
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
     if (m_queue.stripOpen()) {
         // Asked of the view in force now: the strip draws at the next barrier.
         m_queue.closeStrip([this](const std::vector<kelgeom::PointF>& columns) { return _unclipped(columns); });
@@ -102,33 +94,20 @@ int CRendererOgl::finalizeLineTos()
     }
     m_inMoveTo = false;
     m_lineBegun = false;
-    if (m_lineSmoothing)
+    if (m_paint.m_lineSmoothing)
         kelgl::setLineSmooth(false);
-    return 0;
 }
 
-bool CRendererOgl::_opaqueSolidPen()
+bool KelPainter2D::_opaqueSolidPen()
 {
-    if (m_penColor[3] != 1.0f || m_lineSmoothing || kelgl::lineStippleEnabled())
+    if (m_paint.m_penColor[3] != 1.0f || m_paint.m_lineSmoothing || kelgl::lineStippleEnabled())
         return false;
     // Drawn twice, an opaque pixel stays the same only under the module's own blending.
     return !kelgl::blendEnabled() || kelgl::ownBlendFunction();
 }
 
-bool CRendererOgl::_fastPaths(unsigned family)
-{
-    if (m_designedCalls)
-        return false;
-    // The host may switch to feedback or selection inside a frame.
-    if (!kelgl::renderModeIsRender())
-        return false;
-    if (family != 0 && !m_fastPathsProbed && !_probeFastPaths())
-        return false;
-    return (family & m_fastPathsOff) == 0;
-}
-
 template <class Point>
-bool CRendererOgl::_unclipped(const std::vector<Point>& points)
+bool KelPainter2D::_unclipped(const std::vector<Point>& points)
 {
     // A column cut down keeps its highest and lowest points: the cut strip spans the whole one.
     if (points.empty())
@@ -140,35 +119,25 @@ bool CRendererOgl::_unclipped(const std::vector<Point>& points)
         top = std::min(top, double(p.y));
         bottom = std::max(bottom, double(p.y));
     }
-    return _unclipped(left, top, right, bottom);
+    return m_host.painterUnclipped(left, top, right, bottom);
 }
 
-bool CRendererOgl::_inPrimitiveColors()
+bool KelPainter2D::_inPrimitiveColors()
 {
     // Inside an open line primitive (the host's fault) a glBegin is an error either way.
     return !m_lineBegun && _fastPaths();
 }
 
-void CRendererOgl::_printErrorIfInMoveTo()
+void KelPainter2D::_printErrorIfInMoveTo()
 {
     _issueBufferedLine();
     if (m_inMoveTo)
         KEL_LOG(kellog::kError, getRendererId(), "ERROR: Cannot call this function before closing the last MoveTo\n");
 }
 
-int CRendererOgl::polyLine(const POINT* points, int count)
+void KelPainter2D::polyLine(const POINT* points, int count)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> %d points\n", count);
-    // No points to read: an empty strip, as for a count of 0.
-    if (points == nullptr || count < 0)
-        count = 0;
-    if (m_recordGraphicsPath)
-        m_graphicsPath.AddPolyline(points, count);
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    _printErrorIfInMoveTo();
-    _enter();
-    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
+    const kelgl::LineSmoothScope smooth(m_paint.m_lineSmoothing);
     // A dense series has many points per pixel column; with an opaque solid pen only the
     // column's turning points change pixels.
     const POINT* strip = points;
@@ -187,24 +156,4 @@ int CRendererOgl::polyLine(const POINT* points, int count)
     // glBegin within glBegin, which GL answers with GL_INVALID_OPERATION; the flag is cleared
     // here so that it does not surface in an unrelated error check of the host later.
     kelgl::dropError();
-    return 0;
-}
-
-int CRendererOgl::polyPolyLine(const POINT* points, const int* counts, int numValues)
-{
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    _printErrorIfInMoveTo();
-    if (counts == nullptr)
-        return 0;
-    // Through the interface, so that each part traces, feeds the graphics path and is its own strip.
-    IRenderer3* self = this;
-    long long offset = 0;
-    for (int i = 0; i < numValues; ++i) {
-        self->polyLine(points == nullptr ? nullptr : points + offset, counts[i]);
-        if (counts[i] > 0)
-            offset += counts[i];
-    }
-    return 0;
 }

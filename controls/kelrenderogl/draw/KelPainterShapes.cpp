@@ -14,9 +14,9 @@
 // they may have written it.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelPainter2D.h"
+
 #include "KelGlMatrix.h"
-#include "KelGlScopes.h"
 
 #include <GL/gl.h>
 
@@ -30,7 +30,7 @@ constexpr double kKeySpacing = 4.0;
 constexpr int kMaxKeys = 1 << 20;
 } // namespace
 
-bool CRendererOgl::_joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount,
+bool KelPainter2D::_joinShapes(bool filled, const kelgeom::PointF* fill, size_t fillCount,
                                const kelgeom::PointF* outline, size_t outlineCount, bool outlineLoop)
 {
     if (fillCount + outlineCount == 0)
@@ -47,16 +47,17 @@ bool CRendererOgl::_joinShapes(bool filled, const kelgeom::PointF* fill, size_t 
     }
     if (!_shapeJoins(filled, left, top, right, bottom))
         return false;
-    m_queue.addShape(fill, fillCount, m_fillColor, outline, outlineCount, outlineLoop, m_penColor, m_penWidth);
+    m_queue.addShape(fill, fillCount, m_paint.m_fillColor, outline, outlineCount, outlineLoop, m_paint.m_penColor,
+                     m_paint.m_penWidth);
     return true;
 }
 
-bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double right, double bottom)
+bool KelPainter2D::_shapeJoins(bool filled, double left, double top, double right, double bottom)
 {
-    if (m_lineBegun || m_queue.stripOpen() || m_in3D || m_target.mode != KEL_TARGET_WINDOW ||
-        m_target.offscreen || m_surfaces.openId() != -1)
+    if (m_lineBegun || m_queue.stripOpen() || !m_host.painterDrawsOnWindow())
         return false;
-    if (m_penColor[3] != 1.0f || (filled && m_fillColor[3] != 1.0f) || m_lineSmoothing || kelgl::lineStippleEnabled())
+    if (m_paint.m_penColor[3] != 1.0f || (filled && m_paint.m_fillColor[3] != 1.0f) || m_paint.m_lineSmoothing ||
+        kelgl::lineStippleEnabled())
         return false;
     // GL feedback or selection mode may have been set since the batch opened.
     if (!_fastPaths(kelgl::kFastShapeBatch))
@@ -73,7 +74,7 @@ bool CRendererOgl::_shapeJoins(bool filled, double left, double top, double righ
     return box.left <= left && right <= box.right && box.top <= top && bottom <= box.bottom;
 }
 
-bool CRendererOgl::_shapeView(KelShapeView* view)
+bool KelPainter2D::_shapeView(KelShapeView* view)
 {
     const int depthBits = kelgl::contextLimits().depthBits;
     if (depthBits < 16 || !kelgl::depthAsMade())
@@ -87,12 +88,12 @@ bool CRendererOgl::_shapeView(KelShapeView* view)
     // The 2D projection: x and y do not depend on z, and z maps linearly to depth.
     double m[16];
     kelgl::drawingToClip(m);
-    const KelViewRecord& record = _view();
+    const KelViewRecord& record = m_host.painterView();
     std::copy(record.viewport, record.viewport + 4, view->viewport);
     const bool planar = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[6] == 0.0 && m[7] == 0.0 &&
                         m[8] == 0.0 && m[9] == 0.0 && m[11] == 0.0 && m[15] == 1.0 && m[0] != 0.0 &&
                         m[5] != 0.0 && m[10] != 0.0 && std::isfinite(m[10]) && std::isfinite(m[14]);
-    if (!planar || !_drawingBox(&view->visible, 0.0))
+    if (!planar || !m_host.painterDrawingBox(&view->visible, 0.0))
         return false;
     view->toWindow[0] = m[0];
     view->toWindow[1] = m[12];

@@ -5,34 +5,37 @@
 // half the pen width. Small rectangles (a side of 15 pixels or less) are always drawn square.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelPainter2D.h"
+
 #include "KelGeometry.h"
 #include "KelGlEmit.h"
-#include "KelGlScopes.h"
-#include "KelLog.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
-{
-    KEL_GL_CHECK_OPERATION();
-    const bool big = std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f;
-    if (cornerRadius > 2.5f && big)
-        return _universalRectangle(x, y, x2, y2, filled, cornerRadius);
+namespace {
+bool big(float x, float y, float x2, float y2) { return std::fabs(x2 - x) > 15.0f && std::fabs(y2 - y) > 15.0f; }
+} // namespace
 
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
-    _printErrorIfInMoveTo();
-    _enter();
+bool KelPainter2D::roundsCorners(float x, float y, float x2, float y2, float cornerRadius)
+{
+    return cornerRadius > 2.5f && big(x, y, x2, y2);
+}
+
+void KelPainter2D::rectangle(float x, float y, float x2, float y2, bool filled)
+{
+    const float penWidth = m_paint.m_penWidth;
+    const float* fillColor = m_paint.m_fillColor;
+    const float* penColor = m_paint.m_penColor;
 
     const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}}; // glRectf's own vertices
     kelgeom::PointF outline[8];
     bool loop;
-    if (m_penWidth >= 2.0f && big) {
+    if (penWidth >= 2.0f && big(x, y, x2, y2)) {
         // Each side spans the whole edge, moved inward by half the pen; the corners are covered twice.
-        const float h = m_penWidth * 0.5f;
+        const float h = penWidth * 0.5f;
         const float hx = x > x2 ? -h : h;
         const float hy = y > y2 ? -h : h;
         const kelgeom::PointF sides[8] = {{x + hx, y},  {x + hx, y2}, {x2 - hx, y}, {x2 - hx, y2},
@@ -42,7 +45,7 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     } else {
         // The far edges come in by the pen, so that with the half-pixel shift a 1-pixel loop
         // lands on the centres of the fill's outermost pixels.
-        const float d = m_penWidth * 0.5f + 0.5f;
+        const float d = penWidth * 0.5f + 0.5f;
         float lx = x, ly = y, lx2 = x2, ly2 = y2;
         if (lx > lx2)
             lx -= d;
@@ -60,7 +63,7 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     const int outlineCount = loop ? 4 : 8;
 
     if (_joinShapes(filled, quad, filled ? 4 : 0, outline, size_t(outlineCount), loop))
-        return 0;
+        return;
     m_queue.barrier();
 
     // Fill and outline each set their colour inside their primitive: a colour set between
@@ -69,7 +72,7 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     const bool inPrimitiveColors = _inPrimitiveColors();
     if (filled && inPrimitiveColors) {
         glBegin(GL_QUADS);
-        glColor4fv(m_fillColor);
+        glColor4fv(fillColor);
         for (const kelgeom::PointF& p : quad)
             glVertex2f(p.x, p.y);
         glEnd();
@@ -79,25 +82,21 @@ int CRendererOgl::rectangle(float x, float y, float x2, float y2, bool filled, f
     }
     glBegin(loop ? GL_LINE_LOOP : GL_LINES);
     if (inPrimitiveColors)
-        glColor4fv(m_penColor);
+        glColor4fv(penColor);
     for (int i = 0; i < outlineCount; ++i)
         glVertex2f(outline[i].x, outline[i].y);
     glEnd();
-    return 0;
 }
 
-int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
+void KelPainter2D::roundedRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f, filled:%d\n", x, y, x2, y2, filled);
-    _printErrorIfInMoveTo();
-    _enter();
 
     // The corner arithmetic below needs the left corner left and the top one on top.
     if (x > x2)
         std::swap(x, x2);
     if (y > y2)
         std::swap(y, y2);
-    const float h = m_penWidth * 0.5f;
+    const float h = m_paint.m_penWidth * 0.5f;
     x += h;
     y += h;
     x2 -= h;
@@ -110,67 +109,55 @@ int CRendererOgl::_universalRectangle(float x, float y, float x2, float y2, bool
         m_shapeFill.clear();
     kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_shapeOutline);
     if (_joinShapes(filled, m_shapeFill.data(), m_shapeFill.size(), m_shapeOutline.data(), m_shapeOutline.size(), true))
-        return 0;
+        return;
     m_queue.barrier();
     const bool inPrimitiveColors = _inPrimitiveColors();
     if (filled && inPrimitiveColors) {
-        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
+        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_roundPoints);
         glBegin(GL_TRIANGLE_FAN);
-        glColor4fv(m_fillColor);
-        kelgl::vertices2f(m_curvePoints);
+        glColor4fv(m_paint.m_fillColor);
+        kelgl::vertices2f(m_roundPoints);
         glEnd();
     } else if (filled) {
-        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_curvePoints);
+        kelgeom::roundedRectangleFan(x, y, x2, y2, r, m_roundPoints);
         FillColorScope fillColor(*this);
         glBegin(GL_TRIANGLE_FAN);
-        kelgl::vertices2f(m_curvePoints);
+        kelgl::vertices2f(m_roundPoints);
         glEnd();
     }
-    kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_curvePoints);
+    kelgeom::roundedRectangleLoop(x, y, x2, y2, r, m_roundPoints);
     glBegin(GL_LINE_LOOP);
     if (inPrimitiveColors)
-        glColor4fv(m_penColor);
-    kelgl::vertices2f(m_curvePoints);
+        glColor4fv(m_paint.m_penColor);
+    kelgl::vertices2f(m_roundPoints);
     glEnd();
-    return 0;
 }
 
-int CRendererOgl::filledRectangle(float x, float y, float x2, float y2)
+void KelPainter2D::filledRectangle(float x, float y, float x2, float y2)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
-    KEL_GL_CHECK_OPERATION();
-    _printErrorIfInMoveTo();
-    _enter();
     const kelgeom::PointF quad[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}};
     if (_joinShapes(true, quad, 4, nullptr, 0, false))
-        return 0;
+        return;
     m_queue.barrier();
     if (_inPrimitiveColors()) {
         glBegin(GL_QUADS); // glRectf's own vertices
-        glColor4fv(m_fillColor);
+        glColor4fv(m_paint.m_fillColor);
         glVertex2f(x, y);
         glVertex2f(x2, y);
         glVertex2f(x2, y2);
         glVertex2f(x, y2);
-        glColor4fv(m_penColor);
+        glColor4fv(m_paint.m_penColor);
         glEnd();
-        return 0;
+        return;
     }
     FillColorScope fillColor(*this);
     glRectf(x, y, x2, y2);
-    return 0;
 }
 
-int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16])
+void KelPainter2D::gradientRectangle(float x, float y, float x2, float y2, const BYTE colors[16])
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> x:%f, y:%f, x2:%f, y2:%f\n", x, y, x2, y2);
-    if (colors == nullptr)
-        return 0;
     if (y > y2)
         std::swap(y, y2);
-    KEL_GL_CHECK_OPERATION();
-    _printErrorIfInMoveTo();
-    _enterAfterBarrier();
     PenColorScope penColor(*this);
 
     auto color = [colors](int k) {
@@ -188,5 +175,4 @@ int CRendererOgl::gradientRectangle(float x, float y, float x2, float y2, const 
     color(3);
     glVertex2f(x2, y2);
     glEnd();
-    return 0;
 }

@@ -5,10 +5,9 @@
 // changes sides without twisting into bow-tie triangles.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelPainter2D.h"
+
 #include "KelGeometry.h"
-#include "KelGlScopes.h"
-#include "KelLog.h"
 
 #include <GL/gl.h>
 
@@ -16,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-void CRendererOgl::_emitGradientStrip(unsigned mode)
+void KelPainter2D::_emitGradientStrip(unsigned mode)
 {
     std::vector<kelgeom::GradientVertex>& strip = m_gradientPoints;
     if (m_lineBegun || !_fastPaths()) {
@@ -46,37 +45,21 @@ void CRendererOgl::_emitGradientStrip(unsigned mode)
     glPopClientAttrib();
 }
 
-int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int baseLine[4], int upper,
-                                   int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4])
+void KelPainter2D::gradientPolyLine(const POINT* points, int numPoints, const int baseLine[4], int upper,
+                                    int lowerLimit, const BYTE upperColor[4], const BYTE lowerColor[4])
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "--->\n");
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    if (points == nullptr || numPoints < 1)
-        return 3;
-    if (baseLine == nullptr || upperColor == nullptr || lowerColor == nullptr)
-        return 1;
-    KEL_LOG(kellog::kInfo, getRendererId(),
-            "numPoints:%d, upper=%d, lowerLimit=%d,upperColor=%d/%d/%d/%d, lowerColor=%d/%d/%d/%d\n", numPoints,
-            upper, lowerLimit, upperColor[0], upperColor[1], upperColor[2], upperColor[3], lowerColor[0],
-            lowerColor[1], lowerColor[2], lowerColor[3]);
-    _printErrorIfInMoveTo();
-
     const int x0 = baseLine[0], x1 = baseLine[2];
-    if (x1 == x0)
-        return 1;
-
     // The band in OpenGL's upward rows of the target, moved by the viewport's offset like the
     // drawing itself; in 64 bits, since extreme limits and offsets leave the int range.
     long long originLeft = 0, originBottom = 0;
-    m_target.glOrigin(&originLeft, &originBottom);
-    int64_t left = int64_t(x0) + m_viewportX - originLeft;
-    int64_t bottom = originBottom - m_viewportY - lowerLimit;
+    m_host.painterViewportOrigin(&originLeft, &originBottom);
+    int64_t left = int64_t(x0) + originLeft;
+    int64_t bottom = originBottom - lowerLimit;
     int64_t width = int64_t(x1) - x0;
     int64_t height = int64_t(lowerLimit) - upper;
-    // The band may only narrow the scissor box in force: the clip's, else the viewport's own.
-    const int* inForce = m_clipActive ? m_clipScissor : m_viewportScissor;
-    const bool boxInForce = m_clipActive || inForce[0] != 0 || inForce[1] != 0 || inForce[2] != 0 || inForce[3] != 0;
+    // The band may only narrow the scissor box in force.
+    int inForce[4] = {0, 0, 0, 0};
+    const bool boxInForce = m_host.painterScissorInForce(inForce);
     if (boxInForce && width >= 0 && height >= 0) {
         const int64_t right = std::min(left + width, int64_t(inForce[0]) + inForce[2]);
         const int64_t top = std::min(bottom + height, int64_t(inForce[1]) + inForce[3]);
@@ -94,18 +77,11 @@ int CRendererOgl::gradientPolyLine(const POINT* points, int numPoints, const int
         ScissorOverride band(*this, toInt(left), toInt(bottom), toInt(width), toInt(height));
         _emitGradientStrip(GL_TRIANGLE_STRIP);
     }
-
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---\n");
-    return 0;
 }
 
-int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* lineB, int countB, int lowerLimit,
-                                  int upper, const BYTE colors[16])
+void KelPainter2D::filledPolyLines(const POINT* lineA, int countA, const POINT* lineB, int countB, int lowerLimit,
+                                   int upper, const BYTE colors[16])
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    _issueBufferedLine();
     // Missing arrays hold no pairs.
     const int pairs = (lineA == nullptr || lineB == nullptr || colors == nullptr) ? 0 : std::min(countA, countB);
     if (pairs > 0)
@@ -115,5 +91,4 @@ int CRendererOgl::filledPolyLines(const POINT* lineA, int countA, const POINT* l
         m_gradientPoints.clear();
     PenColorScope penColor(*this);
     _emitGradientStrip(GL_QUAD_STRIP);
-    return 0;
 }

@@ -3,9 +3,10 @@
 // kept in a display list that the host owns. Points are used as given (no half-pixel shift).
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelPainter2D.h"
+
+#include "KelGlLineFlags.h"
 #include "KelGlMatrix.h"
-#include "KelGlScopes.h"
 #include "KelLog.h"
 
 #include <GL/gl.h>
@@ -60,20 +61,13 @@ double fanCover(const POINT* points, int count)
 }
 } // namespace
 
-int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool special)
+bool KelPainter2D::foldsOverItself(const POINT* points, int numPoints)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d, special=%d\n", numPoints, fill, special);
-    KEL_GL_CHECK_OPERATION();
-    _printErrorIfInMoveTo();
-    _enter();
-    if (points == nullptr)
-        numPoints = 0;
-    if (!special && numPoints > kCheckedPoints && fanCover(points, numPoints) > kMaxFanCover) {
-        KEL_LOG(kellog::kError, getRendererId(),
-                "ERROR polygon: %d points whose outline folds over itself (not convex), not drawn\n", numPoints);
-        return 1;
-    }
+    return numPoints > kCheckedPoints && fanCover(points, numPoints) > kMaxFanCover;
+}
 
+void KelPainter2D::polygon(const POINT* points, int numPoints, bool fill, bool special)
+{
     // Convex polygons of three points or more can wait in the shape batch.
     if (!special && numPoints >= 3) {
         m_shapeFill.clear();
@@ -81,14 +75,14 @@ int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool sp
             m_shapeFill.push_back({float(points[i].x), float(points[i].y)});
         if (_joinShapes(fill, m_shapeFill.data(), fill ? m_shapeFill.size() : 0, m_shapeFill.data(),
                         m_shapeFill.size(), true))
-            return 0;
+            return;
     }
     m_queue.barrier();
 
     if (special) {
         FillColorScope fillColor(*this);
         _fillSpecialPolygon(fill, points, numPoints);
-        return 0;
+        return;
     }
     // Colours set inside the primitives, as for rectangles.
     const bool inPrimitiveColors = _inPrimitiveColors();
@@ -97,24 +91,23 @@ int CRendererOgl::polygon(const POINT* points, int numPoints, bool fill, bool sp
             _useFillColor();
         glBegin(GL_POLYGON);
         if (inPrimitiveColors)
-            glColor4fv(m_fillColor);
+            glColor4fv(m_paint.m_fillColor);
         for (int i = 0; i < numPoints; ++i)
             glVertex2i(points[i].x, points[i].y);
         glEnd();
         if (!inPrimitiveColors)
             _restoreColor();
     }
-    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
+    const kelgl::LineSmoothScope smooth(m_paint.m_lineSmoothing);
     glBegin(GL_LINE_LOOP);
     if (inPrimitiveColors)
-        glColor4fv(m_penColor);
+        glColor4fv(m_paint.m_penColor);
     for (int i = 0; i < numPoints; ++i)
         glVertex2i(points[i].x, points[i].y);
     glEnd();
-    return 0;
 }
 
-int CRendererOgl::_fillSpecialPolygon(bool fill, const POINT* points, int numPoints)
+int KelPainter2D::_fillSpecialPolygon(bool fill, const POINT* points, int numPoints)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<---> numPoints=%d, fill=%d\n", numPoints, fill);
     // Point j of the first edge faces point n - 1 - j of the second, which runs back.
@@ -136,31 +129,13 @@ int CRendererOgl::_fillSpecialPolygon(bool fill, const POINT* points, int numPoi
     return 0;
 }
 
-int CRendererOgl::polyPolygon(const POINT* points, const int* counts, int numValues)
-{
-    KEL_LOG(kellog::kTrace, getRendererId(), "<---> numValues=%d\n", numValues);
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    _printErrorIfInMoveTo();
-    if (points == nullptr || counts == nullptr)
-        return 0;
-    int offset = 0;
-    for (int i = 0; i < numValues; ++i) {
-        polygon(points + offset, counts[i], true, false);
-        // A negative count holds no points; it must not move the next polygon back.
-        if (counts[i] > 0)
-            offset += counts[i];
-    }
-    return 0;
-}
-
-void CRendererOgl::_tessellate(GLUtesselator* tess, const POINT* points, int count)
+void KelPainter2D::_tessellate(GLUtesselator* tess, const POINT* points, int count)
 {
     using Callback = void (*)();
     gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<Callback>(&glBegin));
     gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Callback>(&glEnd));
-    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&CRendererOgl::_tessVertex));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&CRendererOgl::_tessCombine));
+    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&KelPainter2D::_tessVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&KelPainter2D::_tessCombine));
     // The tessellator keeps pointers to the vertices until the polygon ends: neither store may
     // move its records while it is in use.
     std::vector<TessVertex> vertices;
@@ -179,37 +154,25 @@ void CRendererOgl::_tessellate(GLUtesselator* tess, const POINT* points, int cou
     gluTessEndPolygon(tess);
 }
 
-void CRendererOgl::_tessVertex(void* vertex)
+void KelPainter2D::_tessVertex(void* vertex)
 {
     const TessVertex* v = static_cast<const TessVertex*>(vertex);
     glVertex2d(v->xyz[0], v->xyz[1]);
 }
 
-void CRendererOgl::_tessCombine(double coords[3], void*[4], float[4], void** out, void* polygonData)
+void KelPainter2D::_tessCombine(double coords[3], void*[4], float[4], void** out, void* polygonData)
 {
     auto* combined = static_cast<std::deque<TessVertex>*>(polygonData);
     combined->push_back(TessVertex{{coords[0], coords[1], coords[2]}});
     *out = &combined->back();
 }
 
-int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId)
+void KelPainter2D::tessellatedPolygon(const POINT* points, int count, int* listId)
 {
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
-    _issueBufferedLine();
-    if (points == nullptr)
-        count = 0;
-    if (count < 5)
-        return polygon(points, count, true, false);
-
-    // Without a place to keep the list id, nothing can be cached.
-    int noCache = -1;
-    if (listId == nullptr)
-        listId = &noCache;
     if (*listId != 0 && *listId != -1 && glIsList(GLuint(*listId))) {
         glCallList(GLuint(*listId));
         _restoreColor();
-        return 0;
+        return;
     }
 
     const bool compiling = *listId != -1;
@@ -220,7 +183,7 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
             glNewList(GLuint(*listId), GL_COMPILE);
         }
         if (!compiling && m_spanFills && _fastPaths(kelgl::kFastSpanFill) && _spanFill(points, count))
-            return 0;
+            return;
         _useFillColor();
         const bool filled = _stencilFill(points, count);
         _restoreColor();
@@ -230,7 +193,7 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
             _restoreColor();
         }
         if (filled)
-            return 0;
+            return;
         if (compiling)
             glDeleteLists(GLuint(*listId), 1);
         *listId = compiling ? 0 : -1;
@@ -238,7 +201,7 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
 
     GLUtesselator* tess = gluNewTess();
     if (tess == nullptr)
-        return 0;
+        return;
     if (compiling) {
         *listId = int(glGenLists(1));
         glNewList(GLuint(*listId), GL_COMPILE);
@@ -254,10 +217,9 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
         _restoreColor();
     }
     gluDeleteTess(tess);
-    return 0;
 }
 
-bool CRendererOgl::_stencilFill(const POINT* points, int count)
+bool KelPainter2D::_stencilFill(const POINT* points, int count)
 {
     const int stencilBits = kelgl::contextLimits().stencilBits;
     if (stencilBits < 1)
@@ -309,7 +271,7 @@ bool CRendererOgl::_stencilFill(const POINT* points, int count)
     return true;
 }
 
-bool CRendererOgl::_spanFill(const POINT* points, int count)
+bool KelPainter2D::_spanFill(const POINT* points, int count)
 {
     // The strips' own pixels are the spans' only while nothing but their coverage decides them: no
     // test or write of depth or stencil, no culling, outline or stipple modes, no smoothing and
@@ -323,7 +285,7 @@ bool CRendererOgl::_spanFill(const POINT* points, int count)
     // window x = x + ox, window y = oy -+ y.
     double m[16];
     kelgl::drawingToClip(m);
-    const int* viewport = _view().viewport;
+    const int* viewport = m_host.painterView().viewport;
     if (m[1] != 0.0 || m[3] != 0.0 || m[4] != 0.0 || m[7] != 0.0 || m[15] != 1.0 || viewport[2] < 1 ||
         viewport[3] < 1)
         return false;
