@@ -162,7 +162,7 @@ public:
     int STDMETHODCALLTYPE polygon(const POINT* points, int numPoints, bool fill, bool special) override;
     int STDMETHODCALLTYPE tessellatedPolygon(const POINT* points, int count, int* listId) override;
 
-    // Ellipses, arcs and curves (kelrenderogl_curves.cpp)
+    // Ellipses, arcs and curves (kelrenderogl_slots_draw.cpp)
     int STDMETHODCALLTYPE ellipse(float x1, float y1, float x2, float y2, bool filled) override;
     int STDMETHODCALLTYPE arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd,
                               float yEnd) override;
@@ -216,6 +216,7 @@ private:
     // What the 2D painters ask of the renderer (kelrenderogl_painterhost.cpp)
     int painterRendererId() override;
     bool painterFastPaths(unsigned family) override;
+    bool painterEnter() override;
     const KelViewRecord& painterView() override;
     bool painterDrawsOnWindow() override;
     bool painterDrawingBox(kelgeom::VisibleBox* box, double marginPixels) override;
@@ -427,11 +428,7 @@ private:
     KelImages m_images;
     KelBackground m_background{static_cast<KelSurfaceHost&>(*this)};
 
-    // Ellipses, arcs and curves
-    int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
-    // The drawing area widened by the pen, for shapes whose extent is far beyond any target;
-    // false for smaller shapes, which are drawn whole, and for stippled outlines.
-    bool _visibleBox(double extent, bool outline, kelgeom::VisibleBox* box);
+    // What the painters ask of the view (kelrenderogl_painterhost.cpp).
     // The drawing coordinates the viewport shows, widened by a margin in pixels (narrowed by a
     // negative one); false where the 2D projection does not hold.
     bool _drawingBox(kelgeom::VisibleBox* box, double marginPixels);
@@ -441,7 +438,4 @@ private:
     // those are depends on the strip around them. Leaving out segments that draw no pixel of
     // their own is known to keep the picture only for strips that need no clipping at all.
     bool _unclipped(double left, double top, double right, double bottom);
-    // Vertex buffers the generators refill, kept so that drawing allocates only while they grow.
-    std::vector<kelgeom::PointF> m_curvePoints;
-    std::vector<kelgeom::PointD> m_arcPoints;
 };

@@ -3,7 +3,12 @@
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
+#include "KelGlMatrix.h"
 #include "KelGlState.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
 
 bool CRendererOgl::_fastPaths(unsigned family)
 {
@@ -70,3 +75,35 @@ void CRendererOgl::painterRestoreScissor()
 void CRendererOgl::painterFinalizeLines() { finalizeLineTos(); }
 
 void CRendererOgl::painterMoveTo(float x, float y, int mode) { moveTo(x, y, mode); }
+
+bool CRendererOgl::painterEnter() { return _enter(); }
+
+bool CRendererOgl::_drawingBox(kelgeom::VisibleBox* box, double marginPixels)
+{
+    // The drawing coordinates that the projection maps into the viewport, when they map
+    // axis-aligned (always, for 2D drawing).
+    double m[16];
+    kelgl::drawingToClip(m);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool axisAligned = m[1] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[7] == 0.0 && m[15] == 1.0 &&
+                             m[0] != 0.0 && m[5] != 0.0 && viewport[2] > 0 && viewport[3] > 0;
+    if (!axisAligned)
+        return false;
+    const double x0 = (-1.0 - m[12]) / m[0], x1 = (1.0 - m[12]) / m[0];
+    const double y0 = (-1.0 - m[13]) / m[5], y1 = (1.0 - m[13]) / m[5];
+    const double mx = marginPixels * std::fabs(x1 - x0) / viewport[2];
+    const double my = marginPixels * std::fabs(y1 - y0) / viewport[3];
+    *box = {std::min(x0, x1) - mx, std::min(y0, y1) - my, std::max(x0, x1) + mx, std::max(y0, y1) + my};
+    return std::isfinite(box->left) && std::isfinite(box->top) && std::isfinite(box->right) &&
+           std::isfinite(box->bottom) && box->left < box->right && box->top < box->bottom;
+}
+
+bool CRendererOgl::_unclipped(double left, double top, double right, double bottom)
+{
+    // Line vertices are clipped against the viewport itself (no guard band), before the pen
+    // widens them.
+    kelgeom::VisibleBox box;
+    return _drawingBox(&box, 0.0) && box.left <= left && right <= box.right && box.top <= top &&
+           bottom <= box.bottom;
+}

@@ -1,6 +1,6 @@
-// The 2D drawing slots: colours and pen, lines, gradient areas, rectangles and polygons. Each
-// checks its arguments, traces and takes its prologue, then hands the drawing to the painters
-// (draw/KelPainter2D.h). The clear and background colours are the renderer's own.
+// The 2D drawing slots: colours and pen, lines, gradient areas, rectangles, polygons and curves.
+// Each checks its arguments, traces and takes its prologue, then hands the drawing to the
+// painters (draw/KelPainter2D.h). The clear and background colours are the renderer's own.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
 #include "CRendererOgl.h"
@@ -265,5 +265,51 @@ int CRendererOgl::tessellatedPolygon(const POINT* points, int count, int* listId
     // Without a place to keep the list id, nothing can be cached.
     int noCache = -1;
     m_painter.tessellatedPolygon(points, count, listId == nullptr ? &noCache : listId);
+    return 0;
+}
+
+// Ellipses, arcs and curves
+
+int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)
+{
+    KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
+    m_painter.ellipse(x1, y1, x2, y2, filled);
+    return 0;
+}
+
+int CRendererOgl::arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd, float yEnd)
+{
+    KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
+    KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
+    return m_painter.arc(x1, y1, x2, y2, xStart, yStart, xEnd, yEnd);
+}
+
+int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    KEL_GL_CHECK_OPERATION();
+    m_queue.barrier();
+    m_painter.bezier(x0, y0, x1, y1, x2, y2, x3, y3);
+    return 0;
+}
+
+int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
+                      bool fill)
+{
+    KEL_GL_CHECK_OPERATION();
+    _enterAfterBarrier();
+    m_painter.pie(x1, y1, x2, y2, startAngle, sweepAngle, outline, fill);
+    return 0;
+}
+
+// The ring's inner circle is given by its x extent alone.
+int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float outerX1, float outerY1,
+                              float outerX2, float outerY2, float startAngle, float sweepAngle, bool outline,
+                              bool fill)
+{
+    KEL_GL_CHECK_OPERATION();
+    _enterAfterBarrier();
+    m_painter.ringSegment(innerX1, innerX2, outerX1, outerY1, outerX2, outerY2, startAngle, sweepAngle, outline, fill);
     return 0;
 }

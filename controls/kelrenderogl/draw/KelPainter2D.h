@@ -119,6 +119,16 @@ public:
     void _tessellate(class GLUtesselator* tess, const POINT* points, int count);
     bool _stencilFill(const POINT* points, int count);
 
+    // Ellipses, arcs, Bézier curves, pies and ring segments (KelPainterCurves.cpp): the vertices
+    // are generated (OpenGL 1.1 has no curves) and drawn at once.
+    void ellipse(float x1, float y1, float x2, float y2, bool filled);
+    int drawEllipse(float x1, float y1, float x2, float y2, bool fill);
+    int arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd, float yEnd);
+    void bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
+    void pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline, bool fill);
+    void ringSegment(float innerX1, float innerX2, float outerX1, float outerY1, float outerX2, float outerY2,
+                     float startAngle, float sweepAngle, bool outline, bool fill);
+
     // Shapes that may wait in the draw queue (KelPainterShapes.cpp): puts the shape into the
     // queue and answers true, or answers false when it cannot wait: then it is to be drawn now,
     // after a barrier.
@@ -211,6 +221,14 @@ private:
     // rectangle's vertices; refilled by each call, kept so that drawing allocates only while
     // they grow.
     std::vector<kelgeom::PointF> m_shapeFill, m_shapeOutline, m_roundPoints;
+
+    // Curves: the drawing area widened by the pen, for shapes whose extent is far beyond any
+    // target; false for smaller shapes, which are drawn whole, and for stippled outlines.
+    bool _visibleBox(double extent, bool outline, kelgeom::VisibleBox* box);
+    // Vertex buffers the curve generators refill, kept so that drawing allocates only while
+    // they grow.
+    std::vector<kelgeom::PointF> m_curvePoints;
+    std::vector<kelgeom::PointD> m_arcPoints;
 
     // Polygon fills
     bool m_spanFills = true;

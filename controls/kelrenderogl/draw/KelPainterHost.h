@@ -34,6 +34,9 @@ public:
     // A scissor box of a painter's own, and the one in force again.
     virtual void painterSetScissor(int left, int bottom, int width, int height) = 0;
     virtual void painterRestoreScissor() = 0;
+    // Makes the target's context current, as the slots' prologue does, for a painter that
+    // draws at once; false when there is none.
+    virtual bool painterEnter() = 0;
     // The slots a painter meets from inside a line batch, called as the host calls them (each
     // with its trace and its prologue).
     virtual void painterFinalizeLines() = 0;

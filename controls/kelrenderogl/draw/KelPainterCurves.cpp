@@ -4,12 +4,12 @@
 // end-point distance.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
 #include "KelGeometry.h"
 #include "KelGlEmit.h"
-#include "KelGlMatrix.h"
-#include "KelGlScopes.h"
+#include "KelGlLineFlags.h"
+#include "KelGlState.h"
 #include "KelLog.h"
+#include "KelPainter2D.h"
 
 #include <GL/gl.h>
 
@@ -37,28 +37,7 @@ std::array<double, 4> boxOf(const std::vector<kelgeom::PointF>& points)
 }
 } // namespace
 
-bool CRendererOgl::_drawingBox(kelgeom::VisibleBox* box, double marginPixels)
-{
-    // The drawing coordinates that the projection maps into the viewport, when they map
-    // axis-aligned (always, for 2D drawing).
-    double m[16];
-    kelgl::drawingToClip(m);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool axisAligned = m[1] == 0.0 && m[3] == 0.0 && m[4] == 0.0 && m[7] == 0.0 && m[15] == 1.0 &&
-                             m[0] != 0.0 && m[5] != 0.0 && viewport[2] > 0 && viewport[3] > 0;
-    if (!axisAligned)
-        return false;
-    const double x0 = (-1.0 - m[12]) / m[0], x1 = (1.0 - m[12]) / m[0];
-    const double y0 = (-1.0 - m[13]) / m[5], y1 = (1.0 - m[13]) / m[5];
-    const double mx = marginPixels * std::fabs(x1 - x0) / viewport[2];
-    const double my = marginPixels * std::fabs(y1 - y0) / viewport[3];
-    *box = {std::min(x0, x1) - mx, std::min(y0, y1) - my, std::max(x0, x1) + mx, std::max(y0, y1) + my};
-    return std::isfinite(box->left) && std::isfinite(box->top) && std::isfinite(box->right) &&
-           std::isfinite(box->bottom) && box->left < box->right && box->top < box->bottom;
-}
-
-bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox* box)
+bool KelPainter2D::_visibleBox(double extent, bool outline, kelgeom::VisibleBox* box)
 {
     if (!(extent > kLargeRadius))
         return false;
@@ -66,99 +45,80 @@ bool CRendererOgl::_visibleBox(double extent, bool outline, kelgeom::VisibleBox*
     if (outline && kelgl::lineStippleEnabled())
         return false;
     // The pen's reach and the smoothing fringe.
-    return _drawingBox(box, m_penWidth + 2.0);
+    return m_host.painterDrawingBox(box, m_paint.m_penWidth + 2.0);
 }
 
-bool CRendererOgl::_unclipped(double left, double top, double right, double bottom)
+void KelPainter2D::ellipse(float x1, float y1, float x2, float y2, bool filled)
 {
-    // Line vertices are clipped against the viewport itself (no guard band), before the pen
-    // widens them.
-    kelgeom::VisibleBox box;
-    return _drawingBox(&box, 0.0) && box.left <= left && right <= box.right && box.top <= top &&
-           bottom <= box.bottom;
-}
-
-int CRendererOgl::ellipse(float x1, float y1, float x2, float y2, bool filled)
-{
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
     if (filled) {
         FillColorScope fillColor(*this);
         drawEllipse(x1, y1, x2, y2, true);
     }
     drawEllipse(x1, y1, x2, y2, false);
-    return 0;
 }
 
-int CRendererOgl::drawEllipse(float x1, float y1, float x2, float y2, bool fill)
+int KelPainter2D::drawEllipse(float x1, float y1, float x2, float y2, bool fill)
 {
     KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
     KEL_LOG(kellog::kInfo, getRendererId(), "ellipse: x1=%f, y1=%f, x2=%f, y2=%f, fill=%d\n", x1, y1, x2, y2, fill);
     _printErrorIfInMoveTo();
-    _enter();
+    m_host.painterEnter();
 
     kelgeom::ellipseLoop(x1, y1, x2, y2, m_curvePoints);
     if (m_curvePoints.empty())
         return 0;
     // After a fill, smoothing stays on for the outline that follows it.
-    const kelgl::LineSmoothScope smooth(m_lineSmoothing, fill);
+    const kelgl::LineSmoothScope smooth(m_paint.m_lineSmoothing, fill);
     glBegin(fill ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
     kelgl::vertices3f(m_curvePoints);
     glEnd();
     return 0;
 }
 
-int CRendererOgl::arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd, float yEnd)
+int KelPainter2D::arc(float x1, float y1, float x2, float y2, float xStart, float yStart, float xEnd, float yEnd)
 {
-    KEL_LOG(kellog::kTrace, getRendererId(), "<--->\n");
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
     _printErrorIfInMoveTo();
     if (std::fabs(xStart - xEnd) < 0.1f && std::fabs(yStart - yEnd) < 0.1f)
         return drawEllipse(x1, y1, x2, y2, false);
 
     if (!kelgeom::arcStrip(x1, y1, x2, y2, xStart, yStart, xEnd, yEnd, m_curvePoints))
         return 0;
-    const kelgl::LineSmoothScope smooth(m_lineSmoothing);
+    const kelgl::LineSmoothScope smooth(m_paint.m_lineSmoothing);
     glBegin(GL_LINE_STRIP);
     kelgl::vertices3f(m_curvePoints);
     glEnd();
     return 0;
 }
 
-int CRendererOgl::bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+void KelPainter2D::bezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    KEL_GL_CHECK_OPERATION();
-    m_queue.barrier();
     kelgeom::bezierStrip(x0, y0, x1, y1, x2, y2, x3, y3, m_curvePoints);
     if (m_curvePoints.empty())
-        return 0;
+        return;
     // One array draw instead of a call per vertex, for curves that need no clipping and are
     // not stippled: a stippled strip that starts outside the view goes on, in llvmpipe, with the
     // pattern where an earlier strip left it, so its pixels differ from frame to frame anyway.
     if (m_curvePoints.size() > 2 && !m_lineBegun && _fastPaths() && !kelgl::lineStippleEnabled()) {
         const std::array<double, 4> box = boxOf(m_curvePoints);
-        if (_unclipped(box[0], box[1], box[2], box[3])) {
+        if (m_host.painterUnclipped(box[0], box[1], box[2], box[3])) {
             // With an opaque solid pen, a run of points on one vertical line (a curve whose
             // four x are equal, repeated points) draws the pixels of its turning points alone,
             // as in polyLine.
             if (_opaqueSolidPen())
                 kelgeom::reduceColumns(m_curvePoints);
             kelgl::drawArray2f(GL_LINE_STRIP, m_curvePoints);
-            return 0;
+            return;
         }
     }
     glBegin(GL_LINE_STRIP);
     kelgl::vertices2f(m_curvePoints);
     glEnd();
-    return 0;
+    return;
 }
 
-int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
-                      bool fill)
+void KelPainter2D::pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
+                       bool fill)
 {
-    KEL_GL_CHECK_OPERATION();
-    _enterAfterBarrier();
     const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(x1) + x2) * 0.5;
@@ -188,15 +148,11 @@ int CRendererOgl::pie(float x1, float y1, float x2, float y2, float startAngle, 
         kelgl::vertices2d(points);
         glEnd();
     }
-    return 0;
 }
 
-int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float outerX1, float outerY1,
-                              float outerX2, float outerY2, float startAngle, float sweepAngle, bool outline,
-                              bool fill)
+void KelPainter2D::ringSegment(float innerX1, float innerX2, float outerX1, float outerY1, float outerX2,
+                               float outerY2, float startAngle, float sweepAngle, bool outline, bool fill)
 {
-    KEL_GL_CHECK_OPERATION();
-    _enterAfterBarrier();
     const kelgl::ForcedLineSmoothScope smooth;
 
     const double cx = (double(outerX1) + outerX2) * 0.5;
@@ -237,5 +193,4 @@ int CRendererOgl::ringSegment(float innerX1, float, float innerX2, float, float 
             glEnd();
         }
     }
-    return 0;
 }
