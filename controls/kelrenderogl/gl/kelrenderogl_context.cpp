@@ -126,7 +126,7 @@ int CRendererOgl::_initializeInternal()
     m_lineBegun = false;
     m_queue.forgetOpenStrip();
     m_showStatistics = false;
-    _initializeFontState();
+    m_fonts.reset();
     free(m_vendor);
     m_vendor = nullptr;
 
@@ -151,7 +151,7 @@ int CRendererOgl::_initializeOgl()
     // is left first: its target would otherwise pass for the window's.
     m_surfaces.leave();
     if (m_target.context != nullptr)
-        _releaseFontObjects();
+        m_fonts.releaseFontObjects();
     _releaseContext();
     if (mode == KEL_TARGET_WINDOW) {
         if (m_target.dc != nullptr && m_target.window != nullptr)
@@ -371,7 +371,7 @@ void CRendererOgl::_cleanup()
         ReleaseDC(m_target.window, m_target.dc);
     m_target.dc = nullptr;
     m_target.window = nullptr;
-    _releasePrivateFonts();
+    m_fonts.releasePrivateFonts();
 
     setRendererId(-1);
 }
