@@ -289,7 +289,6 @@ private:
     bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
-    void ClearFonts();
     void _cleanup();
     // Frame helpers (kelrenderogl_frame.cpp)
     int _update();
@@ -309,7 +308,9 @@ private:
     void _printErrorIfInMoveTo();
     // Rectangle helpers (kelrenderogl_rectangles.cpp)
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // Text helpers (kelrenderogl_texthost.cpp): the slots' validation and trace.
+    // Font and text helpers (kelrenderogl_texthost.cpp): every font object goes (printing, the
+    // renderer's end), each ID through deleteFont; the text slots' validation and trace.
+    void ClearFonts();
     template <typename Char>
     int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);
     // GL state scopes of the drawing operations (KelGlScopes.h)

@@ -230,8 +230,7 @@ int KelFontCache::activateFont(int id, int hint)
     if (m_host.textTargetMode() == KEL_TARGET_DC && hint != FONT_HINT_GLYPH_TEXTURE)
         hint = FONT_HINT_FTGL_RASTER;
 
-    if (m_current != nullptr && m_current->id == id && m_current->hint == hint &&
-        m_current->hasFont()) {
+    if (m_current != nullptr && m_current->id == id && m_current->hint == hint && m_current->hasFont()) {
         m_current->font->activate(m_host.textDC());
         return 0;
     }
