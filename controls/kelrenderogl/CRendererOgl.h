@@ -4,17 +4,19 @@
 // table, from CRenderer), the host-control face (CUserCtrlObject, the object's identity), the
 // 3D face (CRenderer3D), the error-code face and the feature face, then the scene host through
 // which the 3D face asks for what it needs of the renderer (KelSceneHost), the surface host,
-// the same for the offscreen surfaces and the saved background (KelSurfaceHost), and the painter
-// host, the same for the 2D painters (KelPainterHost). All faces share one identity and one
-// reference count. The class is one by contract; its operations live in one source file per
-// concern (kelrenderogl_<concern>.cpp); the parts (3d/, surfaces/, draw/) own their state and
-// see the class only through their host interfaces.
+// the same for the offscreen surfaces and the saved background (KelSurfaceHost), the painter
+// host, the same for the 2D painters (KelPainterHost), and the text host, the same for the fonts
+// and text (KelTextHost). All faces share one identity and one reference count. The class is one
+// by contract; its operations live in one source file per concern (kelrenderogl_<concern>.cpp);
+// the parts (3d/, surfaces/, draw/, text/) own their state and see the class only through their
+// host interfaces.
 #pragma once
 
 #include "CRenderer.h"
 #include "CRenderer3D.h"
 #include "CUserCtrlObject.h"
 #include "KelDrawQueue.h"
+#include "KelFontCache.h"
 #include "KelFastPathProbe.h"
 #include "KelGeometry.h"
 #include "KelBackground.h"
@@ -24,6 +26,8 @@
 #include "KelSurfaceHost.h"
 #include "KelSurfaces.h"
 #include "KelTextBatch.h"
+#include "KelTextHost.h"
+#include "KelTextPart.h"
 #include "kelwin/kelwin.h"
 
 #include <map>
@@ -31,8 +35,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-class FTFont;
 
 class CRendererOgl : public CRenderer,
                      public CUserCtrlObject,
@@ -42,7 +44,8 @@ class CRendererOgl : public CRenderer,
                      public KelSceneHost,
                      public KelSurfaceHost,
                      protected KelPaintRecord,
-                     public KelPainterHost {
+                     public KelPainterHost,
+                     public KelTextHost {
 public:
     CRendererOgl();
     ~CRendererOgl() override;
@@ -174,7 +177,7 @@ public:
     int STDMETHODCALLTYPE pie(float x1, float y1, float x2, float y2, float startAngle, float sweepAngle, bool outline,
                               bool fill) override;
 
-    // Font cache and face resolution (kelrenderogl_fonts.cpp), text (kelrenderogl_text.cpp)
+    // Fonts and text (kelrenderogl_texthost.cpp, done by KelFontCache and KelTextPart)
     int STDMETHODCALLTYPE setFont(int id, const LOGFONTA* desc, int hint) override;
     int STDMETHODCALLTYPE setFont(int height, int width, int hint, const char* face) override;
     int STDMETHODCALLTYPE setPointFont(int id, const LOGFONTA* desc, int unused) override;
@@ -257,6 +260,18 @@ private:
     void restoreSurfaceViewport(int x, int y, int width, int height) override;
     void setSurface2DState() override;
     void rasterAtWindowCorner() override;
+    // What the fonts and text ask of the renderer (kelrenderogl_texthost.cpp)
+    int textLogId() override;
+    bool enterTextTarget() override;
+    void drawWaitingBeforeText() override;
+    KelDrawQueue& glyphQueue() override;
+    HDC textDC() override;
+    HGLRC textContext() override;
+    int textTargetMode() override;
+    bool textHardwareAccelerated() override;
+    const float* textColour() override;
+    bool labelsMayWait() override;
+    void drawTextBackground(float left, float top, float right, float bottom) override;
 
     // Context helpers (kelrenderogl_context.cpp)
     int _initializeInternal();
@@ -282,7 +297,6 @@ private:
     bool _popTarget();
     bool _isHardwareAccelerated();
     void _releaseContext();
-    void ClearFonts();
     void _cleanup();
     // Frame helpers (kelrenderogl_frame.cpp)
     int _update();
@@ -296,43 +310,15 @@ private:
     // The slots' own helpers (kelrenderogl_slots_draw.cpp)
     int _setColor(BYTE r, BYTE g, BYTE b, BYTE a, BYTE width, int lineType);
     int _universalRectangle(float x, float y, float x2, float y2, bool filled, float cornerRadius);
-    // What the other parts (text, the frame, the GL scopes) and the curves' slots ask of the
-    // painters.
+    // What the other parts (text, the frame, the GL scopes) ask of the painters.
     void _useFillColor() { m_painter._useFillColor(); }
     void _restoreColor() { m_painter._restoreColor(); }
     void _printErrorIfInMoveTo() { m_painter._printErrorIfInMoveTo(); }
-    // Font helpers (kelrenderogl_fonts.cpp)
-    void _initializeFontState();
-    static void _substituteFace(LOGFONTA* desc);
-    FTFont* _createFont(const char* face, unsigned height, int width, int hint);
-    bool _resolveFontFile(const std::string& key, std::string* path);
-    // The font object of the kind `hint` for an entry, or null (recorded) when it cannot be made.
-    std::unique_ptr<KelFont> _makeFontObject(KelFontEntry* entry, int hint);
-    void _destroyFontObject(KelFontEntry* entry);
-    // Destroys every font object of the context about to go; the cached descriptions stay, and
-    // the next activation of an ID makes its object anew.
-    void _releaseFontObjects();
-    // The frame's text is drawn and nothing of its fonts waits: their label pages may be emptied.
-    void _endTextFrame();
-    int _logPixels(int axis);
-    bool _loadPrivateFonts();
-    GpFont* _createPrivateGdiplusFont(const LOGFONTA* desc);
-    void _releasePrivateFonts();
-    // Feature 66: glyph-texture fonts render through GDI (true) or GDI+.
-    void _setGdiFontRendering(bool gdi);
-    // Text helpers (kelrenderogl_text.cpp)
+    // Font and text helpers (kelrenderogl_texthost.cpp): every font object goes (printing, the
+    // renderer's end), each ID through deleteFont; the text slots' validation and trace.
+    void ClearFonts();
     template <typename Char>
     int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);
-    template <typename Char>
-    int getTextExtentTmpl(const Char* s, int len, int* width, int* height, unsigned align);
-    void _setTextAlign(float* x, float* y, unsigned align, int width, int height);
-    // The device, colour and batch the current font's text goes to.
-    KelTextTarget _textTarget();
-    void _textBackground(float left, float top, float right, float bottom);
-    template <typename Char>
-    void _textColumn(float x, float y, const Char* s, int n, bool transparent, KelTextBatch* batch);
-    template <typename Char>
-    void _textRow(float x, float y, const Char* s, int n, bool transparent, unsigned align, KelTextBatch* batch);
     // GL state scopes of the drawing operations (KelGlScopes.h)
     class FillColorScope;
     class PenColorScope;
@@ -349,8 +335,6 @@ protected:
     bool m_vramBudgetCheck = false;   // feature 45
     bool m_slowFrameCheck = false;    // feature 46
     bool m_feature47 = false;         // feature 47, stored only
-    bool m_gdiFontRendering = false;  // feature 66
-    bool m_smoothText = false;        // feature 74, read when a font is made
     bool m_surfaceMarkersFirst = true; // feature 68
     bool m_vramExceeded = false;
     bool m_slowFrame = false;
@@ -390,14 +374,10 @@ private:
     // The line batch has issued its glBegin: GL takes no query and no state change until it ends.
     const bool& m_lineBegun = m_painter.lineBegun();
 
-    // Fonts: the current font is an entry of the cache or the legacy entry, never owned here.
-    KelFontEntry* m_currentFont = nullptr;
-    KelFontEntry* m_legacyFont = nullptr; // made by the legacy setFont, kept out of the cache
-    std::map<unsigned, LOGFONTA> m_legacyFontDescs; // remembered by the legacy setFont, by ID
-    char m_fontsDirectory[256] = {};
-    std::map<std::string, std::string> m_fontFileCache; // "<face> (TrueType)" -> file
-    std::string m_fontFilePath; // the file of the FTGL font made last
-    GpFontCollection* m_privateFontCollection = nullptr; // the private font table's files, once needed
+    // The text part (text/), which owns the fonts and reaches the renderer as KelTextHost; the
+    // font descriptions it makes objects of are the cache of CRenderer.
+    KelFontCache m_fonts{static_cast<KelTextHost&>(*this), m_fontCache};
+    KelTextPart m_text{static_cast<KelTextHost&>(*this), m_fonts};
 
     // Colours and pens: pen, fill and text colours, pen width and smoothing are the paint record
     // (KelPaintRecord, a base); the line type lives only in the GL stipple state.

@@ -115,10 +115,10 @@ bool CRendererOgl::isFeatureEnabled(int feature)
     case KEL_FEATURE_VRAM_BUDGET: return m_vramBudgetCheck;
     case KEL_FEATURE_SLOW_FRAME_CHECK: return m_slowFrameCheck;
     case KEL_FEATURE_RESERVED: return m_feature47;
-    case KEL_FEATURE_GDI_FONT_RENDERING: return m_gdiFontRendering;
+    case KEL_FEATURE_GDI_FONT_RENDERING: return m_fonts.gdiRendering();
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: return m_surfaceMarkersFirst;
     case KEL_FEATURE_IMAGE_CACHE_MEGABYTES: return m_images.cache().budget() > 0;
-    case KEL_FEATURE_SMOOTH_TEXT: return m_smoothText;
+    case KEL_FEATURE_SMOOTH_TEXT: return m_fonts.smoothText();
     default: return false;
     }
 }
@@ -132,11 +132,11 @@ void CRendererOgl::setFeatureEnabled(int feature, int enable)
     case KEL_FEATURE_VRAM_BUDGET: m_vramBudgetCheck = on; break;
     case KEL_FEATURE_SLOW_FRAME_CHECK: m_slowFrameCheck = on; break;
     case KEL_FEATURE_RESERVED: m_feature47 = on; break;
-    case KEL_FEATURE_GDI_FONT_RENDERING: _setGdiFontRendering(on); break;
+    case KEL_FEATURE_GDI_FONT_RENDERING: m_fonts.setGdiRendering(on); break;
     case KEL_FEATURE_SURFACE_MARKERS_FIRST: m_surfaceMarkersFirst = on; break;
     case KEL_FEATURE_AVOID_RECT_SORTED: m_graphicsPath.setSortedAvoidRect(on); break;
     // Fonts already made keep their glyphs: text waiting to draw and 3D text still show them.
-    case KEL_FEATURE_SMOOTH_TEXT: m_smoothText = on; break;
+    case KEL_FEATURE_SMOOTH_TEXT: m_fonts.setSmoothText(on); break;
     case KEL_FEATURE_IMAGE_CACHE_MEGABYTES:
         m_images.cache().setBudget(enable < 0 ? CImageCache::kDefaultBudget : static_cast<size_t>(enable) << 20);
         break;

@@ -53,7 +53,7 @@ void CRendererOgl::hostHadTheContext()
 
 CTextureFont* CRendererOgl::sceneGlyphFont()
 {
-    const KelFontEntry* entry = m_currentFont;
+    const KelFontEntry* entry = m_fonts.current();
     CTextureFont* font = entry != nullptr && entry->font != nullptr ? entry->font->glyphTexture() : nullptr;
     return font != nullptr && font->IsValid() ? font : nullptr;
 }

@@ -88,6 +88,7 @@ const ContextLimits& contextLimits()
         readIntegers(GL_MAX_CLIP_PLANES, &l.maxClipPlanes);
         readIntegers(GL_MAX_MODELVIEW_STACK_DEPTH, &l.maxModelViewStackDepth);
         readIntegers(GL_MAX_VIEWPORT_DIMS, l.maxViewportDims);
+        readIntegers(GL_MAX_TEXTURE_SIZE, &l.maxTextureSize);
     }
     return t_limits.limits;
 }

@@ -53,6 +53,7 @@ struct ContextLimits {
     int maxClipPlanes = 0;
     int maxModelViewStackDepth = 0;
     int maxViewportDims[2] = {0, 0};
+    int maxTextureSize = 0;
 };
 const ContextLimits& contextLimits();
 

@@ -124,7 +124,7 @@ int CRendererOgl::_initializeInternal()
         m_penColor[i] = m_textColor[i] = m_fillColor[i] = 0.0f;
     m_painter.forgetLineBatch();
     m_showStatistics = false;
-    _initializeFontState();
+    m_fonts.reset();
     free(m_vendor);
     m_vendor = nullptr;
 
@@ -149,7 +149,7 @@ int CRendererOgl::_initializeOgl()
     // is left first: its target would otherwise pass for the window's.
     m_surfaces.leave();
     if (m_target.context != nullptr)
-        _releaseFontObjects();
+        m_fonts.releaseFontObjects();
     _releaseContext();
     if (mode == KEL_TARGET_WINDOW) {
         if (m_target.dc != nullptr && m_target.window != nullptr)
@@ -369,7 +369,7 @@ void CRendererOgl::_cleanup()
         ReleaseDC(m_target.window, m_target.dc);
     m_target.dc = nullptr;
     m_target.window = nullptr;
-    _releasePrivateFonts();
+    m_fonts.releasePrivateFonts();
 
     setRendererId(-1);
 }

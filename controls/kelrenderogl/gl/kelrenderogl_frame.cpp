@@ -157,7 +157,7 @@ int CRendererOgl::_update()
     if (m_slowFrameCheck && seconds > 1.0)
         m_slowFrame = true;
 
-    if (m_showStatistics && m_currentFont != nullptr) {
+    if (m_showStatistics && m_fonts.current() != nullptr) {
         // Grey lines in the bottom right corner, in the current font; the host's text colour
         // comes back as it was.
         float kept[4];
@@ -171,13 +171,13 @@ int CRendererOgl::_update()
                  static_cast<int>(s_vramTotal >> 20));
         text(x, static_cast<float>(m_viewportHeight - 16), line, -1, true, 10);
         text(x, static_cast<float>(m_viewportHeight - 28),
-             m_gdiFontRendering ? " FONT RENDERING: GDI" : " FONT RENDERING: GDI+", -1, true, 10);
+             m_fonts.gdiRendering() ? " FONT RENDERING: GDI" : " FONT RENDERING: GDI+", -1, true, 10);
         memcpy(m_textColor, kept, sizeof(kept));
     }
 
     // Whatever waits in the draw queue belongs to this frame.
     m_queue.endFrame();
-    _endTextFrame();
+    m_fonts.endFrame();
     KEL_LOG(kellog::kInfo, m_rendererId, "Calling SwapBuffer\n");
     SwapBuffers(kelgl::currentDC());
     // The next frame starts with nothing of this one outstanding.

@@ -1,6 +1,7 @@
 #define KEL_LOG_SOURCE "KelDisplayListFont"
 
 #include "KelDisplayListFont.h"
+#include "KelGlState.h"
 #include "KelGlTexturing.h"
 #include "KelLog.h"
 #include "KelRasterPosition.h"
@@ -33,7 +34,7 @@ KelDisplayListFont::KelDisplayListFont(int rendererId, const LOGFONTA* desc, boo
         return;
     SelectObject(hdc, m_hFont);
     m_iListBase = static_cast<int>(glGenLists(m_iNumGlyphs));
-    glGetError();
+    kelgl::dropError();
     if (wglUseFontBitmapsA(hdc, 0, static_cast<DWORD>(m_iNumGlyphs), static_cast<DWORD>(m_iListBase))) {
         m_bValid = true;
         KEL_LOG(kellog::kFontDetail, m_rendererId, "Successfully created hardware font. base=%d, glyphs=%d\n",
@@ -330,23 +331,17 @@ bool KelDisplayListFont::_growAtlas(KelTextBatch& batch, const std::vector<Atlas
 // lists draw.
 bool KelDisplayListFont::_quadsAllowed() const
 {
-    if (!glIsEnabled(GL_BLEND))
+    if (!kelgl::blendEnabled() || !kelgl::ownBlendFunction())
         return false;
-    GLint source = 0, destination = 0, base = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
+    GLint base = 0;
     glGetIntegerv(GL_LIST_BASE, &base);
-    if (source != GL_SRC_ALPHA || destination != GL_ONE_MINUS_SRC_ALPHA || base != m_iListBase)
+    if (base != m_iListBase)
         return false;
-    const GLenum off[] = {GL_TEXTURE_2D,       GL_ALPHA_TEST,     GL_DEPTH_TEST,      GL_STENCIL_TEST,
-                          GL_FOG,              GL_LIGHTING,       GL_COLOR_LOGIC_OP,  GL_CULL_FACE,
-                          GL_POLYGON_STIPPLE,  GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL};
-    for (const GLenum cap : off)
-        if (glIsEnabled(cap))
-            return false;
-    GLint modes[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    return modes[0] == GL_FILL && modes[1] == GL_FILL;
+    if (kelgl::anyEnabled({GL_TEXTURE_2D, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_FOG, GL_LIGHTING,
+                           GL_COLOR_LOGIC_OP, GL_CULL_FACE, GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH,
+                           GL_POLYGON_OFFSET_FILL}))
+        return false;
+    return kelgl::polygonsFilled();
 }
 
 // The window position the lists would start the label from; false where it is not valid.
@@ -384,9 +379,7 @@ bool KelDisplayListFont::_renderInto(KelTextBatch& batch, HDC dc, float x, float
     if (!m_atlasTried) {
         m_atlasTried = true;
         std::vector<AtlasGlyph> glyphs(static_cast<size_t>(m_iNumGlyphs));
-        GLint limit = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-        m_atlasLimit = std::min(limit, 4096);
+        m_atlasLimit = std::min(kelgl::contextLimits().maxTextureSize, 4096);
         if (m_bValid && _readGlyphBitmaps(dc, &glyphs))
             m_atlasGlyphs = std::move(glyphs);
     }

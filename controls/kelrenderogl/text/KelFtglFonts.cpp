@@ -1,4 +1,5 @@
 #include "KelFtglFonts.h"
+#include "KelGlState.h"
 #include "KelGlTexturing.h"
 #include "KelTextBatch.h"
 
@@ -157,8 +158,7 @@ FTGlyph* KelFtglTextureFont::MakeGlyph(FT_GlyphSlot slot)
 
 bool KelFtglTextureFont::_addPage(int minSize)
 {
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const int limit = kelgl::contextLimits().maxTextureSize;
     int size = kPageSize;
     while (size < minSize && size < limit)
         size *= 2;
@@ -226,10 +226,14 @@ void KelFtglTextureFont::addQuad(unsigned texture, float x0, float y0, float x1,
 template <typename Char>
 FTPoint KelFtglTextureFont::_render(const Char* s, int len, FTPoint position, FTPoint spacing, int renderMode)
 {
-    const GLboolean blend = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
-    GLint source = GL_ONE, destination = GL_ZERO, binding = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
+    // Blending is tracked; its function is asked of GL only where it is not the module's own.
+    const bool blend = kelgl::blendEnabled();
+    const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
+    GLint source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA, binding = 0;
+    if (!kelgl::ownBlendFunction()) {
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+    }
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     if (!blend)
         glEnable(GL_BLEND);

@@ -1,4 +1,5 @@
 #include "KelRasterPosition.h"
+#include "KelGlState.h"
 
 #include <GL/gl.h>
 
@@ -13,8 +14,8 @@ bool project(float x, float y, double* wx, double* wy)
 {
     GLdouble modelview[16], projection[16];
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    kelgl::matrix(GL_MODELVIEW_MATRIX, modelview);
+    kelgl::matrix(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     double eye[4];
     for (int row = 0; row < 4; ++row)
@@ -72,11 +73,8 @@ bool KelRasterModel::read()
     for (const float* m : {m_modelview, m_projection})
         if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
             return false;
-    GLint planes = 0;
-    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-    for (GLint i = 0; i < planes; ++i)
-        if (glIsEnabled(static_cast<GLenum>(GL_CLIP_PLANE0 + i)))
-            return false;
+    if (kelgl::clipPlaneEnabled())
+        return false;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     m_scale[0] = 0.5f * static_cast<float>(viewport[2]);

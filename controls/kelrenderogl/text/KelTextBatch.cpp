@@ -202,8 +202,7 @@ void KelTextBatch::_drawRuns()
                 // Window pixels one to one: a viewport of a power of two from the origin maps
                 // whole coordinates exactly, and reaches past the renderer's viewport as
                 // glBitmap does.
-                GLint largest[2] = {0, 0};
-                glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+                const int* largest = kelgl::contextLimits().maxViewportDims;
                 GLint side = 1;
                 while (side * 2 <= std::min(largest[0], largest[1]))
                     side *= 2;

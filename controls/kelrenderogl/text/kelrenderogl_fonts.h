@@ -15,6 +15,15 @@ std::string kelFaceName(const LOGFONTA& desc);
 // acceleration the display-list and FTGL texture kinds become the FTGL raster kind.
 int kelNormalizeFontHint(int hint, bool hardwareAccelerated);
 
+// Heights and widths (in pixels, not negative) that a font may be made at: more pixels than any
+// chart label needs are refused rather than given to the rasterisers, whose buffers grow with
+// the square of the size.
+bool kelFontSizeUsable(long long height, long long width);
+
+// Tenths of a point to pixels at the device's vertical resolution, in 64 bits: the product of a
+// host's height and the resolution may not fit 32.
+long long kelPointTenthsToPixels(int dpi, LONG tenths);
+
 // The GDI+ style of a description: bold only for a weight of exactly 700, then italic,
 // underline and strike-out.
 int kelGdiplusFontStyle(const LOGFONTA& desc);

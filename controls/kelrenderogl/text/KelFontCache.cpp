@@ -1,17 +1,17 @@
-// The font cache: descriptions stored under the host's IDs, font objects made on first
-// activation and kept until the ID is deleted; and the creation of the FTGL fonts, whose faces
-// are found through the system's font registry.
+// The font cache: font objects made on an ID's first activation and kept until the ID is
+// deleted, and the creation of the FTGL fonts, whose faces are found through the system's font
+// registry.
 #define KEL_LOG_SOURCE "kelrenderogl"
 
-#include "CRendererOgl.h"
+#include "KelFontCache.h"
+#include "IRenderer.h"
 #include "KelDisplayListFont.h"
 #include "KelFontKinds.h"
 #include "KelFtglFonts.h"
 #include "KelLog.h"
+#include "KelTextHost.h"
 #include "KelTextureFont.h"
 #include "kelrenderogl_fonts.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,11 +37,6 @@ bool isInHouseFace(const char* face, bool ignoreCase)
         if ((ignoreCase ? strcasecmp(face, name) : strcmp(face, name)) == 0)
             return true;
     return false;
-}
-
-bool sizeUsable(long long height, long long width)
-{
-    return height >= 0 && height <= kMaxFontPixels && width >= 0 && width <= kMaxFontPixels;
 }
 
 // The private font table: the maker's faces, in files beside the host program.
@@ -111,7 +106,7 @@ int kelGdiplusFontStyle(const LOGFONTA& desc)
     return style;
 }
 
-bool CRendererOgl::_loadPrivateFonts()
+bool KelFontCache::_loadPrivateFonts()
 {
     if (m_privateFontCollection != nullptr)
         return true;
@@ -130,7 +125,7 @@ bool CRendererOgl::_loadPrivateFonts()
     return true;
 }
 
-GpFont* CRendererOgl::_createPrivateGdiplusFont(const LOGFONTA* desc)
+GpFont* KelFontCache::_createPrivateGdiplusFont(const LOGFONTA* desc)
 {
     WCHAR wide[LF_FACESIZE + 1] = {};
     const std::string name = kelFaceName(*desc);
@@ -163,7 +158,7 @@ GpFont* CRendererOgl::_createPrivateGdiplusFont(const LOGFONTA* desc)
     return nullptr;
 }
 
-void CRendererOgl::_releasePrivateFonts()
+void KelFontCache::releasePrivateFonts()
 {
     if (m_privateFontCollection != nullptr)
         GdipDeletePrivateFontCollection(&m_privateFontCollection);
@@ -175,6 +170,13 @@ std::string kelFaceName(const LOGFONTA& desc)
     return std::string(desc.lfFaceName, strnlen(desc.lfFaceName, sizeof(desc.lfFaceName)));
 }
 
+bool kelFontSizeUsable(long long height, long long width)
+{
+    return height >= 0 && height <= kMaxFontPixels && width >= 0 && width <= kMaxFontPixels;
+}
+
+long long kelPointTenthsToPixels(int dpi, LONG tenths) { return static_cast<long long>(dpi) * tenths / 720; }
+
 int kelNormalizeFontHint(int hint, bool hardwareAccelerated)
 {
     if (hint == FONT_HINT_TEXTURE_ALT)
@@ -184,9 +186,9 @@ int kelNormalizeFontHint(int hint, bool hardwareAccelerated)
     return hint;
 }
 
-void CRendererOgl::_initializeFontState()
+void KelFontCache::reset()
 {
-    m_currentFont = nullptr;
+    m_current = nullptr;
     m_fontFilePath.clear();
     if (GetWindowsDirectoryA(m_fontsDirectory, sizeof(m_fontsDirectory)) == 0 ||
         strlen(m_fontsDirectory) + 8 >= sizeof(m_fontsDirectory))
@@ -194,14 +196,14 @@ void CRendererOgl::_initializeFontState()
     strcat(m_fontsDirectory, "/fonts/");
 }
 
-int CRendererOgl::_logPixels(int axis)
+int KelFontCache::logPixels(int axis)
 {
     // A renderer without a device context yet measures as a 96-dots-per-inch display does.
-    const int dpi = m_target.dc != nullptr ? GetDeviceCaps(m_target.dc, axis) : 0;
+    const int dpi = m_host.textDC() != nullptr ? GetDeviceCaps(m_host.textDC(), axis) : 0;
     return dpi > 0 ? dpi : 96;
 }
 
-void CRendererOgl::_substituteFace(LOGFONTA* desc)
+void KelFontCache::substituteFace(LOGFONTA* desc)
 {
     const std::string face = kelFaceName(*desc);
     const char* name = face.c_str();
@@ -223,136 +225,59 @@ void CRendererOgl::_substituteFace(LOGFONTA* desc)
     }
 }
 
-int CRendererOgl::cacheFont(int id, LOGFONTA* desc)
+int KelFontCache::activateFont(int id, int hint)
 {
-    KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d\n", id);
-    if (desc == nullptr) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font description. ID=%d\n", id);
-        return 1;
-    }
-    KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
-            desc->lfWidth, desc->lfFaceName);
-    // The absolute value of the most negative height does not exist.
-    const long long height = std::llabs(static_cast<long long>(desc->lfHeight));
-    if (!sizeUsable(height, desc->lfWidth)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
-                desc->lfHeight, desc->lfWidth);
-        return 1;
-    }
-    if (isFontCached(id))
-        deleteFont(id);
-    desc->lfHeight = static_cast<LONG>(height);
-    _substituteFace(desc);
-    return _storeFontDesc(id, desc) != nullptr ? 0 : 1;
-}
-
-// Tenths of a point to pixels at the device's vertical resolution, in 64 bits: the product of a
-// host's height and the resolution may not fit 32.
-static long long pointTenthsToPixels(int dpi, LONG tenths) { return static_cast<long long>(dpi) * tenths / 720; }
-
-int CRendererOgl::cachePointFont(int id, const LOGFONTA* desc)
-{
-    KEL_LOG(kellog::kFontCache, m_rendererId, "<--->\n");
-    if (desc == nullptr) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font description. ID=%d\n", id);
-        return 1;
-    }
-    KEL_LOG(kellog::kFontCacheDetail, m_rendererId, "id:%d, h:%d, w:%d, name=%.32s\n", id, desc->lfHeight,
-            desc->lfWidth, desc->lfFaceName);
-    // A negative height is kept as it is, GDI's character height: the fonts made from the entry
-    // read it so (its magnitude as the em), as CreateFontIndirectA does.
-    const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
-    if (!sizeUsable(std::llabs(height), desc->lfWidth)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
-                desc->lfHeight, desc->lfWidth);
-        return 1;
-    }
-    if (isFontCached(id))
-        deleteFont(id);
-    LOGFONTA copy = *desc;
-    copy.lfHeight = static_cast<LONG>(height);
-    KelFontEntry* entry = _storeFontDesc(id, &copy);
-    if (entry == nullptr)
-        return 1;
-    entry->isPointFont = true;
-    return 0;
-}
-
-int CRendererOgl::setPointFont(int id, const LOGFONTA* desc, int)
-{
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> ID=%d\n", id);
-    if (desc == nullptr)
-        return cacheFont(id, nullptr);
-    LOGFONTA copy = *desc;
-    const long long height = pointTenthsToPixels(_logPixels(LOGPIXELSY), desc->lfHeight);
-    if (height < -kMaxFontPixels || height > kMaxFontPixels) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. ID=%d, h=%d, w=%d\n", id,
-                desc->lfHeight, desc->lfWidth);
-        return 1;
-    }
-    copy.lfHeight = static_cast<LONG>(height);
-    return cacheFont(id, &copy);
-}
-
-int CRendererOgl::activateFont(int id, int hint)
-{
-    KEL_LOG(kellog::kFontCache, m_rendererId, "<---> ID = %d, inHint=%d\n", id, hint);
-    if (!_enterAfterBarrier() || m_target.context == nullptr) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no rendering context to activate font ID=%d\n", id);
-        return 1;
-    }
-    if (getTargetMode() == KEL_TARGET_DC && hint != FONT_HINT_GLYPH_TEXTURE)
+    if (m_host.textTargetMode() == KEL_TARGET_DC && hint != FONT_HINT_GLYPH_TEXTURE)
         hint = FONT_HINT_FTGL_RASTER;
 
-    if (m_currentFont != nullptr && m_currentFont->id == id && m_currentFont->hint == hint &&
-        m_currentFont->hasFont()) {
-        m_currentFont->font->activate(m_target.dc);
+    if (m_current != nullptr && m_current->id == id && m_current->hint == hint && m_current->hasFont()) {
+        m_current->font->activate(m_host.textDC());
         return 0;
     }
 
-    const auto found = m_fontCache.find(id);
-    if (found == m_fontCache.end())
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
         return 1;
     KelFontEntry* entry = found->second;
     if (entry->created) {
         // An ID keeps the kind it was first made with until it is deleted.
-        m_currentFont = entry;
+        m_current = entry;
         if (entry->font != nullptr)
-            entry->font->activate(m_target.dc);
+            entry->font->activate(m_host.textDC());
         return 0;
     }
 
-    hint = kelNormalizeFontHint(hint, _isHardwareAccelerated());
+    hint = kelNormalizeFontHint(hint, m_host.textHardwareAccelerated());
     entry->hint = hint;
     entry->font = _makeFontObject(entry, hint);
     if (entry->font == nullptr)
         return 1;
     entry->created = true;
-    m_currentFont = entry;
+    m_current = entry;
     return 0;
 }
 
-std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int hint)
+std::unique_ptr<KelFont> KelFontCache::_makeFontObject(KelFontEntry* entry, int hint)
 {
     if (hint == FONT_HINT_DISPLAY_LIST) {
         std::unique_ptr<KelDisplayListFont> font(
-            new (std::nothrow) KelDisplayListFont(m_rendererId, &entry->desc, entry->isPointFont, m_target.dc,
+            new (std::nothrow) KelDisplayListFont(m_host.textLogId(), &entry->desc, entry->isPointFont, m_host.textDC(),
                                                    m_smoothText));
         if (font == nullptr) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was NULL\n");
+            KEL_LOG(kellog::kError, m_host.textLogId(), "t was NULL\n");
             return nullptr;
         }
         if (!font->IsValid()) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            KEL_LOG(kellog::kError, m_host.textLogId(), "t was not valid. Deleting it\n");
             return nullptr;
         }
-        font->Activate(m_target.dc);
+        font->Activate(m_host.textDC());
         return std::make_unique<KelListFont>(std::move(font));
     }
     if (hint == FONT_HINT_GLYPH_TEXTURE) {
         // The font keeps a pointer to the entry's description and takes the private font over.
         GpFont* privateFont = _createPrivateGdiplusFont(&entry->desc);
-        std::unique_ptr<CTextureFont> font(new (std::nothrow) CTextureFont(&entry->desc, m_gdiFontRendering, privateFont,
+        std::unique_ptr<CTextureFont> font(new (std::nothrow) CTextureFont(&entry->desc, m_gdiRendering, privateFont,
                                                                           m_smoothText));
         if (font == nullptr) {
             if (privateFont != nullptr)
@@ -360,7 +285,7 @@ std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int 
             return nullptr;
         }
         if (!font->IsValid()) {
-            KEL_LOG(kellog::kError, m_rendererId, "t was not valid. Deleting it\n");
+            KEL_LOG(kellog::kError, m_host.textLogId(), "t was not valid. Deleting it\n");
             return nullptr;
         }
         return std::make_unique<KelGlyphFont>(std::move(font));
@@ -374,78 +299,55 @@ std::unique_ptr<KelFont> CRendererOgl::_makeFontObject(KelFontEntry* entry, int 
     return std::make_unique<KelFtglFont>(std::move(font));
 }
 
-void CRendererOgl::_destroyFontObject(KelFontEntry* entry)
+void KelFontCache::_destroyFontObject(KelFontEntry* entry)
 {
     if (entry->font == nullptr)
         return;
-    KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting %s font\n", entry->font->className());
+    KEL_LOG(kellog::kFontDetail, m_host.textLogId(), "Deleting %s font\n", entry->font->className());
     if (entry->font->deletedInContext())
-        _enterAfterBarrier();
+        m_host.enterTextTarget();
     entry->font.reset();
 }
 
-void CRendererOgl::_endTextFrame()
+void KelFontCache::endFrame()
 {
-    for (auto& [id, entry] : m_fontCache)
+    for (auto& [id, entry] : m_entries)
         if (entry->font != nullptr)
             entry->font->endFrame();
     if (m_legacyFont != nullptr && m_legacyFont->font != nullptr)
         m_legacyFont->font->endFrame();
 }
 
-void CRendererOgl::_setGdiFontRendering(bool gdi)
+void KelFontCache::setGdiRendering(bool gdi)
 {
-    m_gdiFontRendering = gdi;
-    if (m_currentFont != nullptr && m_currentFont->font != nullptr && m_currentFont->font->glyphTexture() != nullptr) {
-        _enterAfterBarrier();
-        m_currentFont->font->setGdiRendering(gdi);
+    m_gdiRendering = gdi;
+    if (m_current != nullptr && m_current->font != nullptr && m_current->font->glyphTexture() != nullptr) {
+        m_host.enterTextTarget();
+        m_current->font->setGdiRendering(gdi);
     }
 }
 
-int CRendererOgl::deleteFont(int id)
+int KelFontCache::deleteFont(int id)
 {
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--> ID=%d\n", id);
-    _enterAfterBarrier();
-    const auto found = m_fontCache.find(id);
-    if (found == m_fontCache.end())
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
         return 0;
     KelFontEntry* entry = found->second;
-    if (entry == m_currentFont) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Deleting current font. ID=%d\n", id);
-        m_currentFont = nullptr;
+    if (entry == m_current) {
+        KEL_LOG(kellog::kFontDetail, m_host.textLogId(), "Deleting current font. ID=%d\n", id);
+        m_current = nullptr;
     }
     _destroyFontObject(entry);
-    m_fontCache.erase(found);
+    m_entries.erase(found);
     delete entry;
     return 0;
 }
 
-// Font objects belong to the context they were built in. Every ID is offered once, so that an
-// ID the font code keeps cannot hold the clean-up in a loop.
-void CRendererOgl::ClearFonts()
+void KelFontCache::releaseFontObjects()
 {
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<--->\n");
-    std::vector<int> ids;
-    ids.reserve(m_fontCache.size());
-    for (const auto& entry : m_fontCache)
-        ids.push_back(entry.first);
-    for (const int id : ids)
-        deleteFont(id);
-    if (m_legacyFont != nullptr) {
-        if (m_currentFont == m_legacyFont)
-            m_currentFont = nullptr;
-        _enterAfterBarrier();
-        _destroyFontObject(m_legacyFont);
-        delete m_legacyFont;
-        m_legacyFont = nullptr;
-    }
-}
-
-void CRendererOgl::_releaseFontObjects()
-{
-    _enterAfterBarrier();
-    m_currentFont = nullptr;
-    for (auto& [id, entry] : m_fontCache) {
+    m_host.enterTextTarget();
+    m_current = nullptr;
+    for (auto& [id, entry] : m_entries) {
         _destroyFontObject(entry);
         entry->created = false;
     }
@@ -456,29 +358,41 @@ void CRendererOgl::_releaseFontObjects()
     }
 }
 
-int CRendererOgl::setFont(int height, int width, int hint, const char* face)
+std::vector<int> KelFontCache::ids() const
 {
-    KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");
-    const char* name = face != nullptr ? face : "";
-    const long long magnitude = std::llabs(static_cast<long long>(height));
-    if (!sizeUsable(magnitude, width)) {
-        KEL_LOG_NOID(kellog::kError, "ERROR: font size out of range. h=%d, w=%d\n", height, width);
-        return 0;
-    }
-    if (!_enterAfterBarrier() || m_target.context == nullptr)
-        return 0;
-    FTFont* font = _createFont(name, static_cast<unsigned>(magnitude), width, hint);
+    std::vector<int> ids;
+    ids.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+void KelFontCache::dropLegacyFont()
+{
+    if (m_legacyFont == nullptr)
+        return;
+    if (m_current == m_legacyFont)
+        m_current = nullptr;
+    m_host.enterTextTarget();
+    _destroyFontObject(m_legacyFont);
+    delete m_legacyFont;
+    m_legacyFont = nullptr;
+}
+
+void KelFontCache::makeLegacyFont(const char* face, unsigned height, int width, int hint)
+{
+    FTFont* font = _createFont(face, height, width, hint);
     if (font == nullptr)
-        return 0;
+        return;
     auto* entry = new (std::nothrow) KelFontEntry;
     if (entry == nullptr) {
         delete font;
-        return 0;
+        return;
     }
     memset(&entry->desc, 0, sizeof(entry->desc));
-    entry->desc.lfHeight = static_cast<LONG>(magnitude);
+    entry->desc.lfHeight = static_cast<LONG>(height);
     entry->desc.lfWidth = width;
-    strncpy(entry->desc.lfFaceName, name, sizeof(entry->desc.lfFaceName) - 1);
+    strncpy(entry->desc.lfFaceName, face, sizeof(entry->desc.lfFaceName) - 1);
     entry->hint = hint;
     entry->font = std::make_unique<KelFtglFont>(std::unique_ptr<FTFont>(font));
     if (m_legacyFont != nullptr) {
@@ -486,31 +400,24 @@ int CRendererOgl::setFont(int height, int width, int hint, const char* face)
         delete m_legacyFont;
     }
     m_legacyFont = entry;
-    m_currentFont = entry;
-    return 0;
+    m_current = entry;
 }
 
-int CRendererOgl::setFont(int id, const LOGFONTA* desc, int hint)
+const LOGFONTA* KelFontCache::legacyDesc(int id, const LOGFONTA* desc)
 {
-    KEL_LOG_NOID(kellog::kError, "ERROR: DONT CALL THIS!!!!\n");
     const auto key = static_cast<unsigned>(id);
     auto found = m_legacyFontDescs.find(key);
     if (found == m_legacyFontDescs.end()) {
         if (desc == nullptr)
-            return 1;
+            return nullptr;
         found = m_legacyFontDescs.emplace(key, *desc).first;
     } else if (desc != nullptr && memcmp(&found->second, desc, sizeof(LOGFONTA)) != 0) {
         found->second = *desc;
     }
-    if (hint == FONT_HINT_DISPLAY_LIST)
-        return 0;
-    const LOGFONTA& stored = found->second;
-    const std::string face = kelFaceName(stored);
-    setFont(stored.lfHeight, stored.lfWidth, hint, face.c_str());
-    return 0;
+    return &found->second;
 }
 
-bool CRendererOgl::_resolveFontFile(const std::string& key, std::string* path)
+bool KelFontCache::_resolveFontFile(const std::string& key, std::string* path)
 {
     const auto cached = m_fontFileCache.find(key);
     if (cached != m_fontFileCache.end()) {
@@ -537,9 +444,9 @@ bool CRendererOgl::_resolveFontFile(const std::string& key, std::string* path)
     return true;
 }
 
-FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, int hint)
+FTFont* KelFontCache::_createFont(const char* face, unsigned height, int width, int hint)
 {
-    KEL_LOG(kellog::kFontTrace, m_rendererId, "<---> h=%d,w=%d,face=%s,type=%d\n", static_cast<int>(height), width,
+    KEL_LOG(kellog::kFontTrace, m_host.textLogId(), "<---> h=%d,w=%d,face=%s,type=%d\n", static_cast<int>(height), width,
             face, hint);
     std::string name = face;
     if (isInHouseFace(face, false)) {
@@ -557,43 +464,43 @@ FTFont* CRendererOgl::_createFont(const char* face, unsigned height, int width, 
         }
     }
     if (hint != FONT_HINT_FTGL_TEXTURE && hint != FONT_HINT_FTGL_RASTER) {
-        KEL_LOG(kellog::kError, m_rendererId, "OpenGL: ERROR !!!! FontHint unknown !!! type=%d\n", hint);
+        KEL_LOG(kellog::kError, m_host.textLogId(), "OpenGL: ERROR !!!! FontHint unknown !!! type=%d\n", hint);
         return nullptr;
     }
-    if (!sizeUsable(height, width)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font size out of range. h=%u, w=%d\n", height, width);
+    if (!kelFontSizeUsable(height, width)) {
+        KEL_LOG(kellog::kError, m_host.textLogId(), "ERROR: font size out of range. h=%u, w=%d\n", height, width);
         return nullptr;
     }
 
     std::string path;
     if (!_resolveFontFile(name + " (TrueType)", &path)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: no font file for face %s\n", name.c_str());
+        KEL_LOG(kellog::kError, m_host.textLogId(), "ERROR: no font file for face %s\n", name.c_str());
         return nullptr;
     }
     m_fontFilePath = path;
 
     FTFont* font = nullptr;
     if (hint == FONT_HINT_FTGL_TEXTURE) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
+        KEL_LOG(kellog::kFontDetail, m_host.textLogId(), "Creating FTGLTextureFont font. name=%s\n", m_fontFilePath.c_str());
         auto* texture = new (std::nothrow) KelFtglTextureFont(m_fontFilePath.c_str(), height < 21 && !m_smoothText);
         if (texture != nullptr)
-            texture->drawThrough(m_queue);
+            texture->drawThrough(m_host.glyphQueue());
         font = texture;
-    } else if (height < 21 && getTargetMode() == KEL_TARGET_WINDOW && !m_smoothText) {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
+    } else if (height < 21 && m_host.textTargetMode() == KEL_TARGET_WINDOW && !m_smoothText) {
+        KEL_LOG(kellog::kFontDetail, m_host.textLogId(), "Creating FTGLBitmapFont font. name=%s\n", m_fontFilePath.c_str());
         font = new (std::nothrow) KelFtglBitmapFont(m_fontFilePath.c_str());
     } else {
-        KEL_LOG(kellog::kFontDetail, m_rendererId, "Creating FTGLPixmapFont font. name=%s\n", m_fontFilePath.c_str());
+        KEL_LOG(kellog::kFontDetail, m_host.textLogId(), "Creating FTGLPixmapFont font. name=%s\n", m_fontFilePath.c_str());
         font = new (std::nothrow) KelFtglPixmapFont(m_fontFilePath.c_str());
     }
     if (font == nullptr)
         return nullptr;
 
     const auto widthPoints =
-        static_cast<unsigned>(static_cast<unsigned>(width) * 72.0 / _logPixels(LOGPIXELSX) + 0.5);
-    const auto heightPoints = static_cast<unsigned>(height * 72.0 / _logPixels(LOGPIXELSY) + 0.5);
+        static_cast<unsigned>(static_cast<unsigned>(width) * 72.0 / logPixels(LOGPIXELSX) + 0.5);
+    const auto heightPoints = static_cast<unsigned>(height * 72.0 / logPixels(LOGPIXELSY) + 0.5);
     if (!kelSetCharSize(font, widthPoints, heightPoints, 72)) {
-        KEL_LOG(kellog::kError, m_rendererId, "ERROR: font file %s cannot be used at %u points\n", m_fontFilePath.c_str(),
+        KEL_LOG(kellog::kError, m_host.textLogId(), "ERROR: font file %s cannot be used at %u points\n", m_fontFilePath.c_str(),
                 heightPoints);
         delete font;
         return nullptr;
