@@ -319,10 +319,7 @@ private:
     void ClearFonts();
     template <typename Char>
     int textTmpl(float x, float y, const Char* s, int len, bool transparent, unsigned align);
-    // GL state scopes of the drawing operations (KelGlScopes.h)
-    class FillColorScope;
-    class PenColorScope;
-    class ScissorOverride;
+    // The GL error check of the slots that draw (KelGlScopes.h)
     class GlErrorCheck;
 
 protected:

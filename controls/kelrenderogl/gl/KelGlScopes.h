@@ -1,5 +1,4 @@
-// GL state scopes of the drawing operations: each operation says once which state it changes,
-// and the scope's end hands it back, on every return path.
+// The GL error check of the slots that draw.
 //
 // KEL_GL_CHECK_OPERATION() stands at the top of a drawing operation. With the build option
 // KEL_GL_CHECKS it reads glGetError when the operation ends and logs every error it finds with
@@ -12,53 +11,6 @@
 #include "KelLog.h"
 
 #include <GL/gl.h>
-
-// The fill colour current while alive; the pen colour again at the end.
-class CRendererOgl::FillColorScope {
-public:
-    explicit FillColorScope(CRendererOgl& renderer) : m_renderer(renderer) { m_renderer._useFillColor(); }
-    ~FillColorScope() { m_renderer._restoreColor(); }
-    FillColorScope(const FillColorScope&) = delete;
-    FillColorScope& operator=(const FillColorScope&) = delete;
-
-private:
-    CRendererOgl& m_renderer;
-};
-
-// Vertex colours of their own while alive; the pen colour again at the end.
-class CRendererOgl::PenColorScope {
-public:
-    explicit PenColorScope(CRendererOgl& renderer) : m_renderer(renderer) {}
-    ~PenColorScope() { m_renderer._restoreColor(); }
-    PenColorScope(const PenColorScope&) = delete;
-    PenColorScope& operator=(const PenColorScope&) = delete;
-
-private:
-    CRendererOgl& m_renderer;
-};
-
-// A scissor box of an operation's own; the box in force (the clip's, else the viewport's) again
-// at the end.
-class CRendererOgl::ScissorOverride {
-public:
-    ScissorOverride(CRendererOgl& renderer, int left, int bottom, int width, int height) : m_renderer(renderer)
-    {
-        m_renderer._setGlScissor(left, bottom, width, height);
-    }
-    ~ScissorOverride()
-    {
-        if (m_renderer.m_clipActive)
-            m_renderer._setGlScissor(m_renderer.m_clipScissor[0], m_renderer.m_clipScissor[1],
-                                     m_renderer.m_clipScissor[2], m_renderer.m_clipScissor[3]);
-        else
-            m_renderer._restoreViewportScissor();
-    }
-    ScissorOverride(const ScissorOverride&) = delete;
-    ScissorOverride& operator=(const ScissorOverride&) = delete;
-
-private:
-    CRendererOgl& m_renderer;
-};
 
 // Reads the GL errors an operation left when it ends; an open line primitive (glBegin issued,
 // no glEnd yet) is not asked, since glGetError itself is not allowed there.
