@@ -164,24 +164,10 @@ bool KelFtglTextureFont::_addPage(int minSize)
         size *= 2;
     if (size < minSize || size > limit)
         return false;
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    const std::vector<GLubyte> zeros(static_cast<size_t>(size) * size, 0);
+    const GLuint name = kelgl::newCoverageTexture(size, GL_LINEAR, zeros.data());
     if (name == 0)
         return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const std::vector<unsigned char> zeros(static_cast<size_t>(size) * size, 0);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     m_pages.push_back(Page{name, size});
     m_penX = m_penY = m_rowHeight = 0;
     return true;

@@ -110,19 +110,13 @@ void KelLabelPages::_renew()
     Page& page = m_pages.front();
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLuint fresh = 0;
-    glGenTextures(1, &fresh);
+    const GLuint fresh = kelgl::newCoverageTexture(page.size, GL_NEAREST, nullptr);
     if (fresh == 0)
         return; // written over in the old one, then
     if (glIsTexture(page.texture))
         glDeleteTextures(1, &page.texture);
-    glBindTexture(GL_TEXTURE_2D, fresh);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.size, page.size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound == static_cast<GLint>(page.texture) ? fresh : bound));
+    if (bound == static_cast<GLint>(page.texture))
+        glBindTexture(GL_TEXTURE_2D, fresh);
     page.texture = fresh;
     page.dirtyTop = page.dirtyBottom = 0;
 }
@@ -151,24 +145,10 @@ bool KelLabelPages::_nextPage(int width, int height)
 
 bool KelLabelPages::_makePage(int size)
 {
-    GLuint page = 0;
-    glGenTextures(1, &page);
+    const std::vector<GLubyte> zeros(static_cast<size_t>(size) * size, 0);
+    const GLuint page = kelgl::newCoverageTexture(size, GL_NEAREST, zeros.data());
     if (page == 0)
         return false;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, page);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    const std::vector<GLubyte> zeros(static_cast<size_t>(size) * size, 0);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size, size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     m_pages.push_back(Page{page, size, zeros, 0, 0});
     if (size == kPageSize)
         ++m_largePages;
